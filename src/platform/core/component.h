@@ -1,0 +1,120 @@
+#pragma once
+// Components: behaviours attached to scene objects. The engine calls their hooks at fixed
+// moments of the frame (see World::step for the order). Every hook is optional.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/lifetime.h"
+#include "platform/core/math.h"
+#include "platform/core/routine.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class World;
+class Collider;
+
+struct PointerEvent {
+    Vec2 position;      // pixels, origin bottom-left
+    int button = 0;     // 0 = primary
+};
+
+using RoutineId = unsigned long long;
+
+class Component : public Lifetime {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    SceneObject& object() const { return *object_; }
+    Transform& transform() const;
+    World& world() const;
+    const std::string& name() const;
+
+    // The registered type name (without namespace), used in logs, scenarios and scene data.
+    std::string_view typeName() const;
+    // Lower runs earlier: creation, first-frame and per-frame calls are ordered by it, ties
+    // keep creation order.
+    virtual int executionPriority() const { return 0; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool isActiveAndEnabled() const;
+    // Destroy requested or done: such a component counts as none.
+    bool isDestroyed() const { return destroyRequested_; }
+
+    // Routines (see routine.h). Starting on an inactive object logs an error and runs nothing.
+    RoutineId startRoutine(Routine routine);
+    void stopRoutine(RoutineId id);
+    void stopAllRoutines();
+
+    template <typename T> T* getComponent() const;
+    template <typename T> T* getComponentInChildren(bool includeInactive = false) const;
+    template <typename T> T* getComponentInParent() const;
+    template <typename T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+
+    // Lifecycle hooks.
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void onStart() {}
+    virtual void onUpdate() {}
+    virtual void onFixedUpdate() {}
+    virtual void onLateUpdate() {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onPointerDown(const PointerEvent&) {}
+    virtual void onPointerUp(const PointerEvent&) {}
+    virtual void onPointerClick(const PointerEvent&) {}
+    virtual void onApplicationFocus(bool) {}
+    virtual void onApplicationQuit() {}
+    virtual void onDestroy() {}
+
+private:
+    friend class SceneObject;
+    friend class World;
+    SceneObject* object_ = nullptr;
+    unsigned long long seq_ = 0;  // creation order across the world
+    bool enabled_ = true;
+    bool created_ = false;        // onCreate has run
+    bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
+    bool started_ = false;
+    bool destroyRequested_ = false;
+    bool inUpdateList_ = false;
+};
+
+// A checked reference to a component or scene object: reads as empty once the target has been
+// destroyed (or its destroy requested).
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) { reset(p); }
+    void reset(T* p = nullptr) {
+        ptr_ = p;
+        life_ = p ? static_cast<const Lifetime*>(p)->lifeToken() : std::weak_ptr<void>();
+    }
+    T* get() const {
+        if (!ptr_ || life_.expired()) return nullptr;
+        if (ptr_->isDestroyed()) return nullptr;
+        return ptr_;
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    // The raw pointer as stored, even when gone (for identity checks only).
+    T* stored() const { return ptr_; }
+
+private:
+    T* ptr_ = nullptr;
+    std::weak_ptr<void> life_;
+};
+
+} // namespace engine

@@ -1,0 +1,76 @@
+#include "platform/core/scene_object.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/reflect/registry.h"
+
+namespace engine {
+
+SceneObject::SceneObject(World& world, Scene* scene, std::string name)
+    : world_(world), scene_(scene), id_(0), name_(std::move(name)), transform_(*this) {}
+
+SceneObject::~SceneObject() {
+    endLife();
+    // Children have been destroyed first; a parent still listing us must forget us.
+    transform_.detachFromParent();
+    for (Transform* c : transform_.children_) c->parent_ = nullptr;
+    components_.clear();
+}
+
+std::string SceneObject::path() const {
+    std::string p = name_;
+    for (const Transform* t = transform_.parent(); t; t = t->parent()) p = t->object().name() + "/" + p;
+    return p;
+}
+
+void SceneObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    const Transform* parent = transform_.parent();
+    refreshActive(parent ? parent->object().activeInHierarchy() : true);
+}
+
+void SceneObject::refreshActive(bool parentActive) {
+    bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) {
+        return;
+    }
+    activeInHierarchy_ = now;
+    if (destroyRequested_) return;
+    if (now) {
+        world_.objectActivated(*this);
+    } else {
+        world_.objectDeactivated(*this);
+    }
+    // Hooks may re-parent or destroy children: work on a copy.
+    std::vector<Transform*> kids = transform_.children_;
+    for (Transform* c : kids) c->object().refreshActive(activeInHierarchy_);
+}
+
+Component& SceneObject::attach(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    world_.componentAttached(ref);
+    return ref;
+}
+
+int SceneObject::sendRequest(std::string_view method) {
+    int handled = 0;
+    std::vector<Component*> comps;
+    for (auto& c : components_) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (c->isDestroyed()) continue;
+        const TypeInfo* t = Registry::instance().typeOf(*c);
+        const MethodInfo* m = t ? t->findMethod(method) : nullptr;
+        if (!m || !m->params.empty()) continue;
+        world_.safeCall(*c, "request", [&] { m->invoke(c, {}); });
+        ++handled;
+    }
+    if (handled == 0) logf(LogLevel::Info, "request '", method, "' sent to '", path(), "' has no receiver");
+    return handled;
+}
+
+} // namespace engine

@@ -1,0 +1,672 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "platform/core/trace.h"
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+
+bool byPriority(const Component* a, const Component* b) {
+    int pa = a->executionPriority(), pb = b->executionPriority();
+    if (pa != pb) return pa < pb;
+    return false;  // stable sort keeps creation order
+}
+} // namespace
+
+struct World::Task {
+    RoutineId id;
+    Component* owner;
+    std::weak_ptr<void> ownerLife;
+    Routine::Handle handle;
+    Task* parent = nullptr;        // routine awaiting this one
+    unsigned long long frame = 0;  // frame in which the current wait began
+    double until = 0;              // game time for WaitSeconds
+    unsigned long long endOfFrameTarget = 0;
+    bool running = false;
+    bool stopped = false;
+    bool finished = false;
+};
+
+World::World() {
+    persistent_ = std::make_unique<Scene>(0, -1, "KeptAcrossUnloads");
+    persistent_->loaded_ = true;
+    g_current = this;
+}
+
+World::~World() {
+    // Tear down without running hooks of half-destroyed neighbours: routines first, then scenes.
+    for (auto& t : tasks_)
+        if (t->handle) t->handle.destroy();
+    tasks_.clear();
+    scenes_.clear();
+    persistent_.reset();
+    if (g_current == this) g_current = nullptr;
+}
+
+World* World::current() { return g_current; }
+
+void World::removeSystem(System* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+
+void World::logHookError(Component& c, const char* hook, const char* what) {
+    logf(LogLevel::Error, "exception in ", c.typeName(), ".", hook, ": ", what);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One frame, in this order:
+//   1. poll input and application notifications (systems' pollInput: pointer callbacks)
+//   2. fixed physics steps of 0.02 s, as many as the elapsed time asks, each followed by the
+//      components' fixed hooks; trigger callbacks run inside the physics step
+//   3. first-frame hooks of components that have not started yet
+//   4. per-frame hooks
+//   5. routines waiting for the next frame or for seconds of game time
+//   6. finished background operations (scene loads) complete and resume their waiters
+//   7. tweens
+//   8. late hooks
+//   9. render
+//  10. routines waiting for the end of the frame
+//  11. deferred destroys, then scene unloads
+// ---------------------------------------------------------------------------------------------
+void World::step(float dt) {
+    g_current = this;
+    time_.frameCount += 1;
+    time_.unscaledDeltaTime = dt;
+    float capped = std::min(dt, time_.maximumDeltaTime);
+    time_.deltaTime = capped * time_.timeScale;
+    time_.unscaledTime += dt;
+    time_.time += time_.deltaTime;
+
+    // 1
+    for (System* s : systems_) s->pollInput(*this);
+
+    // 2
+    fixedAccumulator_ += time_.deltaTime;
+    int guard = 0;
+    while (fixedAccumulator_ + 1e-9 >= time_.fixedDeltaTime && guard++ < 100) {
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        time_.fixedTime += time_.fixedDeltaTime;
+        for (System* s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
+        runUpdates(&Component::onFixedUpdate, "onFixedUpdate");
+    }
+
+    // 3, 4
+    runStarts();
+    runUpdates(&Component::onUpdate, "onUpdate");
+
+    // 5, 6
+    resumeTasks(WaitKind::NextFrame);
+    completeLoads();
+    resumeTasks(WaitKind::Operation);
+
+    // 7, 8, 9
+    for (System* s : systems_) s->tweenStep(*this, time_.deltaTime);
+    runUpdates(&Component::onLateUpdate, "onLateUpdate");
+    for (System* s : systems_) s->render(*this);
+
+    // 10
+    inEndOfFrame_ = true;
+    resumeTasks(WaitKind::EndOfFrame);
+    inEndOfFrame_ = false;
+
+    // 11
+    for (System* s : systems_) s->endOfFrame(*this);
+    processDestroys();
+    processUnloads();
+}
+
+// ---- Objects --------------------------------------------------------------------------------
+
+SceneObject& World::createObject(std::string name, Transform* parent) {
+    Scene* s = parent ? parent->object().scene() : active_;
+    if (!s) s = persistent_.get();
+    return createObjectIn(*s, std::move(name), parent);
+}
+
+SceneObject& World::createObjectIn(Scene& scene, std::string name, Transform* parent) {
+    auto obj = std::make_unique<SceneObject>(*this, &scene, std::move(name));
+    obj->id_ = nextObjectId_++;
+    SceneObject& ref = *obj;
+    scene.objects_.push_back(std::move(obj));
+    if (parent) {
+        ref.transform_.parent_ = parent;
+        parent->children_.push_back(&ref.transform_);
+        ref.activeInHierarchy_ = parent->object().activeInHierarchy();
+    }
+    return ref;
+}
+
+void World::componentAttached(Component& c) {
+    c.seq_ = nextComponentSeq_++;
+    if (buildDepth_ > 0) {
+        builtComponents_.push_back(&c);
+        return;
+    }
+    if (c.object().activeInHierarchy()) wake(c);
+}
+
+void World::beginBuild() { ++buildDepth_; }
+
+void World::endBuild() {
+    if (buildDepth_ == 0 || --buildDepth_ > 0) return;
+    std::vector<Component*> built;
+    built.swap(builtComponents_);
+    std::stable_sort(built.begin(), built.end(), byPriority);
+    std::vector<std::weak_ptr<void>> lives;
+    lives.reserve(built.size());
+    for (Component* c : built) lives.push_back(c->lifeToken());
+    for (size_t i = 0; i < built.size(); ++i) {
+        if (lives[i].expired()) continue;
+        Component* c = built[i];
+        if (!c->isDestroyed() && c->object().activeInHierarchy()) wake(*c);
+    }
+}
+
+void World::wake(Component& c) {
+    if (c.isDestroyed()) return;
+    std::weak_ptr<void> life = c.lifeToken();
+    if (!c.created_) {
+        c.created_ = true;
+        pendingUpdate_.push_back(&c);
+        pendingStart_.push_back(&c);
+        safeCall(c, "onCreate", [&] { c.onCreate(); });
+        if (life.expired()) return;
+    }
+    if (c.enabled_ && !c.enabledCalled_ && c.object().activeInHierarchy() && !c.isDestroyed()) {
+        c.enabledCalled_ = true;
+        safeCall(c, "onEnable", [&] { c.onEnable(); });
+    }
+}
+
+void World::objectActivated(SceneObject& o) {
+    // Wake in priority order, like a scene load does.
+    std::vector<Component*> comps;
+    for (auto& c : o.components_) comps.push_back(c.get());
+    std::stable_sort(comps.begin(), comps.end(), byPriority);
+    for (Component* c : comps) wake(*c);
+}
+
+void World::objectDeactivated(SceneObject& o) {
+    for (auto& c : o.components_) {
+        stopRoutinesOf(*c);
+        if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            Component& ref = *c;
+            safeCall(ref, "onDisable", [&] { ref.onDisable(); });
+        }
+    }
+}
+
+void World::componentEnabledChanged(Component& c) {
+    if (!c.created_ || !c.object().activeInHierarchy() || c.isDestroyed()) return;
+    if (c.enabled_ && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        safeCall(c, "onEnable", [&] { c.onEnable(); });
+    } else if (!c.enabled_ && c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        safeCall(c, "onDisable", [&] { c.onDisable(); });
+    }
+}
+
+void World::runStarts() {
+    // Merge components created since the last frame into the per-frame list.
+    if (!pendingUpdate_.empty()) {
+        for (Component* c : pendingUpdate_) {
+            c->inUpdateList_ = true;
+            updateList_.push_back(c);
+        }
+        pendingUpdate_.clear();
+        // Components arrive in creation order, so a stable sort keeps ties in that order.
+        std::stable_sort(updateList_.begin(), updateList_.end(), [](const Component* a, const Component* b) {
+            if (!a || !b) return false;
+            int pa = a->executionPriority(), pb = b->executionPriority();
+            if (pa != pb) return pa < pb;
+            return a->seq_ < b->seq_;
+        });
+    }
+    if (pendingStart_.empty()) return;
+    std::vector<Component*> starting;
+    starting.swap(pendingStart_);
+    std::stable_sort(starting.begin(), starting.end(), byPriority);
+    std::vector<std::weak_ptr<void>> lives;
+    for (Component* c : starting) lives.push_back(c->lifeToken());
+    for (size_t i = 0; i < starting.size(); ++i) {
+        if (lives[i].expired()) continue;
+        Component* c = starting[i];
+        if (c->started_ || c->isDestroyed()) continue;
+        if (!c->isActiveAndEnabled()) {
+            pendingStart_.push_back(c);  // starts when it is first active and enabled
+            continue;
+        }
+        c->started_ = true;
+        safeCall(*c, "onStart", [&] { c->onStart(); });
+    }
+}
+
+void World::runUpdates(void (Component::*hook)(), const char* name) {
+    // Index loop: destroyed components are nulled out, never erased, during the frame.
+    size_t n = updateList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = updateList_[i];
+        if (!c || !c->started_ || c->destroyRequested_ || !c->enabledCalled_) continue;
+        safeCall(*c, name, [&] { (c->*hook)(); });
+    }
+}
+
+void World::destroy(SceneObject& obj) {
+    if (obj.destroyRequested_) return;
+    std::vector<SceneObject*> stack{&obj};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->destroyRequested_ = true;
+        for (auto& c : o->components_) c->destroyRequested_ = true;
+        for (Transform* ch : o->transform_.children_) stack.push_back(&ch->object());
+    }
+    pendingDestroyObjects_.push_back(&obj);
+}
+
+void World::destroy(Component& c) {
+    if (c.destroyRequested_) return;
+    c.destroyRequested_ = true;
+    pendingDestroyComponents_.push_back(&c);
+}
+
+void World::keepAcrossUnloads(SceneObject& obj) {
+    SceneObject* root = &obj.transform_.root()->object();
+    if (root != &obj) logf(LogLevel::Warning, "keepAcrossUnloads: '", obj.name(), "' is not a root object; keeping its root");
+    moveToScene(*root, persistent_.get());
+}
+
+void World::moveToScene(SceneObject& top, Scene* to) {
+    // Moves the object and every descendant; ownership follows the scene.
+    std::vector<SceneObject*> all{&top};
+    for (size_t i = 0; i < all.size(); ++i)
+        for (Transform* ch : all[i]->transform_.children_) all.push_back(&ch->object());
+    for (SceneObject* o : all) {
+        Scene* from = o->scene_;
+        if (from == to) continue;
+        auto& v = from->objects_;
+        auto it = std::find_if(v.begin(), v.end(), [o](auto& p) { return p.get() == o; });
+        if (it == v.end()) continue;
+        to->objects_.push_back(std::move(*it));
+        v.erase(it);
+        o->scene_ = to;
+    }
+}
+
+void World::destroyNow(SceneObject& o) {
+    // Children first, so a parent's onDestroy still sees a consistent world above it.
+    std::vector<Transform*> kids = o.transform_.children_;
+    for (Transform* ch : kids) destroyNow(ch->object());
+    for (auto& c : o.components_) {
+        stopRoutinesOf(*c);
+        Component& ref = *c;
+        if (ref.enabledCalled_) {
+            ref.enabledCalled_ = false;
+            safeCall(ref, "onDisable", [&] { ref.onDisable(); });
+        }
+        if (ref.created_) safeCall(ref, "onDestroy", [&] { ref.onDestroy(); });
+    }
+    o.transform_.detachFromParent();
+    Scene* s = o.scene_;
+    for (auto& c : o.components_) {
+        auto it = std::find(updateList_.begin(), updateList_.end(), c.get());
+        if (it != updateList_.end()) { *it = nullptr; updateListDirty_ = true; }
+        std::erase(pendingUpdate_, c.get());
+        std::erase(pendingStart_, c.get());
+    }
+    auto& v = s->objects_;
+    auto it = std::find_if(v.begin(), v.end(), [&o](auto& p) { return p.get() == &o; });
+    if (it != v.end()) {
+        std::unique_ptr<SceneObject> keep = std::move(*it);
+        v.erase(it);
+        keep.reset();
+    }
+}
+
+void World::processDestroys() {
+    // Destroys requested by onDestroy hooks run in the same pass.
+    while (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()) {
+        std::vector<Component*> comps;
+        comps.swap(pendingDestroyComponents_);
+        for (Component* c : comps) {
+            SceneObject& o = c->object();
+            if (o.destroyRequested_) continue;  // goes with its object
+            stopRoutinesOf(*c);
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                safeCall(*c, "onDisable", [&] { c->onDisable(); });
+            }
+            if (c->created_) safeCall(*c, "onDestroy", [&] { c->onDestroy(); });
+            auto it = std::find(updateList_.begin(), updateList_.end(), c);
+            if (it != updateList_.end()) { *it = nullptr; updateListDirty_ = true; }
+            std::erase(pendingUpdate_, c);
+            std::erase(pendingStart_, c);
+            auto& v = o.components_;
+            v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
+        }
+        std::vector<SceneObject*> objs;
+        objs.swap(pendingDestroyObjects_);
+        // An object whose ancestor is also pending goes with the ancestor.
+        std::vector<std::weak_ptr<void>> lives;
+        for (SceneObject* o : objs) lives.push_back(o->lifeToken());
+        for (size_t i = 0; i < objs.size(); ++i)
+            if (!lives[i].expired()) destroyNow(*objs[i]);
+    }
+    if (updateListDirty_) {
+        std::erase(updateList_, nullptr);
+        updateListDirty_ = false;
+    }
+}
+
+// ---- Routines -------------------------------------------------------------------------------
+
+RoutineId World::startRoutine(Component& owner, Routine routine) {
+    if (!routine.valid()) return 0;
+    if (owner.isDestroyed() || !owner.object().activeInHierarchy()) {
+        logf(LogLevel::Error, "routine not started: the object '", owner.object().name(), "' of ", owner.typeName(),
+             " is inactive");
+        return 0;
+    }
+    auto task = std::make_unique<Task>();
+    task->id = nextRoutineId_++;
+    task->owner = &owner;
+    task->ownerLife = owner.lifeToken();
+    task->handle = routine.release();
+    Task& t = *task;
+    tasks_.push_back(std::move(task));
+    RoutineId id = t.id;
+    resumeTask(t);  // the first step runs at once
+    return id;
+}
+
+void World::resumeTask(Task& t) {
+    if (t.stopped || t.finished) return;
+    auto& p = t.handle.promise();
+    p.wait = WaitKind::None;
+    t.running = true;
+    t.handle.resume();
+    t.running = false;
+    if (p.error) {
+        try {
+            std::rethrow_exception(p.error);
+        } catch (const std::exception& e) {
+            if (!t.ownerLife.expired()) logHookError(*t.owner, "routine", e.what());
+        } catch (...) {
+            if (!t.ownerLife.expired()) logHookError(*t.owner, "routine", "unknown exception");
+        }
+        p.error = nullptr;
+        t.stopped = true;
+    }
+    if (t.stopped) { finishTask(t); return; }
+    if (t.handle.done()) { finishTask(t); return; }
+    t.frame = time_.frameCount;
+    switch (p.wait) {
+    case WaitKind::Seconds: t.until = time_.time + p.seconds; break;
+    case WaitKind::EndOfFrame: t.endOfFrameTarget = time_.frameCount + (inEndOfFrame_ ? 1 : 0); break;
+    case WaitKind::Routine: {
+        // Run the awaited routine as a child task; this one resumes when it ends.
+        auto child = std::make_unique<Task>();
+        child->id = nextRoutineId_++;
+        child->owner = t.owner;
+        child->ownerLife = t.ownerLife;
+        child->handle = p.child;
+        p.child = {};
+        child->parent = &t;
+        Task& c = *child;
+        tasks_.push_back(std::move(child));
+        resumeTask(c);
+        break;
+    }
+    default: break;
+    }
+}
+
+void World::finishTask(Task& t) {
+    if (t.finished) return;
+    t.finished = true;
+    bool stopped = t.stopped;
+    // Nested routines end with the routine that awaits them.
+    for (auto& other : tasks_)
+        if (other->parent == &t) {
+            other->parent = nullptr;
+            if (!other->finished) {
+                other->stopped = true;
+                if (!other->running) finishTask(*other);
+            }
+        }
+    // A parent waiting on this routine goes on at once, unless the routine was stopped.
+    Task* parent = t.parent;
+    if (parent && !parent->finished && !parent->stopped) {
+        if (stopped) {
+            parent->stopped = true;
+            if (!parent->running) finishTask(*parent);
+        } else {
+            resumeTask(*parent);
+        }
+    }
+}
+
+void World::resumeTasks(WaitKind kind) {
+    // Only tasks that existed when the slot began; tasks started meanwhile wait for their turn.
+    size_t n = tasks_.size();
+    std::vector<Task*> ready;
+    for (size_t i = 0; i < n; ++i) {
+        Task& t = *tasks_[i];
+        if (t.finished || t.stopped || t.running) continue;
+        auto w = t.handle.promise().wait;
+        if (kind == WaitKind::NextFrame) {
+            if (w == WaitKind::NextFrame && t.frame < time_.frameCount) ready.push_back(&t);
+            else if (w == WaitKind::Seconds && time_.time + 1e-9 >= t.until) ready.push_back(&t);
+        } else if (kind == WaitKind::EndOfFrame) {
+            if (w == WaitKind::EndOfFrame && t.endOfFrameTarget <= time_.frameCount) ready.push_back(&t);
+        } else if (kind == WaitKind::Operation) {
+            if (w == WaitKind::Operation && (!t.handle.promise().operation || t.handle.promise().operation->isDone()))
+                ready.push_back(&t);
+        }
+    }
+    for (Task* t : ready) {
+        if (!t->finished && !t->stopped) {
+            if (t->handle.promise().wait == WaitKind::Operation) t->handle.promise().operation.reset();
+            resumeTask(*t);
+        }
+    }
+    // Drop finished tasks (frames are destroyed here, never while running).
+    std::erase_if(tasks_, [](const std::unique_ptr<Task>& t) {
+        if (t->finished && !t->running) {
+            if (t->handle) t->handle.destroy();
+            return true;
+        }
+        return false;
+    });
+    // Parents pointing to erased children are never read: a finished child has already
+    // resumed or stopped its parent.
+}
+
+void World::stopRoutine(RoutineId id) {
+    for (auto& t : tasks_)
+        if (t->id == id && !t->finished) {
+            t->stopped = true;
+            if (!t->running) finishTask(*t);
+        }
+}
+
+void World::stopRoutinesOf(const Component& owner) {
+    for (auto& t : tasks_)
+        if (t->owner == &owner && !t->finished) {
+            t->stopped = true;
+            if (!t->running) finishTask(*t);
+        }
+}
+
+size_t World::runningRoutineCount() const {
+    size_t n = 0;
+    for (auto& t : tasks_) if (!t->finished && !t->stopped && !t->parent) ++n;
+    return n;
+}
+
+// ---- Scenes ---------------------------------------------------------------------------------
+
+Scene& World::newScene(int buildIndex, const std::string& path) {
+    scenes_.push_back(std::make_unique<Scene>(nextSceneHandle_++, buildIndex, path));
+    return *scenes_.back();
+}
+
+bool World::buildScene(Scene& s) {
+    bool ok = true;
+    beginBuild();
+    if (sceneBuilder_) ok = sceneBuilder_(*this, s);
+    s.loaded_ = true;
+    Trace::scene("load", s.buildIndex(), s.path());
+    if (!active_) setActiveScene(s);
+    endBuild();
+    sceneLoaded.raise(&s);
+    return ok;
+}
+
+Scene* World::loadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        logf(LogLevel::Error, "load scene: no scene with build index ", buildIndex, " (the build list has ",
+             buildList_.size(), ")");
+        return nullptr;
+    }
+    Scene& s = newScene(buildIndex, buildList_[buildIndex]);
+    buildScene(s);
+    return &s;
+}
+
+AsyncOperationPtr World::loadSceneAsync(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        logf(LogLevel::Error, "load scene: no scene with build index ", buildIndex, " (the build list has ",
+             buildList_.size(), ")");
+        return nullptr;
+    }
+    auto op = std::make_shared<AsyncOperation>();
+    pendingLoads_.push_back({buildIndex, op, time_.frameCount});
+    return op;
+}
+
+void World::completeLoads() {
+    // Loads requested in an earlier frame are built now; a load never completes in the frame
+    // that asked for it.
+    std::vector<PendingLoad> due;
+    for (auto it = pendingLoads_.begin(); it != pendingLoads_.end();) {
+        if (it->requestedFrame < time_.frameCount) { due.push_back(*it); it = pendingLoads_.erase(it); }
+        else ++it;
+    }
+    for (auto& p : due) {
+        Scene& s = newScene(p.buildIndex, buildList_[p.buildIndex]);
+        buildScene(s);
+        p.op->complete();
+    }
+}
+
+AsyncOperationPtr World::unloadSceneAsync(Scene& scene) {
+    auto op = std::make_shared<AsyncOperation>();
+    if (scene.unloadRequested_ || scene.isPersistent()) { op->complete(); return op; }
+    scene.unloadRequested_ = true;
+    pendingUnloads_.push_back({&scene, op});
+    return op;
+}
+
+void World::processUnloads() {
+    std::vector<PendingUnload> due;
+    due.swap(pendingUnloads_);
+    for (auto& u : due) {
+        Scene* s = u.scene;
+        auto it = std::find_if(scenes_.begin(), scenes_.end(), [s](auto& p) { return p.get() == s; });
+        if (it == scenes_.end()) { u.op->complete(); continue; }
+        for (SceneObject* r : s->roots()) destroy(*r);
+        processDestroys();
+        std::string path = s->path();
+        int ix = s->buildIndex();
+        std::unique_ptr<Scene> dead = std::move(*it);
+        scenes_.erase(it);
+        Trace::scene("unload", ix, path);
+        if (active_ == s) {
+            active_ = nullptr;
+            Scene* next = scenes_.empty() ? nullptr : scenes_.front().get();
+            if (next) setActiveScene(*next);
+        }
+        dead.reset();
+        u.op->complete();
+    }
+}
+
+bool World::setActiveScene(Scene& scene) {
+    if (!scene.isLoaded() || scene.isPersistent()) return false;
+    if (active_ == &scene) return true;
+    Scene* prev = active_;
+    active_ = &scene;
+    Trace::scene("active", scene.buildIndex(), scene.path());
+    activeSceneChanged.raise(prev, &scene);
+    return true;
+}
+
+std::vector<Scene*> World::loadedScenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : scenes_) if (s->isLoaded()) out.push_back(s.get());
+    return out;
+}
+
+Scene* World::sceneByBuildIndex(int buildIndex) const {
+    for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it)
+        if ((*it)->buildIndex() == buildIndex && !(*it)->unloadRequested_) return it->get();
+    return nullptr;
+}
+
+void World::forEachComponent(bool includeInactive, const std::function<bool(Component*)>& visit) const {
+    auto scan = [&](const Scene& s) {
+        for (auto& o : s.objects_) {
+            if (o->destroyRequested_) continue;
+            if (!includeInactive && !o->activeInHierarchy_) continue;
+            for (auto& c : o->components_)
+                if (!c->destroyRequested_ && !visit(c.get())) return false;
+        }
+        return true;
+    };
+    for (auto& s : scenes_) if (!scan(*s)) return;
+    scan(*persistent_);
+}
+
+SceneObject* World::findObject(std::string_view name) const {
+    for (auto& s : scenes_)
+        for (auto& o : s->objects_)
+            if (!o->destroyRequested_ && o->activeInHierarchy_ && o->name() == name) return o.get();
+    for (auto& o : persistent_->objects_)
+        if (!o->destroyRequested_ && o->activeInHierarchy_ && o->name() == name) return o.get();
+    return nullptr;
+}
+
+// ---- Application notifications --------------------------------------------------------------
+
+std::vector<std::pair<Component*, std::weak_ptr<void>>> World::liveComponents() const {
+    std::vector<std::pair<Component*, std::weak_ptr<void>>> out;
+    forEachComponent(false, [&](Component* c) {
+        if (c->created_) out.emplace_back(c, c->lifeToken());
+        return true;
+    });
+    return out;
+}
+
+void World::notifyFocus(bool focused) {
+    // Collected first: a hook may create or destroy components.
+    for (auto& [c, life] : liveComponents())
+        if (!life.expired() && !c->isDestroyed())
+            safeCall(*c, "onApplicationFocus", [&] { c->onApplicationFocus(focused); });
+    focusChanged.raise(focused);
+}
+
+void World::notifyQuit() {
+    quitRequested_ = true;
+    for (auto& [c, life] : liveComponents())
+        if (!life.expired() && !c->isDestroyed())
+            safeCall(*c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
+    quitting.raise();
+}
+
+} // namespace engine

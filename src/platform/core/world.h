@@ -1,0 +1,202 @@
+#pragma once
+// The running world: scenes and their objects, the frame loop, time, input, routines and the
+// engine modules (systems). One world is current at a time (World::current()).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/event.h"
+#include "platform/core/input.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/system.h"
+#include "platform/core/time.h"
+
+namespace engine {
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world being run; null when none exists.
+    static World* current();
+
+    // ---- Frame loop -------------------------------------------------------------------------
+    // Runs one frame of `dt` seconds. The order is documented in world.cpp next to step().
+    void step(float dt);
+    const Time& time() const { return time_; }
+    Time& timeSettings() { return time_; }
+    // Input for the next frames; the front-end writes it before step().
+    InputState& input() { return input_; }
+    const InputState& input() const { return input_; }
+
+    void addSystem(System* s) { systems_.push_back(s); }
+    void removeSystem(System* s);
+    template <typename T> T* system() const {
+        for (System* s : systems_) if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
+
+    // ---- Objects ----------------------------------------------------------------------------
+    // Creates an object in the active scene (or under `parent`, in the parent's scene).
+    SceneObject& createObject(std::string name, Transform* parent = nullptr);
+    SceneObject& createObjectIn(Scene& scene, std::string name, Transform* parent = nullptr);
+    // Deferred to the end of the frame; the object and its components read as gone at once.
+    void destroy(SceneObject& obj);
+    void destroy(Component& c);
+    // Moves a root object into the scene of kept objects, which no unload touches.
+    void keepAcrossUnloads(SceneObject& obj);
+
+    // While a build scope is open (scene or template being built) new components are not
+    // woken; closing the outermost scope wakes them all, ordered by priority then creation.
+    void beginBuild();
+    void endBuild();
+
+    // ---- Scenes -----------------------------------------------------------------------------
+    // Build index -> scene file (relative to the data folder).
+    void setBuildList(std::vector<std::string> paths) { buildList_ = std::move(paths); }
+    const std::vector<std::string>& buildList() const { return buildList_; }
+    // Fills a new scene's objects from its file; returns false (and logs) on failure. Set by the
+    // scene-data module so the core does not know the file format.
+    using SceneBuilder = std::function<bool(World&, Scene&)>;
+    void setSceneBuilder(SceneBuilder b) { sceneBuilder_ = std::move(b); }
+
+    // Loads at once (used for the boot scene before the first frame).
+    Scene* loadScene(int buildIndex);
+    // Loads added to the open scenes; completes on a later frame. Null for an unknown index
+    // (logged).
+    AsyncOperationPtr loadSceneAsync(int buildIndex);
+    AsyncOperationPtr unloadSceneAsync(Scene& scene);
+    bool setActiveScene(Scene& scene);
+    Scene* activeScene() const { return active_; }
+    // Loaded scenes in load order (the scene of kept objects is not listed).
+    std::vector<Scene*> loadedScenes() const;
+    Scene* sceneByBuildIndex(int buildIndex) const;
+    Scene& persistentScene() { return *persistent_; }
+    // (previous, new)
+    Event<Scene*, Scene*> activeSceneChanged;
+    Event<Scene*> sceneLoaded;
+
+    // ---- Lookup -----------------------------------------------------------------------------
+    // Over the loaded scenes (and kept objects) in load order, objects in creation order.
+    template <typename T>
+    T* findFirst(bool includeInactive = false) const {
+        T* found = nullptr;
+        forEachComponent(includeInactive, [&](Component* c) {
+            if (auto* t = dynamic_cast<T*>(c)) { found = t; return false; }
+            return true;
+        });
+        return found;
+    }
+    template <typename T>
+    std::vector<T*> findAll(bool includeInactive = false) const {
+        std::vector<T*> out;
+        forEachComponent(includeInactive, [&](Component* c) {
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    SceneObject* findObject(std::string_view name) const;
+    // Visits components until the visitor returns false.
+    void forEachComponent(bool includeInactive, const std::function<bool(Component*)>& visit) const;
+
+    // ---- Application notifications ----------------------------------------------------------
+    void notifyFocus(bool focused);
+    void notifyQuit();
+    Event<bool> focusChanged;
+    Event<> quitting;
+    bool quitRequested() const { return quitRequested_; }
+
+    // ---- Routines (used by Component) -------------------------------------------------------
+    RoutineId startRoutine(Component& owner, Routine routine);
+    void stopRoutine(RoutineId id);
+    void stopRoutinesOf(const Component& owner);
+    size_t runningRoutineCount() const;
+
+    // Calls a hook, catching and logging anything it throws (type and hook name).
+    template <typename F>
+    void safeCall(Component& c, const char* hook, F&& f);
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+    struct Task;
+
+    void wake(Component& c);             // onCreate (once) then onEnable, for an active object
+    void componentAttached(Component& c);
+    void objectActivated(SceneObject& o);
+    void objectDeactivated(SceneObject& o);
+    void componentEnabledChanged(Component& c);
+    void runStarts();
+    void runUpdates(void (Component::*hook)(), const char* name);
+    void resumeTasks(WaitKind kind);
+    void resumeTask(Task& t);
+    void finishTask(Task& t);
+    void completeLoads();
+    void processDestroys();
+    void processUnloads();
+    void destroyNow(SceneObject& o);
+    Scene& newScene(int buildIndex, const std::string& path);
+    bool buildScene(Scene& s);
+    void logHookError(Component& c, const char* hook, const char* what);
+    std::vector<std::pair<Component*, std::weak_ptr<void>>> liveComponents() const;
+    void moveToScene(SceneObject& o, Scene* to);
+
+    Time time_;
+    InputState input_;
+    std::vector<System*> systems_;
+    double fixedAccumulator_ = 0;
+
+    std::vector<std::string> buildList_;
+    SceneBuilder sceneBuilder_;
+    std::vector<std::unique_ptr<Scene>> scenes_;  // load order; persistent_ is kept apart
+    std::unique_ptr<Scene> persistent_;
+    Scene* active_ = nullptr;
+    int nextSceneHandle_ = 1;
+    struct PendingLoad { int buildIndex; AsyncOperationPtr op; unsigned long long requestedFrame; };
+    std::vector<PendingLoad> pendingLoads_;
+    struct PendingUnload { Scene* scene; AsyncOperationPtr op; };
+    std::vector<PendingUnload> pendingUnloads_;
+
+    unsigned long long nextObjectId_ = 1;
+    unsigned long long nextComponentSeq_ = 1;
+    int buildDepth_ = 0;
+    std::vector<Component*> builtComponents_;
+
+    // Components with per-frame hooks, ordered by (priority, creation). New ones wait in
+    // pendingUpdate_ until the next first-frame slot so a running iteration is never disturbed.
+    std::vector<Component*> updateList_;
+    std::vector<Component*> pendingUpdate_;
+    std::vector<Component*> pendingStart_;
+    bool updateListDirty_ = false;
+
+    std::vector<SceneObject*> pendingDestroyObjects_;
+    std::vector<Component*> pendingDestroyComponents_;
+
+    std::vector<std::unique_ptr<Task>> tasks_;
+    RoutineId nextRoutineId_ = 1;
+    bool inEndOfFrame_ = false;
+
+    bool quitRequested_ = false;
+};
+
+template <typename F>
+void World::safeCall(Component& c, const char* hook, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        logHookError(c, hook, e.what());
+    } catch (...) {
+        logHookError(c, hook, "unknown exception");
+    }
+}
+
+} // namespace engine

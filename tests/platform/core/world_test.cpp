@@ -1,0 +1,240 @@
+// The frame loop, lifecycle hooks, priorities, deferred destroys and checked references.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/reflect/registry.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_log;
+// Name and priority for the next Recorder: hooks may run inside addComponent already.
+std::string g_nextName = "r";
+int g_nextPriority = 0;
+
+// Logs every hook it receives as "<name>.<hook>".
+class Recorder : public Component {
+    ENGINE_REFLECT(Recorder)
+public:
+    std::string tagName = g_nextName;
+    int priority = g_nextPriority;
+    int executionPriority() const override { return priority; }
+    void note(const char* hook) { g_log.push_back(tagName + "." + hook); }
+    void onCreate() override { note("create"); }
+    void onEnable() override { note("enable"); }
+    void onDisable() override { note("disable"); }
+    void onStart() override { note("start"); }
+    void onUpdate() override { note("update"); }
+    void onLateUpdate() override { note("late"); }
+    void onDestroy() override { note("destroy"); }
+};
+void Recorder::reflect(TypeBuilder<Recorder>&) {}
+
+class Thrower : public Component {
+    ENGINE_REFLECT(Thrower)
+public:
+    void onUpdate() override { throw std::runtime_error("boom"); }
+};
+void Thrower::reflect(TypeBuilder<Thrower>&) {}
+
+struct WorldFixture : ::testing::Test {
+    void SetUp() override {
+        Registry::instance().add<Recorder>();
+        Registry::instance().add<Thrower>();
+        g_log.clear();
+        Log::resetCounts();
+        Log::setConsoleEnabled(false);
+        world.setBuildList({"scenes/Boot.scene.json", "scenes/Level1.scene.json"});
+        world.setSceneBuilder([this](World& w, Scene& s) {
+            if (onBuild) onBuild(w, s);
+            return true;
+        });
+    }
+    void TearDown() override { Log::setConsoleEnabled(true); }
+    Recorder& recorder(const std::string& name, int priority = 0, Transform* parent = nullptr) {
+        auto& o = world.createObject(name, parent);
+        g_nextName = name;
+        g_nextPriority = priority;
+        return o.addComponent<Recorder>();
+    }
+    World world;
+    std::function<void(World&, Scene&)> onBuild;
+};
+
+TEST_F(WorldFixture, FrameOrderOfHooksAcrossFrames) {
+    world.loadScene(0);
+    recorder("a");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.create", "a.enable"}));
+    g_log.clear();
+    world.step(1.0f / 60);
+    world.step(1.0f / 60);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.start", "a.update", "a.late", "a.update", "a.late"}));
+}
+
+TEST_F(WorldFixture, SceneLoadWakesByPriorityThenCreationOrder) {
+    onBuild = [this](World&, Scene&) {
+        recorder("p0a", 0);
+        recorder("ctrl", -1000);
+        recorder("p0b", 0);
+        recorder("console", -100);
+    };
+    world.loadScene(0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"ctrl.create", "ctrl.enable", "console.create", "console.enable",
+                                               "p0a.create", "p0a.enable", "p0b.create", "p0b.enable"}));
+    g_log.clear();
+    world.step(0.016f);
+    std::vector<std::string> starts(g_log.begin(), g_log.begin() + 4);
+    EXPECT_EQ(starts, (std::vector<std::string>{"ctrl.start", "console.start", "p0a.start", "p0b.start"}));
+    std::vector<std::string> updates(g_log.begin() + 4, g_log.begin() + 8);
+    EXPECT_EQ(updates, (std::vector<std::string>{"ctrl.update", "console.update", "p0a.update", "p0b.update"}));
+}
+
+TEST_F(WorldFixture, FirstFrameHookRunsExactlyOnceEvenAcrossReactivation) {
+    world.loadScene(0);
+    Recorder& r = recorder("a");
+    world.step(0.016f);
+    r.object().setActive(false);
+    world.step(0.016f);
+    r.object().setActive(true);
+    world.step(0.016f);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a.start"), 1);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a.create"), 1);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a.enable"), 2);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a.disable"), 1);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a.update"), 2);
+}
+
+TEST_F(WorldFixture, InactiveObjectIsWokenOnFirstActivationOnly) {
+    world.loadScene(0);
+    auto& parent = world.createObject("parent");
+    parent.setActive(false);
+    recorder("child", 0, &parent.transform());
+    EXPECT_TRUE(g_log.empty());
+    parent.setActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"child.create", "child.enable"}));
+}
+
+TEST_F(WorldFixture, DeferredDestroyAndCheckedReferences) {
+    world.loadScene(0);
+    Recorder& r = recorder("a");
+    Ref<Recorder> ref(&r);
+    Ref<SceneObject> objRef(&r.object());
+    world.step(0.016f);
+    g_log.clear();
+    world.destroy(r.object());
+    EXPECT_FALSE(ref) << "a destroyed object counts as none at once";
+    EXPECT_FALSE(objRef);
+    EXPECT_TRUE(g_log.empty()) << "hooks run at the end of the frame";
+    world.step(0.016f);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.disable", "a.destroy"}));
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_EQ(world.findFirst<Recorder>(), nullptr);
+}
+
+TEST_F(WorldFixture, ThrowingHookIsLoggedAndTheFrameGoesOn) {
+    world.loadScene(0);
+    world.createObject("t").addComponent<Thrower>();
+    recorder("after");
+    world.step(0.016f);
+    EXPECT_EQ(Log::errorCount(), 1);
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "after.update"), g_log.end());
+}
+
+TEST_F(WorldFixture, BackgroundLoadCompletesOnALaterFrameAndUnloadKeepsKeptObjects) {
+    world.loadScene(0);
+    auto& kept = world.createObject("kept");
+    world.keepAcrossUnloads(kept);
+    Ref<SceneObject> keptRef(&kept);
+    onBuild = [this](World&, Scene& s) {
+        if (s.buildIndex() == 1) recorder("levelThing");
+    };
+    auto op = world.loadSceneAsync(1);
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(world.loadedScenes().size(), 1u);
+    world.step(0.016f);
+    EXPECT_TRUE(op->isDone());
+    ASSERT_EQ(world.loadedScenes().size(), 2u);
+    EXPECT_EQ(world.loadedScenes()[1]->path(), "scenes/Level1.scene.json");
+    Scene* level = world.sceneByBuildIndex(1);
+    ASSERT_TRUE(level);
+    EXPECT_TRUE(world.findFirst<Recorder>());
+    Scene* boot = world.sceneByBuildIndex(0);
+    std::vector<std::pair<Scene*, Scene*>> changes;
+    world.activeSceneChanged.add(nullptr, HandlerKey{}, [&](Scene* a, Scene* b) { changes.push_back({a, b}); });
+    world.setActiveScene(*level);
+    EXPECT_EQ(changes, (std::vector<std::pair<Scene*, Scene*>>{{boot, level}}));
+
+    world.unloadSceneAsync(*boot);
+    world.step(0.016f);
+    EXPECT_EQ(world.loadedScenes().size(), 1u);
+    EXPECT_TRUE(keptRef) << "kept objects survive the unload of their scene";
+    EXPECT_EQ(world.findObject("kept"), &kept);
+}
+
+TEST_F(WorldFixture, FindIncludesInactiveOnlyWhenAsked) {
+    world.loadScene(0);
+    Recorder& r = recorder("a");
+    r.object().setActive(false);
+    EXPECT_EQ(world.findFirst<Recorder>(), nullptr);
+    EXPECT_EQ(world.findFirst<Recorder>(true), &r);
+    EXPECT_EQ(world.findAll<Recorder>(true).size(), 1u);
+}
+
+TEST_F(WorldFixture, UnknownBuildIndexIsLoggedNotFatal) {
+    EXPECT_EQ(world.loadSceneAsync(7), nullptr);
+    EXPECT_EQ(Log::errorCount(), 1);
+}
+
+TEST(Transform, HierarchyAndPoses) {
+    World world;
+    auto& a = world.createObject("a");
+    auto& b = world.createObject("b");
+    a.transform().setPosition({10, 0, 0});
+    a.transform().setEulerAngles({0, 90, 0});
+    a.transform().setLocalScale({2, 2, 2});
+    b.transform().setPosition({10, 0, 5});
+
+    b.transform().setParent(&a.transform(), true);
+    Vec3 wp = b.transform().position();
+    EXPECT_NEAR(wp.x, 10, 1e-4);
+    EXPECT_NEAR(wp.z, 5, 1e-4);
+    EXPECT_NEAR(b.transform().localScale().x, 0.5f, 1e-5);
+    // Local (0,0,5)/2 rotated by -90 about Y: the child sits on the parent's -X axis.
+    EXPECT_NEAR(b.transform().localPosition().x, -2.5f, 1e-4);
+
+    auto& c = world.createObject("c");
+    c.transform().setLocalPosition({1, 0, 0});
+    c.transform().setParent(&a.transform(), false);
+    EXPECT_EQ(c.transform().localPosition(), Vec3(1, 0, 0));
+    EXPECT_NEAR(c.transform().position().z, -2, 1e-4);  // rotated and scaled by the parent
+
+    EXPECT_EQ(b.transform().siblingIndex(), 0);
+    c.transform().setSiblingIndex(0);
+    EXPECT_EQ(c.transform().siblingIndex(), 0);
+    EXPECT_EQ(a.transform().find("b"), &b.transform());
+
+    Vec3 e = a.transform().eulerAngles();
+    EXPECT_NEAR(e.y, 90, 1e-3);
+    a.transform().setLocalEulerAngles({30, 45, 60});
+    Vec3 back = a.transform().localEulerAngles();
+    EXPECT_NEAR(back.x, 30, 1e-3);
+    EXPECT_NEAR(back.y, 45, 1e-3);
+    EXPECT_NEAR(back.z, 60, 1e-3);
+}
+
+TEST(Transform, InactiveParentMakesChildInactiveInHierarchy) {
+    World world;
+    auto& p = world.createObject("p");
+    auto& c = world.createObject("c", &p.transform());
+    p.setActive(false);
+    EXPECT_TRUE(c.activeSelf());
+    EXPECT_FALSE(c.activeInHierarchy());
+}
+
+} // namespace
