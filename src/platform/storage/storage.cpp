@@ -1,0 +1,368 @@
+#include "platform/storage/storage.h"
+
+#include "platform/core/log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+std::string g_storageFolder;
+bool g_storageFolderChosen = false;
+std::string g_dataFolder = "assets";
+StorageFaults g_faults;
+std::atomic<unsigned> g_tempCounter{0};
+
+std::string reason(int err) { return std::strerror(err); }
+
+// Creates dir and its parents. Returns an empty string on success, else the reason.
+std::string makeFolders(const std::string& dir) {
+    if (dir.empty()) return "empty folder name";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        // create_directories reports an error for some already-existing folders
+        // (e.g. through a symlink); what matters is whether a folder is there now.
+        std::error_code statEc;
+        if (std::filesystem::is_directory(dir, statEc)) return {};
+        return ec.message();
+    }
+    if (!std::filesystem::is_directory(dir, ec)) return "exists and is not a folder";
+    return {};
+}
+
+int openRetry(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Reports a failure either to the caller's string or, when there is none, to the log.
+// A missing file is an ordinary situation (first run, no save yet) and is never logged.
+void reportFailure(std::string* error, const std::string& what, int err) {
+    std::string msg = what + ": " + reason(err);
+    if (error) {
+        *error = std::move(msg);
+    } else if (err != ENOENT) {
+        Log::error("Storage: " + msg);
+    }
+}
+
+// The write() call of the atomic save, with the fault seam in front of it.
+class FaultyWriter {
+public:
+    explicit FaultyWriter(const StorageFaults& faults) : faults_(faults) {}
+
+    ssize_t write(int fd, const char* data, std::size_t size) {
+        if (faults_.interruptWrites) {
+            interruptNext_ = !interruptNext_;
+            if (interruptNext_) {
+                errno = EINTR;
+                return -1;
+            }
+        }
+        if (faults_.failWriteAfterBytes >= 0) {
+            const auto limit = static_cast<std::uint64_t>(faults_.failWriteAfterBytes);
+            if (written_ >= limit) {
+                errno = ENOSPC;
+                return -1;
+            }
+            size = static_cast<std::size_t>(std::min<std::uint64_t>(size, limit - written_));
+        }
+        if (faults_.maxBytesPerWrite > 0) size = std::min(size, faults_.maxBytesPerWrite);
+        const ssize_t n = ::write(fd, data, size);
+        if (n > 0) written_ += static_cast<std::uint64_t>(n);
+        return n;
+    }
+
+private:
+    const StorageFaults& faults_;
+    bool interruptNext_ = false;
+    std::uint64_t written_ = 0;
+};
+
+// Owns the temporary file until it has been renamed over the target: whatever way the
+// save ends early, the descriptor is closed and the file removed.
+struct TempFile {
+    std::string path;
+    int fd = -1;
+    bool renamed = false;
+
+    ~TempFile() {
+        if (fd >= 0) ::close(fd);
+        if (!renamed && !path.empty()) ::unlink(path.c_str());
+    }
+
+    // Removes the file now so a failure to do so can be reported with the save's error.
+    std::string removeNow() {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (renamed || path.empty()) return {};
+        std::string problem;
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            const int err = errno;
+            problem = "; could not remove the temporary file " + path + ": " + reason(err);
+        }
+        path.clear();
+        return problem;
+    }
+};
+
+bool fsyncRetry(int fd) {
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool writeAtomicImpl(const std::string& path, std::string_view content) {
+    const StorageFaults faults = g_faults;
+    TempFile temp;
+    // step is a string_view so that building it cannot disturb errno before it is read.
+    auto fail = [&](std::string_view step, int err) {
+        std::string msg = "Storage: cannot save " + path + ": ";
+        msg += step;
+        msg += ": " + reason(err);
+        msg += temp.removeNow();
+        Log::error(msg);
+        return false;
+    };
+
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return fail("not a file name", EINVAL);
+    // The temporary file sits in the target's folder: rename is only atomic within one
+    // file system, and only the same folder is sure to be on the same one.
+    const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string folder = ".";
+    if (slash == 0) {
+        folder = "/";
+    } else if (slash != std::string::npos) {
+        folder = path.substr(0, slash);
+    }
+
+    const std::string stem = prefix + "." + name + "." + std::to_string(::getpid()) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp.path = stem + std::to_string(g_tempCounter.fetch_add(1) + 1) + ".tmp";
+        temp.fd = openRetry(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (temp.fd >= 0 || errno != EEXIST) break;
+    }
+    if (temp.fd < 0) {
+        const int err = errno;
+        const std::string step = "cannot create the temporary file " + temp.path;
+        temp.path.clear(); // never created, nothing to remove
+        return fail(step, err);
+    }
+
+    FaultyWriter writer(faults);
+    const char* data = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t n = writer.write(temp.fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail("write failed", errno);
+        }
+        if (n == 0) return fail("write made no progress", EIO);
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+
+    if (faults.failFsync) return fail("fsync failed", EIO);
+    if (!fsyncRetry(temp.fd)) return fail("fsync failed", errno);
+
+    // Linux releases the descriptor even when close reports an error, so never retry it.
+    const int closeRc = ::close(temp.fd);
+    const int closeErr = errno;
+    temp.fd = -1;
+    if (faults.failClose) return fail("close failed", EIO);
+    if (closeRc != 0) return fail("close failed", closeErr);
+
+    if (faults.failRename) return fail("rename failed", EIO);
+    if (::rename(temp.path.c_str(), path.c_str()) != 0) return fail("rename failed", errno);
+    temp.renamed = true;
+
+    // Without this the rename itself may not survive a power loss.
+    const int dirFd = openRetry(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return fail("new content written, but cannot open the folder to flush it", errno);
+    bool synced = !faults.failFolderFsync && fsyncRetry(dirFd);
+    int syncErr = faults.failFolderFsync ? EIO : errno;
+    // Some file systems cannot flush folders at all; there is nothing more to do there.
+    if (!synced && (syncErr == EINVAL || syncErr == ENOTSUP)) synced = true;
+    ::close(dirFd);
+    if (!synced) return fail("new content written, but flushing the folder failed", syncErr);
+    return true;
+}
+
+bool isRegularEntry(const std::string& folder, const dirent* entry) {
+    if (entry->d_type == DT_REG) return true;
+    if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) return false;
+    struct stat st;
+    return ::stat(Storage::join(folder, entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+bool Storage::setStorageFolder(std::string dir) {
+    g_storageFolder = std::move(dir);
+    g_storageFolderChosen = true;
+    const std::string problem = makeFolders(g_storageFolder);
+    if (!problem.empty()) {
+        logf(LogLevel::Error, "Storage: cannot create the storage folder ", g_storageFolder, ": ", problem);
+        return false;
+    }
+    return true;
+}
+
+const std::string& Storage::storageFolder() {
+    if (!g_storageFolderChosen) setStorageFolder(defaultStorageFolder());
+    return g_storageFolder;
+}
+
+std::string Storage::defaultStorageFolder() {
+    // A relative XDG_DATA_HOME is invalid and has to be ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return join(xdg, "zoraz");
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0') return join(home, ".local/share/zoraz");
+    return "./zoraz-data";
+}
+
+void Storage::setDataFolder(std::string dir) { g_dataFolder = std::move(dir); }
+const std::string& Storage::dataFolder() { return g_dataFolder; }
+
+std::string Storage::join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (name.empty()) return folder;
+    const bool folderSlash = folder.back() == '/';
+    const bool nameSlash = name.front() == '/';
+    if (folderSlash && nameSlash) return folder + name.substr(1);
+    if (folderSlash || nameSlash) return folder + name;
+    return folder + "/" + name;
+}
+
+bool Storage::writeFileAtomic(const std::string& path, std::string_view content) {
+    try {
+        return writeAtomicImpl(path, content);
+    } catch (const std::exception& e) {
+        // Only allocation can throw here; the temporary file is already gone by now.
+        logf(LogLevel::Error, "Storage: cannot save ", path, ": ", e.what());
+        return false;
+    }
+}
+
+std::optional<std::string> Storage::readFile(const std::string& path, std::string* error) {
+    const int fd = openRetry(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reportFailure(error, path, errno);
+        return std::nullopt;
+    }
+    // Read straight into the result: a large buffer on the stack would not fit the small
+    // stacks of the web build. One spare byte lets the final, empty read end the loop
+    // without growing the string.
+    struct stat st;
+    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    std::string out(sized ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == out.size()) out.resize(out.size() * 2);
+        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            reportFailure(error, path, err);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    out.resize(used);
+    ::close(fd);
+    return out;
+}
+
+bool Storage::exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool Storage::removeFile(const std::string& path, std::string* error) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    const int err = errno;
+    reportFailure(error, "cannot remove " + path, err);
+    return false;
+}
+
+std::vector<std::string> Storage::listFiles(const std::string& folder, std::string* error) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        const int err = errno;
+        if (err != ENOENT) reportFailure(error, "cannot list " + folder, err);
+        return names;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            const int err = errno;
+            if (err != 0) reportFailure(error, "cannot list " + folder, err);
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || isTemporaryName(name)) continue;
+        if (isRegularEntry(folder, entry)) names.emplace_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int Storage::removeStrayTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        const int err = errno;
+        if (err != ENOENT) logf(LogLevel::Error, "Storage: cannot list ", folder, ": ", reason(err));
+        return 0;
+    }
+    int removed = 0;
+    for (;;) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry) break;
+        if (!isTemporaryName(entry->d_name) || !isRegularEntry(folder, entry)) continue;
+        const std::string path = join(folder, entry->d_name);
+        if (::unlink(path.c_str()) == 0) {
+            ++removed;
+        } else if (const int err = errno; err != ENOENT) {
+            logf(LogLevel::Error, "Storage: cannot remove the stray temporary file ", path, ": ", reason(err));
+        }
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+bool Storage::isTemporaryName(std::string_view name) {
+    return name.size() >= 6 && name.front() == '.' && name.substr(name.size() - 4) == ".tmp";
+}
+
+void Storage::setFaults(const StorageFaults& faults) { g_faults = faults; }
+
+} // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+// Local files: where saves live, where assets are read from, and how files are replaced
+// without ever leaving a half-written save behind.
+//
+// Every save goes through writeFileAtomic: the new content is written to a temporary file
+// next to the target, flushed to disk, then renamed over the target. A crash or power loss
+// at any moment leaves either the old file or the new one, never a mix. Temporary files
+// that a crash left behind are named ".<target>.<pid>.<n>.tmp"; listFiles hides them and
+// removeStrayTemporaries deletes them.
+//
+// The static configuration (folders, faults) is meant to be set once at start-up from the
+// main thread. writeFileAtomic itself may be called from several threads at once as long
+// as they write different targets.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Test seam: makes the next atomic writes fail (or misbehave) at a chosen step, so tests
+// can show that a failed save keeps the old file and leaves nothing behind. Default values
+// mean "no fault".
+struct StorageFaults {
+    // write() fails with ENOSPC once this many bytes of the temporary file went out
+    // (0 = the very first write fails). Negative = never.
+    std::int64_t failWriteAfterBytes = -1;
+    // Each write() call accepts at most this many bytes (a short write). 0 = no limit.
+    std::size_t maxBytesPerWrite = 0;
+    // Every other write() call is interrupted by a signal (EINTR) before writing anything.
+    bool interruptWrites = false;
+    bool failFsync = false;       // fsync of the temporary file fails with EIO
+    bool failClose = false;       // close of the temporary file reports EIO
+    bool failRename = false;      // rename over the target fails with EIO
+    bool failFolderFsync = false; // fsync of the folder after the rename fails with EIO
+};
+
+class Storage {
+public:
+    // Folder for saves and settings. Created with its parents if missing; returns false
+    // (and logs) when it cannot be created. The folder is still remembered in that case
+    // so later saves report the real reason.
+    static bool setStorageFolder(std::string dir);
+    // $XDG_DATA_HOME/zoraz, else $HOME/.local/share/zoraz, else ./zoraz-data, unless
+    // setStorageFolder chose another. The default folder is created on first use.
+    static const std::string& storageFolder();
+    // The default above, computed from the environment now (nothing is created).
+    static std::string defaultStorageFolder();
+
+    // Folder the read-only game data is loaded from ("assets" until the app sets it).
+    static void setDataFolder(std::string dir);
+    static const std::string& dataFolder();
+
+    // folder + "/" + name, without doubling the separator. An empty folder gives name.
+    static std::string join(const std::string& folder, const std::string& name);
+
+    // Replaces path with content atomically and durably. On failure the old file is
+    // untouched, no temporary file is left, one error naming the path and the reason is
+    // logged, and false is returned. The one exception is a failing fsync of the folder
+    // after the rename: the new content is then already in place but may not survive a
+    // power loss, and false is still returned so the caller knows. Never throws.
+    static bool writeFileAtomic(const std::string& path, std::string_view content);
+
+    // Whole file content; nullopt when missing or unreadable. With `error` the reason
+    // ("<path>: <why>") is stored there and nothing is logged; without it, failures other
+    // than a missing file are logged, so an unreadable save is never silent.
+    static std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
+
+    static bool exists(const std::string& path);
+
+    // True when the file no longer exists afterwards (a missing file counts as removed).
+    // Same error reporting rule as readFile.
+    static bool removeFile(const std::string& path, std::string* error = nullptr);
+
+    // Names (not paths) of the regular files in folder, sorted, without stray temporary
+    // files. A missing folder gives an empty list without an error; any other failure is
+    // reported like readFile does.
+    static std::vector<std::string> listFiles(const std::string& folder, std::string* error = nullptr);
+
+    // Deletes the temporary files a crash left in folder; returns how many were removed.
+    // Call it at start-up, before anything else writes into that folder.
+    static int removeStrayTemporaries(const std::string& folder);
+
+    // True for names of the form ".<something>.tmp", which writeFileAtomic uses.
+    static bool isTemporaryName(std::string_view name);
+
+    static void setFaults(const StorageFaults& faults);
+    static void clearFaults() { setFaults(StorageFaults{}); }
+};
+
+} // namespace engine
