@@ -87,7 +87,7 @@ float RandomGenerator::range(float min, float max) { return mapToRange(min, max,
 
 float RandomGenerator::value() { return unitFromBits(nextBits24()); }
 
-glm::vec3 RandomGenerator::insideUnitSphere() {
+glm::vec3 RandomGenerator::pointInSphere() {
     for (;;) {
         const float x = range(-1.0f, 1.0f);
         const float y = range(-1.0f, 1.0f);
@@ -96,7 +96,7 @@ glm::vec3 RandomGenerator::insideUnitSphere() {
     }
 }
 
-glm::vec3 RandomGenerator::onUnitSphere() {
+glm::vec3 RandomGenerator::directionOnSphere() {
     for (;;) {
         const float x = range(-1.0f, 1.0f);
         const float y = range(-1.0f, 1.0f);
@@ -110,7 +110,7 @@ glm::vec3 RandomGenerator::onUnitSphere() {
     }
 }
 
-glm::vec2 RandomGenerator::insideUnitCircle() {
+glm::vec2 RandomGenerator::pointInCircle() {
     for (;;) {
         const float x = range(-1.0f, 1.0f);
         const float y = range(-1.0f, 1.0f);

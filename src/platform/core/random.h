@@ -42,9 +42,9 @@ public:
     // Uniform in [0, 1], both ends included.
     float value();
 
-    glm::vec3 insideUnitSphere(); // length <= 1
-    glm::vec3 onUnitSphere();     // length 1 (to float precision)
-    glm::vec2 insideUnitCircle(); // length <= 1
+    glm::vec3 pointInSphere(); // length <= 1
+    glm::vec3 directionOnSphere();     // length 1 (to float precision)
+    glm::vec2 pointInCircle(); // length <= 1
 
     // The mappings used above, from 24 random bits (0..kUnitSteps), exposed so their
     // end points can be checked without waiting for the generator to produce them.
@@ -66,9 +66,9 @@ public:
     static int range(int minInclusive, int maxExclusive) { return shared().range(minInclusive, maxExclusive); }
     static float range(float min, float max) { return shared().range(min, max); }
     static float value() { return shared().value(); }
-    static glm::vec3 insideUnitSphere() { return shared().insideUnitSphere(); }
-    static glm::vec3 onUnitSphere() { return shared().onUnitSphere(); }
-    static glm::vec2 insideUnitCircle() { return shared().insideUnitCircle(); }
+    static glm::vec3 pointInSphere() { return shared().pointInSphere(); }
+    static glm::vec3 directionOnSphere() { return shared().directionOnSphere(); }
+    static glm::vec2 pointInCircle() { return shared().pointInCircle(); }
 };
 
 } // namespace engine

@@ -21,9 +21,9 @@ std::vector<float> drawMix(RandomGenerator& g, int rounds) {
         out.push_back(static_cast<float>(g.range(-50, 50)));
         out.push_back(g.range(-2.5f, 7.0f));
         out.push_back(g.value());
-        const glm::vec3 s = g.insideUnitSphere();
+        const glm::vec3 s = g.pointInSphere();
         out.insert(out.end(), {s.x, s.y, s.z});
-        const glm::vec2 c = g.insideUnitCircle();
+        const glm::vec2 c = g.pointInCircle();
         out.insert(out.end(), {c.x, c.y});
     }
     return out;
@@ -80,9 +80,9 @@ TEST(Random, SharedGeneratorIsTheSeededInstance) {
         ASSERT_EQ(Random::range(0, 1000), own.range(0, 1000));
         ASSERT_EQ(Random::range(-1.0f, 1.0f), own.range(-1.0f, 1.0f));
         ASSERT_EQ(Random::value(), own.value());
-        ASSERT_EQ(Random::onUnitSphere(), own.onUnitSphere());
-        ASSERT_EQ(Random::insideUnitSphere(), own.insideUnitSphere());
-        ASSERT_EQ(Random::insideUnitCircle(), own.insideUnitCircle());
+        ASSERT_EQ(Random::directionOnSphere(), own.directionOnSphere());
+        ASSERT_EQ(Random::pointInSphere(), own.pointInSphere());
+        ASSERT_EQ(Random::pointInCircle(), own.pointInCircle());
     }
 }
 
@@ -188,15 +188,15 @@ TEST(RandomGenerator, PointsInShapes) {
     double sphereRadius = 0, circleRadius = 0;
     glm::dvec3 surfaceMean(0.0);
     for (int i = 0; i < kDraws; ++i) {
-        const glm::vec3 in = g.insideUnitSphere();
+        const glm::vec3 in = g.pointInSphere();
         ASSERT_LE(glm::length(in), 1.0f);
         sphereRadius += glm::length(in);
 
-        const glm::vec3 on = g.onUnitSphere();
+        const glm::vec3 on = g.directionOnSphere();
         ASSERT_NEAR(glm::length(on), 1.0f, 1e-6f);
         surfaceMean += glm::dvec3(on);
 
-        const glm::vec2 disc = g.insideUnitCircle();
+        const glm::vec2 disc = g.pointInCircle();
         ASSERT_LE(glm::length(disc), 1.0f);
         circleRadius += glm::length(disc);
     }
