@@ -1,0 +1,341 @@
+// Bounded, non-throwing JSON parsing (see json.h for the rules).
+#include "platform/json/json.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool startsWithBom(std::string_view text) { return text.substr(0, kUtf8Bom.size()) == kUtf8Bom; }
+
+// "line L column C" of a byte offset (0-based, may be text.size() for "at the end").
+// Lines are counted by '\n'; the column counts UTF-8 characters (continuation bytes are not
+// counted) and ignores a leading byte order mark, the way an editor shows the text.
+std::string positionText(std::string_view text, size_t offset) {
+    if (offset > text.size()) offset = text.size();
+    size_t line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    if (line == 1 && startsWithBom(text) && offset >= kUtf8Bom.size()) lineStart = kUtf8Bom.size();
+    size_t column = 1;
+    for (size_t i = lineStart; i < offset; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) != 0x80) ++column;
+    }
+    return "line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+// Linear pre-scan, before any tree is built. Finds the first of
+//   * a '[' / '{' that opens a level deeper than maxDepth, outside strings (a backslash in a
+//     string skips the next byte);
+//   * a raw NUL byte anywhere. Valid JSON never has one (not even in strings, where it must be
+//     escaped), and nlohmann's lexer takes it for the end of input: "123<NUL>xyz" would be
+//     accepted as 123.
+// A closing bracket without an opener stops the depth count: from there on the text is
+// malformed anyway and the parser reports the real error.
+//
+// The scan sees string boundaries exactly as nlohmann's lexer does up to the lexer's first
+// error, so the parser never nests deeper than the depth accepted here.
+struct ScanProblem {
+    enum Kind { None, TooDeep, Nul } kind = None;
+    size_t offset = 0;
+};
+
+ScanProblem prescan(std::string_view text, int maxDepth) {
+    const long long cap = maxDepth < 0 ? 0 : maxDepth;
+    long long depth = 0;
+    bool countDepth = true;
+    bool inString = false;
+    size_t i = startsWithBom(text) ? kUtf8Bom.size() : 0;
+    for (const size_t n = text.size(); i < n; ++i) {
+        const char c = text[i];
+        if (c == '\0') return {ScanProblem::Nul, i};
+        if (inString) {
+            if (c == '\\') {
+                if (i + 1 < n && text[i + 1] == '\0') return {ScanProblem::Nul, i + 1};
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (countDepth && ++depth > cap) return {ScanProblem::TooDeep, i};
+            break;
+        case ']':
+        case '}':
+            if (--depth < 0) countDepth = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
+// The length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one
+// (overlong forms, surrogates and code points above U+10FFFF are not valid).
+size_t utf8SequenceLength(std::string_view s, size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) return 1;
+    size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
+    }
+    return len;
+}
+
+// Error text goes to logs and screens: show bytes that are not valid UTF-8 as <0xNN>.
+std::string printable(std::string_view s) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const size_t len = utf8SequenceLength(s, i);
+        if (len == 0) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            out += "<0x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+            out += '>';
+            ++i;
+        } else {
+            out.append(s, i, len);
+            i += len;
+        }
+    }
+    return out;
+}
+
+// nlohmann's messages look like
+//   "[json.exception.parse_error.101] parse error at line 1, column 9: syntax error while ..."
+//   "[json.exception.out_of_range.406] number overflow parsing '1e999'"
+// Keep the reason only; the position is added by us, in our format.
+std::string reasonOf(const std::exception& ex) {
+    std::string_view msg = ex.what();
+    if (!msg.empty() && msg.front() == '[') {
+        const size_t close = msg.find("] ");
+        if (close != std::string_view::npos) msg.remove_prefix(close + 2);
+    }
+    constexpr std::string_view kParseError = "parse error";
+    if (msg.substr(0, kParseError.size()) == kParseError) {
+        const size_t colon = msg.find(": ");
+        if (colon != std::string_view::npos) {
+            msg.remove_prefix(colon + 2);
+        } else {
+            msg.remove_prefix(kParseError.size());
+            while (!msg.empty() && (msg.front() == ' ' || msg.front() == '-')) msg.remove_prefix(1);
+        }
+    }
+    return msg.empty() ? std::string("invalid JSON") : printable(msg);
+}
+
+// SAX handler that builds the tree and records the first error with its byte position.
+// Written against the public SAX interface so that the error position is never lost
+// (a plain parse with allow_exceptions=false only says "discarded").
+class TreeBuilder {
+public:
+    explicit TreeBuilder(Json& root) : root_(root) {}
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool v) { return put(v); }
+    bool number_integer(Json::number_integer_t v) { return put(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return put(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& /*text*/) { return put(v); }
+    bool string(Json::string_t& v) { return put(std::move(v)); }
+    bool binary(Json::binary_t& /*v*/) {
+        // Only the binary formats (CBOR, MessagePack, ...) produce these; never JSON text.
+        failed_ = true;
+        reason_ = "unexpected binary value";
+        return false;
+    }
+    bool start_object(std::size_t /*elements*/) {
+        open_.push_back(put(Json::object()));
+        return true;
+    }
+    bool key(Json::string_t& k) {
+        slot_ = &(*open_.back())[std::move(k)];  // a duplicate key: the last value wins
+        return true;
+    }
+    bool end_object() {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t /*elements*/) {
+        open_.push_back(put(Json::array()));
+        return true;
+    }
+    bool end_array() {
+        open_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string& lastToken, const Json::exception& ex) {
+        failed_ = true;
+        // position counts the characters read, the offending one included.
+        position_ = position > 0 ? position - 1 : 0;
+        if (ex.id == 406) {
+            // Number overflow: the lexer has consumed the whole number; point at its start.
+            position_ = position >= lastToken.size() ? position - lastToken.size() : 0;
+        }
+        reason_ = reasonOf(ex);
+        return false;
+    }
+
+    bool failed() const { return failed_; }
+    size_t errorOffset() const { return position_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    template <typename V>
+    Json* put(V&& v) {
+        if (open_.empty()) {
+            root_ = Json(std::forward<V>(v));
+            return &root_;
+        }
+        Json& top = *open_.back();
+        if (top.is_array()) {
+            auto& elements = top.get_ref<Json::array_t&>();
+            elements.emplace_back(std::forward<V>(v));
+            return &elements.back();
+        }
+        *slot_ = Json(std::forward<V>(v));
+        return slot_;
+    }
+
+    Json& root_;
+    // The containers still open. A pointer stays valid: an open container is the last element
+    // of its parent array (or a map node), and nothing is added to the parent while it is open.
+    std::vector<Json*> open_;
+    Json* slot_ = nullptr;  // the member that key() made, waiting for its value
+    bool failed_ = false;
+    size_t position_ = 0;
+    std::string reason_;
+};
+
+JsonParseResult failure(std::string error) {
+    JsonParseResult r;
+    r.ok = false;
+    r.error = std::move(error);
+    return r;
+}
+
+} // namespace
+
+JsonParseResult parseJson(std::string_view text, const JsonLimits& limits) {
+    if (text.size() > limits.maxBytes) {
+        return failure("JSON text is " + std::to_string(text.size()) + " bytes, over the limit of " +
+                       std::to_string(limits.maxBytes) + " bytes");
+    }
+    const ScanProblem problem = prescan(text, limits.maxDepth);
+    if (problem.kind == ScanProblem::TooDeep) {
+        return failure("nesting deeper than " + std::to_string(limits.maxDepth < 0 ? 0 : limits.maxDepth) +
+                       " levels at " + positionText(text, problem.offset));
+    }
+    if (problem.kind == ScanProblem::Nul) {
+        return failure(positionText(text, problem.offset) +
+                       ": NUL byte; JSON text must not contain one (write \\u0000 in strings)");
+    }
+    try {
+        JsonParseResult r;
+        TreeBuilder builder(r.value);
+        const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
+                                            /*strict=*/true, /*ignore_comments=*/false);
+        if (!parsed || builder.failed()) {
+            return failure(positionText(text, builder.errorOffset()) + ": " +
+                           (builder.reason().empty() ? std::string("invalid JSON") : builder.reason()));
+        }
+        r.ok = true;
+        return r;
+    } catch (const std::bad_alloc&) {
+        return failure("out of memory while parsing " + std::to_string(text.size()) + " bytes of JSON");
+    } catch (const std::exception& ex) {
+        return failure(std::string("JSON parse failed: ") + ex.what());
+    }
+}
+
+JsonParseResult parseJsonFile(const std::string& path, const JsonLimits& limits) {
+    const std::string where = "JSON file '" + path + "': ";
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return failure(where + "is a directory");
+
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        const int err = errno;
+        return failure(where + "cannot open: " + std::strerror(err));
+    }
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{file};
+
+    // Regular files: refuse an oversized one without reading it.
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > limits.maxBytes) {
+        return failure(where + std::to_string(size) + " bytes, over the limit of " + std::to_string(limits.maxBytes) +
+                       " bytes");
+    }
+
+    std::string text;
+    try {
+        if (!ec) text.reserve(static_cast<size_t>(size));
+        char buf[64 * 1024];
+        for (;;) {
+            const size_t got = std::fread(buf, 1, sizeof buf, file);
+            text.append(buf, got);
+            // Pipes and other files without a size: stop as soon as the cap is passed.
+            if (text.size() > limits.maxBytes) {
+                return failure(where + "more than the limit of " + std::to_string(limits.maxBytes) + " bytes");
+            }
+            if (got < sizeof buf) break;
+        }
+    } catch (const std::bad_alloc&) {
+        return failure(where + "out of memory while reading");
+    }
+    if (std::ferror(file)) {
+        const int err = errno;
+        return failure(where + "read error: " + std::strerror(err));
+    }
+
+    JsonParseResult r = parseJson(text, limits);
+    if (!r.ok) r.error = where + r.error;
+    return r;
+}
+
+} // namespace engine
