@@ -1,0 +1,151 @@
+#include "platform/scene/assets.h"
+
+#include <map>
+
+#include "platform/core/log.h"
+#include "platform/json/json.h"
+#include "platform/render/texture.h"
+#include "platform/storage/storage.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO_FAILURE_STRINGS
+#include <stb_image.h>
+
+namespace engine {
+namespace {
+
+struct State {
+    std::map<std::string, std::unique_ptr<Asset>> loaded;
+    std::map<std::string, Assets::Loader> loaders;
+    std::vector<DataProblem>* sink = nullptr;
+    std::vector<std::string> loading;  // guards against assets that refer to themselves
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+bool endsWith(const std::string& s, const std::string& e) {
+    return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+
+std::unique_ptr<Asset> loadPng(const std::string& full, std::string* why) {
+    auto bytes = Storage::readFile(full, why);
+    if (!bytes) return nullptr;
+    int w = 0, h = 0, n = 0;
+    stbi_set_flip_vertically_on_load(1);
+    unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()),
+                                              static_cast<int>(bytes->size()), &w, &h, &n, 4);
+    if (!px) {
+        if (why) *why = "not a readable PNG picture";
+        return nullptr;
+    }
+    auto tex = std::make_unique<Texture>();
+    tex->width = w;
+    tex->height = h;
+    tex->pixels.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(px);
+    return tex;
+}
+
+std::unique_ptr<Asset> loadDataAsset(const std::string& path, const std::string& full, std::string* why) {
+    JsonParseResult parsed = parseJsonFile(full);
+    if (!parsed.ok) {
+        if (why) *why = parsed.error;
+        return nullptr;
+    }
+    const auto& j = parsed.value;
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+        if (why) *why = "a data asset needs a \"type\" member naming its type";
+        return nullptr;
+    }
+    std::string typeName = j["type"].get<std::string>();
+    const TypeInfo* t = Registry::instance().find(typeName);
+    if (!t || !t->createAsset) {
+        if (why) *why = "unknown data asset type '" + typeName + "'";
+        return nullptr;
+    }
+    std::unique_ptr<Asset> a = t->createAsset();
+    std::string name = path;
+    size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    size_t dot = name.find('.');
+    if (dot != std::string::npos) name = name.substr(0, dot);
+    a->assetName = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : name;
+    a->assetPath = path;
+    if (j.contains("fields")) {
+        DataReader r;
+        r.file = path;
+        std::vector<DataProblem> local;
+        r.problems = state().sink ? state().sink : &local;
+        r.push("fields");
+        readFields(*t, Registry::self(a.get()), j["fields"], r);
+        for (auto& f : r.deferred) f();
+        if (!state().sink)
+            for (auto& p : local) Log::error(p.text());
+    }
+    return a;
+}
+
+} // namespace
+
+std::string Assets::fullPath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    return Storage::join(Storage::dataFolder(), path);
+}
+
+bool Assets::exists(const std::string& path) { return Storage::exists(fullPath(path)); }
+
+Asset* Assets::load(const std::string& path, std::string* why) {
+    State& s = state();
+    auto it = s.loaded.find(path);
+    if (it != s.loaded.end()) return it->second.get();
+    for (auto& l : s.loading)
+        if (l == path) {
+            if (why) *why = "the asset refers to itself";
+            return nullptr;
+        }
+    std::string full = fullPath(path);
+    if (!Storage::exists(full)) {
+        if (why) *why = "file not found (" + full + ")";
+        return nullptr;
+    }
+    s.loading.push_back(path);
+    std::unique_ptr<Asset> a;
+    std::string reason;
+    if (endsWith(path, ".json")) {
+        a = loadDataAsset(path, full, &reason);
+    } else if (endsWith(path, ".png")) {
+        a = loadPng(full, &reason);
+    } else {
+        for (auto& [ending, loader] : s.loaders)
+            if (endsWith(path, ending)) { a = loader(full, &reason); break; }
+        if (!a && reason.empty()) reason = "no loader for this kind of file";
+    }
+    s.loading.pop_back();
+    if (!a) {
+        if (why) *why = reason;
+        return nullptr;
+    }
+    if (a->assetPath.empty()) a->assetPath = path;
+    if (a->assetName.empty()) {
+        std::string n = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+        a->assetName = n.substr(0, n.find('.'));
+    }
+    Asset* raw = a.get();
+    s.loaded[path] = std::move(a);
+    return raw;
+}
+
+void Assets::registerLoader(const std::string& ending, Loader loader) { state().loaders[ending] = std::move(loader); }
+void Assets::setProblemSink(std::vector<DataProblem>* sink) { state().sink = sink; }
+void Assets::clear() { state().loaded.clear(); }
+
+std::vector<Asset*> Assets::loaded() {
+    std::vector<Asset*> out;
+    for (auto& [p, a] : state().loaded) out.push_back(a.get());
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+// The asset database: data assets and pictures loaded by path (relative to the data folder),
+// once, and shared for the whole run.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/assets/asset.h"
+#include "platform/scene/data_reader.h"
+
+namespace engine {
+
+class Assets {
+public:
+    // Loads (or returns the already loaded) asset at `path`. Null with a reason on failure.
+    static Asset* load(const std::string& path, std::string* why = nullptr);
+    template <typename T>
+    static T* get(const std::string& path, std::string* why = nullptr) { return dynamic_cast<T*>(load(path, why)); }
+    static bool exists(const std::string& path);
+    static std::string fullPath(const std::string& path);
+    // Loaders by file ending (".png"); ".json" files are reflected data assets.
+    using Loader = std::function<std::unique_ptr<Asset>(const std::string& fullPath, std::string* why)>;
+    static void registerLoader(const std::string& ending, Loader loader);
+    // Problems found while reading data assets (for validation).
+    static void setProblemSink(std::vector<DataProblem>* sink);
+    // Forgets every loaded asset (tests; a new run of the same process).
+    static void clear();
+    static std::vector<Asset*> loaded();
+};
+
+} // namespace engine

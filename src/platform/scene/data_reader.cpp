@@ -1,0 +1,383 @@
+#include "platform/scene/data_reader.h"
+
+#include <cmath>
+
+#include "platform/core/scene_object.h"
+#include "platform/json/json.h"
+#include "platform/scene/assets.h"
+
+namespace engine {
+
+std::string DataReader::path() const {
+    std::string p;
+    for (auto& part : path_) {
+        if (!p.empty() && part[0] != '[') p += '.';
+        p += part;
+    }
+    return p;
+}
+
+bool DataReader::problem(const std::string& reason) {
+    ++failures_;
+    if (problems) problems->push_back({file, path(), reason});
+    return false;
+}
+
+namespace {
+
+const char* jsonTypeName(const nlohmann::json& j) { return j.type_name(); }
+
+bool wrongType(DataReader& r, const ValueType& t, const nlohmann::json& j) {
+    return r.problem(std::string("expected ") + kindName(t.kind) + ", found " + jsonTypeName(j));
+}
+
+// "#RRGGBB" or "#RRGGBBAA".
+bool parseHexColor(const std::string& s, float out[4]) {
+    if (s.size() != 7 && s.size() != 9) return false;
+    if (s[0] != '#') return false;
+    auto hex = [&](size_t i, float& v) {
+        unsigned x = 0;
+        for (size_t k = i; k < i + 2; ++k) {
+            char c = s[k];
+            x <<= 4;
+            if (c >= '0' && c <= '9') x |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f') x |= static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') x |= static_cast<unsigned>(c - 'A' + 10);
+            else return false;
+        }
+        v = static_cast<float>(x) / 255.0f;
+        return true;
+    };
+    out[3] = 1;
+    return hex(1, out[0]) && hex(3, out[1]) && hex(5, out[2]) && (s.size() == 7 || hex(7, out[3]));
+}
+
+Value jsonToValue(const nlohmann::json& j) {
+    if (j.is_boolean()) return j.get<bool>();
+    if (j.is_number_integer()) return j.get<int64_t>();
+    if (j.is_number_unsigned()) {
+        uint64_t u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(INT64_MAX)) return static_cast<double>(u);
+        return static_cast<int64_t>(u);
+    }
+    if (j.is_number_float()) return j.get<double>();
+    if (j.is_string()) return j.get<std::string>();
+    return {};
+}
+
+bool readReference(const ValueType& t, void* dst, const nlohmann::json& j, DataReader& r) {
+    if (j.is_null()) {
+        if (t.kind == Kind::ObjectRef) t.setObject(dst, nullptr);
+        else if (t.kind == Kind::ComponentRef) t.setComponent(dst, nullptr);
+        else if (t.kind == Kind::AssetRef) t.setAsset(dst, nullptr, "");
+        else t.setTemplate(dst, "");
+        return true;
+    }
+    if (t.kind == Kind::AssetRef || t.kind == Kind::TemplateRef) {
+        std::string path;
+        if (j.is_string()) path = j.get<std::string>();
+        else if (j.is_object() && j.contains("asset") && j["asset"].is_string()) path = j["asset"].get<std::string>();
+        else if (j.is_object() && j.contains("template") && j["template"].is_string()) path = j["template"].get<std::string>();
+        else return wrongType(r, t, j);
+        if (t.kind == Kind::TemplateRef) {
+            if (!Assets::exists(path)) return r.problem("template file '" + path + "' not found");
+            t.setTemplate(dst, path);
+            return true;
+        }
+        std::string why;
+        Asset* a = Assets::load(path, &why);
+        if (!a) return r.problem("asset '" + path + "': " + why);
+        if (!t.setAsset(dst, a, path)) {
+            const TypeInfo* want = t.target();
+            return r.problem("asset '" + path + "' is not a " + (want ? want->name : std::string("fitting type")));
+        }
+        return true;
+    }
+    // Object and component references: "path/in/scene" or {"object": path, "component": Type}.
+    std::string objPath, compType;
+    if (j.is_string()) objPath = j.get<std::string>();
+    else if (j.is_object() && j.contains("object") && j["object"].is_string()) {
+        objPath = j["object"].get<std::string>();
+        if (j.contains("component") && j["component"].is_string()) compType = j["component"].get<std::string>();
+    } else return wrongType(r, t, j);
+    if (!r.findObject) return r.problem("object references are not allowed here");
+    std::string where = r.path();
+    auto resolve = [&t, dst, objPath, compType, where, &r]() {
+        SceneObject* o = r.findObject(objPath);
+        DataReader& rr = r;
+        if (!o) {
+            if (rr.problems) rr.problems->push_back({rr.file, where, "no object at path '" + objPath + "'"});
+            return;
+        }
+        if (t.kind == Kind::ObjectRef) {
+            t.setObject(dst, o);
+            return;
+        }
+        for (auto& c : o->components()) {
+            if (!compType.empty()) {
+                const TypeInfo* ti = Registry::instance().typeOf(*c);
+                if (!ti || ti->name != compType) continue;
+            }
+            if (t.setComponent(dst, c.get())) return;
+        }
+        const TypeInfo* want = t.target();
+        if (rr.problems)
+            rr.problems->push_back({rr.file, where,
+                                    "object '" + objPath + "' has no " +
+                                        (compType.empty() ? (want ? want->name : std::string("fitting")) : compType) +
+                                        " component"});
+    };
+    r.deferred.push_back(resolve);
+    return true;
+}
+
+} // namespace
+
+bool readValue(const ValueType& t, void* dst, const nlohmann::json& j, DataReader& r) {
+    switch (t.kind) {
+    case Kind::Bool:
+        if (!j.is_boolean()) return wrongType(r, t, j);
+        return t.set(dst, j.get<bool>());
+    case Kind::Int32:
+    case Kind::Int64: {
+        if (!j.is_number()) return wrongType(r, t, j);
+        if (j.is_number_float()) {
+            double d = j.get<double>();
+            if (!std::isfinite(d) || std::floor(d) != d) return r.problem("expected a whole number, found " + j.dump());
+        }
+        if (!t.set(dst, jsonToValue(j))) return r.problem("number " + j.dump() + " is out of range for " + kindName(t.kind));
+        return true;
+    }
+    case Kind::Float:
+    case Kind::Double:
+        if (!j.is_number()) return wrongType(r, t, j);
+        return t.set(dst, j.get<double>());
+    case Kind::String:
+        if (!j.is_string()) return wrongType(r, t, j);
+        return t.set(dst, j.get<std::string>());
+    case Kind::Enum: {
+        if (!j.is_string() && !j.is_number_integer()) return wrongType(r, t, j);
+        if (!t.set(dst, jsonToValue(j))) {
+            const EnumInfo* e = t.enumInfo();
+            std::string names;
+            if (e) for (auto& [n, v] : e->values) names += (names.empty() ? "" : ", ") + n;
+            return r.problem("unknown value " + j.dump() + (names.empty() ? "" : " (expected one of: " + names + ")"));
+        }
+        return true;
+    }
+    case Kind::Vec2:
+    case Kind::Vec3:
+    case Kind::Vec4:
+    case Kind::Quat:
+    case Kind::Color: {
+        int n = t.floatCount();
+        float tmp[4] = {0, 0, 0, 1};
+        if (t.kind == Kind::Color && j.is_string()) {
+            if (!parseHexColor(j.get<std::string>(), tmp)) return r.problem("colour text must be #RRGGBB or #RRGGBBAA");
+        } else {
+            if (!j.is_array()) return wrongType(r, t, j);
+            size_t need = static_cast<size_t>(n);
+            bool colorRgb = t.kind == Kind::Color && j.size() == 3;
+            if (j.size() != need && !colorRgb)
+                return r.problem("expected " + std::to_string(n) + " numbers, found " + std::to_string(j.size()));
+            for (size_t i = 0; i < j.size(); ++i) {
+                if (!j[i].is_number()) return r.problem("element " + std::to_string(i) + " is not a number");
+                tmp[i] = j[i].get<float>();
+            }
+        }
+        float* f = t.floats(dst);
+        for (int i = 0; i < n; ++i) f[i] = tmp[i];
+        return true;
+    }
+    case Kind::List: {
+        if (!j.is_array()) return wrongType(r, t, j);
+        const ValueType& el = *t.element;
+        if (el.kind == Kind::Bool) {
+            // vector<bool> has no addressable elements: read through scratch values.
+            auto* v = static_cast<std::vector<bool>*>(dst);
+            std::vector<bool> out;
+            for (size_t i = 0; i < j.size(); ++i) {
+                if (!j[i].is_boolean()) { r.pushIndex(i); wrongType(r, el, j[i]); r.pop(); return false; }
+                out.push_back(j[i].get<bool>());
+            }
+            *v = std::move(out);
+            return true;
+        }
+        t.resize(dst, j.size());
+        bool ok = true;
+        for (size_t i = 0; i < j.size(); ++i) {
+            r.pushIndex(i);
+            ok = readValue(el, t.at(dst, i), j[i], r) && ok;
+            r.pop();
+        }
+        return ok;
+    }
+    case Kind::Map: {
+        if (!j.is_object()) return wrongType(r, t, j);
+        if (!r.readMaps) return true;
+        t.clear(dst);
+        bool ok = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            r.push(it.key());
+            void* slot = t.entry(dst, it.key());
+            if (!slot) ok = r.problem("'" + it.key() + "' is not a valid key");
+            else ok = readValue(*t.element, slot, it.value(), r) && ok;
+            r.pop();
+        }
+        return ok;
+    }
+    case Kind::Record: {
+        const TypeInfo* rec = t.target();
+        if (!rec) return r.problem("record type " + t.name + " is not registered");
+        if (!j.is_object()) return wrongType(r, t, j);
+        return readFields(*rec, dst, j, r);
+    }
+    case Kind::ObjectRef:
+    case Kind::ComponentRef:
+    case Kind::AssetRef:
+    case Kind::TemplateRef:
+        return readReference(t, dst, j, r);
+    }
+    return false;
+}
+
+bool readFields(const TypeInfo& type, void* self, const nlohmann::json& obj, DataReader& r) {
+    if (!obj.is_object()) return r.problem(std::string("expected object, found ") + obj.type_name());
+    bool ok = true;
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        void* owner = self;
+        const FieldInfo* f = type.findField(it.key(), &owner);
+        r.push(it.key());
+        if (!f) {
+            if (r.unknownFieldsAreProblems) ok = r.problem(type.name + " has no field '" + it.key() + "'");
+        } else if (f->isProperty) {
+            if (!f->setter) ok = r.problem("'" + it.key() + "' is read-only");
+            else if (!f->setter(owner, jsonToValue(it.value()))) ok = r.problem("value does not fit '" + it.key() + "'");
+        } else {
+            ok = readValue(*f->type, f->address(owner), it.value(), r) && ok;
+        }
+        r.pop();
+    }
+    return ok;
+}
+
+void writeValue(const ValueType& t, const void* src, JsonWriter& w) {
+    void* p = const_cast<void*>(src);
+    switch (t.kind) {
+    case Kind::Bool: w.value(std::get<bool>(t.get(src))); break;
+    case Kind::Int32: w.value(static_cast<int32_t>(std::get<int64_t>(t.get(src)))); break;
+    case Kind::Int64: w.value(std::get<int64_t>(t.get(src))); break;
+    case Kind::Float: w.value(static_cast<float>(std::get<double>(t.get(src)))); break;
+    case Kind::Double: w.value(std::get<double>(t.get(src))); break;
+    case Kind::String: w.value(std::get<std::string>(t.get(src))); break;
+    case Kind::Enum: {
+        int64_t v = std::get<int64_t>(t.get(src));
+        const EnumInfo* e = t.enumInfo();
+        const std::string* n = e ? e->nameOf(v) : nullptr;
+        if (n) w.value(*n);
+        else w.value(v);
+        break;
+    }
+    case Kind::Vec2: case Kind::Vec3: case Kind::Vec4: case Kind::Quat: case Kind::Color: {
+        w.beginArray();
+        const float* f = t.floats(p);
+        for (int i = 0; i < t.floatCount(); ++i) w.value(f[i]);
+        w.endArray();
+        break;
+    }
+    case Kind::List: {
+        w.beginArray();
+        if (t.element->kind == Kind::Bool) {
+            for (bool b : *static_cast<const std::vector<bool>*>(src)) w.value(b);
+        } else {
+            for (size_t i = 0; i < t.size(src); ++i) writeValue(*t.element, t.at(p, i), w);
+        }
+        w.endArray();
+        break;
+    }
+    case Kind::Map:
+        w.beginObject();
+        t.forEachEntry(src, [&](const std::string& k, const void* v) {
+            w.key(k);
+            writeValue(*t.element, v, w);
+        });
+        w.endObject();
+        break;
+    case Kind::Record:
+        if (const TypeInfo* rec = t.target()) writeFields(*rec, src, w);
+        else w.null();
+        break;
+    case Kind::ObjectRef: {
+        SceneObject* o = t.getObject(src);
+        if (o) w.value(o->path()); else w.null();
+        break;
+    }
+    case Kind::ComponentRef: {
+        Component* c = t.getComponent(src);
+        if (c) w.value(c->object().path()); else w.null();
+        break;
+    }
+    case Kind::AssetRef:
+    case Kind::TemplateRef: {
+        std::string path = t.getPath(src);
+        if (path.empty()) w.null(); else w.value(path);
+        break;
+    }
+    }
+}
+
+void writeFields(const TypeInfo& type, const void* self, JsonWriter& w) {
+    w.beginObject();
+    type.forEachField(const_cast<void*>(self), [&](const FieldInfo& f, void* owner) {
+        if (f.isProperty) return;
+        w.key(f.name);
+        writeValue(*f.type, f.address(owner), w);
+    });
+    w.endObject();
+}
+
+std::string recordToJson(const TypeInfo& type, const void* self, bool indent) {
+    JsonWriter w(indent);
+    writeFields(type, self, w);
+    return w.str();
+}
+
+bool overwriteFromJson(const TypeInfo& type, void* self, std::string_view text, std::string* error) {
+    JsonParseResult parsed = parseJson(text);
+    if (!parsed.ok) {
+        if (error) *error = parsed.error;
+        return false;
+    }
+    if (!parsed.value.is_object()) {
+        if (error) *error = std::string("expected an object, found ") + parsed.value.type_name();
+        return false;
+    }
+    // Read every named field into a scratch value first; apply only when all of them fit.
+    struct Pending { const ValueType* type; void* target; void* scratch; };
+    std::vector<Pending> pending;
+    std::vector<DataProblem> problems;
+    DataReader r;
+    r.problems = &problems;
+    r.readMaps = false;
+    r.unknownFieldsAreProblems = false;
+    for (auto it = parsed.value.begin(); it != parsed.value.end(); ++it) {
+        void* owner = self;
+        const FieldInfo* f = type.findField(it.key(), &owner);
+        if (!f || f->isProperty) continue;
+        if (f->type->kind == Kind::Map) continue;  // maps are not read back
+        void* scratch = f->type->create();
+        pending.push_back({f->type, f->address(owner), scratch});
+        r.push(it.key());
+        readValue(*f->type, scratch, it.value(), r);
+        r.pop();
+    }
+    bool ok = !r.failed();
+    for (auto& p : pending) {
+        if (ok) p.type->moveAssign(p.target, p.scratch);
+        p.type->destroy(p.scratch);
+    }
+    if (!ok && error) *error = problems.empty() ? "invalid value" : problems.front().path + ": " + problems.front().reason;
+    return ok;
+}
+
+} // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// Reading and writing reflected values as JSON: scene data, data assets, the overwrite reader
+// of model files, and plain records written by the JSON helpers.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/reflect/registry.h"
+
+namespace engine {
+
+class JsonWriter;
+class SceneObject;
+
+// One problem found in a data file: which file, where in it (a JSON path like
+// "objects[2].components[0].fields.speed") and why.
+struct DataProblem {
+    std::string file;
+    std::string path;
+    std::string reason;
+    std::string text() const { return file + ": " + (path.empty() ? "" : path + ": ") + reason; }
+};
+
+class DataReader {
+public:
+    std::string file;
+    std::vector<DataProblem>* problems = nullptr;  // where problems go (may be null)
+    bool readMaps = true;
+    bool unknownFieldsAreProblems = true;
+    // Resolves object paths for references; null when references are not allowed here.
+    std::function<SceneObject*(const std::string& path)> findObject;
+    // Reference fixups run after every object of the file exists.
+    std::vector<std::function<void()>> deferred;
+
+    void push(std::string part) { path_.push_back(std::move(part)); }
+    void pushIndex(size_t i) { path_.push_back("[" + std::to_string(i) + "]"); }
+    void pop() { path_.pop_back(); }
+    std::string path() const;
+    // Records a problem at the current path; always returns false.
+    bool problem(const std::string& reason);
+    bool failed() const { return failures_ > 0; }
+    int failures() const { return failures_; }
+
+private:
+    std::vector<std::string> path_;
+    int failures_ = 0;
+};
+
+// Reads `j` into the value at `dst` of type `t`. On failure records a problem and leaves what
+// could not be read unchanged.
+bool readValue(const ValueType& t, void* dst, const nlohmann::json& j, DataReader& r);
+// Reads the members named in `obj` into the fields of `self` (a pointer to the most derived
+// object of type `type`).
+bool readFields(const TypeInfo& type, void* self, const nlohmann::json& obj, DataReader& r);
+
+// Writes every field (not properties) in registration order, base first.
+void writeValue(const ValueType& t, const void* src, JsonWriter& w);
+void writeFields(const TypeInfo& type, const void* self, JsonWriter& w);
+std::string recordToJson(const TypeInfo& type, const void* self, bool indent);
+
+// The overwrite reader: fields named in the text take their value, unknown names are ignored,
+// fields not named keep theirs, maps are not read back. Malformed text or a value of the wrong
+// type changes nothing and returns false with a reason.
+bool overwriteFromJson(const TypeInfo& type, void* self, std::string_view text, std::string* error);
+
+} // namespace engine

@@ -1,0 +1,276 @@
+#include "platform/scene/scene_data.h"
+
+#include <filesystem>
+#include <map>
+
+#include "platform/core/log.h"
+#include "platform/json/json.h"
+#include "platform/scene/assets.h"
+#include "platform/storage/storage.h"
+
+namespace engine {
+namespace {
+
+struct Builder {
+    World& world;
+    Scene* scene;
+    DataReader reader;
+    std::vector<SceneObject*> roots;  // for path lookups
+
+    SceneObject* findByPath(const std::string& path, SceneObject* templateRoot) {
+        if (templateRoot) {
+            if (path == "." || path.empty()) return templateRoot;
+            Transform* t = templateRoot->transform().find(path);
+            return t ? &t->object() : nullptr;
+        }
+        size_t slash = path.find('/');
+        std::string first = path.substr(0, slash);
+        for (SceneObject* r : roots) {
+            if (r->name() != first) continue;
+            if (slash == std::string::npos) return r;
+            Transform* t = r->transform().find(path.substr(slash + 1));
+            if (t) return &t->object();
+        }
+        return nullptr;
+    }
+
+    bool readVec3(const nlohmann::json& o, const char* key, Vec3& out) {
+        if (!o.contains(key)) return false;
+        const auto& v = o[key];
+        reader.push(key);
+        bool ok = v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number();
+        if (ok) out = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+        else reader.problem("expected an array of 3 numbers");
+        reader.pop();
+        return ok;
+    }
+
+    SceneObject* buildObject(const nlohmann::json& o, Transform* parent) {
+        if (!o.is_object()) {
+            reader.problem(std::string("expected an object, found ") + o.type_name());
+            return nullptr;
+        }
+        std::string name = o.value("name", std::string("Object"));
+        SceneObject& obj = scene ? world.createObjectIn(*scene, name, parent) : world.createObject(name, parent);
+        if (o.contains("tag") && o["tag"].is_string()) obj.setTag(o["tag"].get<std::string>());
+        Vec3 v;
+        if (readVec3(o, "position", v)) obj.transform().setLocalPosition(v);
+        if (readVec3(o, "rotation", v)) obj.transform().setLocalEulerAngles(v);
+        if (readVec3(o, "scale", v)) obj.transform().setLocalScale(v);
+        if (o.contains("components")) {
+            reader.push("components");
+            const auto& comps = o["components"];
+            if (!comps.is_array()) reader.problem("expected an array");
+            else
+                for (size_t i = 0; i < comps.size(); ++i) {
+                    reader.pushIndex(i);
+                    buildComponent(obj, comps[i]);
+                    reader.pop();
+                }
+            reader.pop();
+        }
+        if (o.contains("children")) {
+            reader.push("children");
+            const auto& kids = o["children"];
+            if (!kids.is_array()) reader.problem("expected an array");
+            else
+                for (size_t i = 0; i < kids.size(); ++i) {
+                    reader.pushIndex(i);
+                    buildObject(kids[i], &obj.transform());
+                    reader.pop();
+                }
+            reader.pop();
+        }
+        // Activation last, so inactive objects are built complete but not woken.
+        if (o.contains("active")) {
+            if (!o["active"].is_boolean()) {
+                reader.push("active");
+                reader.problem("expected a boolean");
+                reader.pop();
+            } else if (!o["active"].get<bool>()) {
+                obj.setActive(false);
+            }
+        }
+        return &obj;
+    }
+
+    void buildComponent(SceneObject& obj, const nlohmann::json& c) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            reader.problem("a component needs a \"type\" member naming its type");
+            return;
+        }
+        std::string typeName = c["type"].get<std::string>();
+        const TypeInfo* t = Registry::instance().find(typeName);
+        if (!t || !t->createComponent) {
+            reader.push("type");
+            reader.problem("unknown component type '" + typeName + "'");
+            reader.pop();
+            return;
+        }
+        Component& comp = obj.attach(t->createComponent());
+        if (c.contains("enabled") && c["enabled"].is_boolean() && !c["enabled"].get<bool>()) comp.setEnabled(false);
+        if (c.contains("fields")) {
+            reader.push("fields");
+            readFields(*t, Registry::self(&comp), c["fields"], reader);
+            reader.pop();
+        }
+    }
+};
+
+std::map<std::string, nlohmann::json>& templateCache() {
+    static std::map<std::string, nlohmann::json> cache;
+    return cache;
+}
+
+void report(const std::vector<DataProblem>& problems) {
+    for (auto& p : problems) Log::error(p.text());
+}
+
+} // namespace
+
+bool buildSceneFromFile(World& world, Scene& scene, std::vector<DataProblem>* problems) {
+    std::vector<DataProblem> local;
+    std::vector<DataProblem>* sink = problems ? problems : &local;
+    JsonParseResult parsed = parseJsonFile(Assets::fullPath(scene.path()));
+    if (!parsed.ok) {
+        sink->push_back({scene.path(), "", parsed.error});
+        if (!problems) report(local);
+        return false;
+    }
+    Builder b{world, &scene, {}, {}};
+    b.reader.file = scene.path();
+    b.reader.problems = sink;
+    const auto& j = parsed.value;
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+        sink->push_back({scene.path(), "", "a scene file needs an \"objects\" array"});
+        if (!problems) report(local);
+        return false;
+    }
+    world.beginBuild();
+    b.reader.push("objects");
+    for (size_t i = 0; i < j["objects"].size(); ++i) {
+        b.reader.pushIndex(i);
+        if (SceneObject* o = b.buildObject(j["objects"][i], nullptr)) b.roots.push_back(o);
+        b.reader.pop();
+    }
+    b.reader.pop();
+    b.reader.findObject = [&b](const std::string& p) { return b.findByPath(p, nullptr); };
+    for (auto& f : b.reader.deferred) f();
+    world.endBuild();
+    if (!problems) report(local);
+    return sink->empty();
+}
+
+SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* parent, std::vector<DataProblem>* problems) {
+    std::vector<DataProblem> local;
+    std::vector<DataProblem>* sink = problems ? problems : &local;
+    auto& cache = templateCache();
+    auto it = cache.find(tpl.path);
+    if (it == cache.end()) {
+        JsonParseResult parsed = parseJsonFile(Assets::fullPath(tpl.path));
+        if (!parsed.ok) {
+            sink->push_back({tpl.path, "", parsed.error});
+            if (!problems) report(local);
+            return nullptr;
+        }
+        if (!parsed.value.is_object() || !parsed.value.contains("root")) {
+            sink->push_back({tpl.path, "", "a template file needs a \"root\" object"});
+            if (!problems) report(local);
+            return nullptr;
+        }
+        it = cache.emplace(tpl.path, std::move(parsed.value)).first;
+    }
+    Builder b{world, nullptr, {}, {}};
+    b.reader.file = tpl.path;
+    b.reader.problems = sink;
+    world.beginBuild();
+    b.reader.push("root");
+    SceneObject* root = b.buildObject(it->second["root"], parent);
+    b.reader.pop();
+    b.reader.findObject = [&b, root](const std::string& p) { return b.findByPath(p, root); };
+    for (auto& f : b.reader.deferred) f();
+    world.endBuild();
+    if (!problems) report(local);
+    return root;
+}
+
+bool installSceneData(World& world, const std::string& buildListPath) {
+    JsonParseResult parsed = parseJsonFile(Assets::fullPath(buildListPath));
+    if (!parsed.ok) {
+        logf(LogLevel::Error, buildListPath, ": ", parsed.error);
+        return false;
+    }
+    const auto& j = parsed.value;
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        logf(LogLevel::Error, buildListPath, ": the build list needs a \"scenes\" array of scene file paths");
+        return false;
+    }
+    std::vector<std::string> scenes;
+    for (size_t i = 0; i < j["scenes"].size(); ++i) {
+        if (!j["scenes"][i].is_string()) {
+            logf(LogLevel::Error, buildListPath, ": scenes[", i, "]: expected a string");
+            return false;
+        }
+        scenes.push_back(j["scenes"][i].get<std::string>());
+    }
+    world.setBuildList(std::move(scenes));
+    world.setSceneBuilder([](World& w, Scene& s) { return buildSceneFromFile(w, s); });
+    return true;
+}
+
+std::vector<DataProblem> validateData() {
+    std::vector<DataProblem> problems;
+    namespace fs = std::filesystem;
+    fs::path root = Storage::dataFolder();
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        problems.push_back({root.string(), "", "the data folder does not exist"});
+        return problems;
+    }
+    std::vector<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
+        if (!it->is_regular_file()) continue;
+        std::string rel = fs::relative(it->path(), root).generic_string();
+        if (rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".json") == 0) files.push_back(rel);
+    }
+    std::sort(files.begin(), files.end());
+
+    // Every JSON file must parse; then each is checked by what it holds.
+    // Objects are built into a world of their own inside a build scope that never closes, so
+    // no component is woken: checking data must not run game code.
+    World scratch;
+    scratch.beginBuild();
+    Assets::setProblemSink(&problems);
+    for (const std::string& f : files) {
+        JsonParseResult parsed = parseJsonFile(Assets::fullPath(f));
+        if (!parsed.ok) {
+            problems.push_back({f, "", parsed.error});
+            continue;
+        }
+        const auto& j = parsed.value;
+        if (j.is_object() && j.contains("objects")) {
+            scratch.setBuildList({f});
+            Scene* s = nullptr;
+            scratch.setSceneBuilder([&problems](World& w, Scene& sc) { return buildSceneFromFile(w, sc, &problems); });
+            s = scratch.loadScene(0);
+            if (s) scratch.unloadSceneAsync(*s);
+            scratch.step(0);
+        } else if (j.is_object() && j.contains("root")) {
+            SceneObject* o = spawnTemplate(scratch, TemplateRef{f}, nullptr, &problems);
+            if (o) scratch.destroy(*o);
+            scratch.step(0);
+        } else if (j.is_object() && j.contains("type")) {
+            std::string why;
+            if (!Assets::load(f, &why)) problems.push_back({f, "", why});
+        } else if (j.is_object() && j.contains("scenes")) {
+            for (size_t i = 0; j["scenes"].is_array() && i < j["scenes"].size(); ++i)
+                if (!j["scenes"][i].is_string() || !Assets::exists(j["scenes"][i].get<std::string>()))
+                    problems.push_back({f, "scenes[" + std::to_string(i) + "]", "scene file not found"});
+        }
+        // Other JSON files (fonts metadata, level lists) are checked by their owners.
+    }
+    Assets::setProblemSink(nullptr);
+    return problems;
+}
+
+} // namespace engine

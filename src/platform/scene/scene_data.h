@@ -1,0 +1,38 @@
+#pragma once
+// Scene files and templates: JSON under the data folder, read through the type registry.
+//
+// Scene file:    {"objects": [OBJECT, ...]}
+// Template file: {"root": OBJECT}
+// OBJECT:        {"name": "Panel", "tag": "Player", "active": true,
+//                 "position": [x,y,z], "rotation": [x,y,z] (Euler degrees), "scale": [x,y,z],
+//                 "components": [{"type": "StartView", "enabled": true, "fields": {...}}],
+//                 "children": [OBJECT, ...]}
+// References inside fields: objects and components by path from the scene's roots
+// ("Canvas/StartView", or {"object": "Canvas/StartView", "component": "StartView"}; inside a
+// template, paths start below the template's root and "." is the root itself), data assets and
+// pictures by file path ("models/GameModel.asset.json"), templates by file path.
+#include <string>
+#include <vector>
+
+#include "platform/assets/asset.h"
+#include "platform/core/world.h"
+#include "platform/scene/data_reader.h"
+
+namespace engine {
+
+// Reads the build list ({"scenes": ["scenes/Boot.scene.json", ...]}) and installs the scene
+// builder on the world. Returns false (and logs) when the list cannot be read.
+bool installSceneData(World& world, const std::string& buildListPath = "build.json");
+
+// Builds a scene's objects from its file. Problems go to `problems` (or the log).
+bool buildSceneFromFile(World& world, Scene& scene, std::vector<DataProblem>* problems = nullptr);
+
+// Spawns a template under `parent` (null: at the root of the active scene); its components are
+// woken before this returns. Null (logged) when the template cannot be read.
+SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* parent = nullptr,
+                           std::vector<DataProblem>* problems = nullptr);
+
+// Checks every scene, template and data asset under the data folder; returns the problems.
+std::vector<DataProblem> validateData();
+
+} // namespace engine
