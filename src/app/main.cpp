@@ -1,2 +1,110 @@
+// zoraz: the one executable. Sub-commands: play, sim, validate, bench.
 #include <cstdio>
-int main() { std::puts("zoraz: usage: zoraz play|sim|validate|bench"); return 1; }
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "app/game_hooks.h"
+#include "app/runner.h"
+#include "platform/core/log.h"
+#include "platform/scene/scene_data.h"
+#include "platform/storage/storage.h"
+
+#ifndef ZORAZ_SOURCE_DIR
+#define ZORAZ_SOURCE_DIR "."
+#endif
+
+namespace app {
+int runDesktop(Runner& runner);  // desktop.cpp; returns -1 when no window can be opened
+bool desktopAvailable();
+} // namespace app
+
+namespace {
+
+const char* kUsage =
+    "usage: zoraz COMMAND [OPTIONS]\n"
+    "  play [--storage DIR] [--scenario FILE] [--trace FILE]   the game in a window\n"
+    "  sim [--scenario FILE] [--trace FILE] [--storage DIR] [--seed N] [--frames N] [--autoplay]\n"
+    "                                                          headless run, 60 frames per second of simulated time\n"
+    "  validate [--data DIR]                                   check every scene, template, data asset and the level list\n"
+    "  bench [BENCHMARK OPTIONS]                               run the benchmarks\n";
+
+int usage(const std::string& why) {
+    if (!why.empty()) std::fprintf(stderr, "zoraz: %s\n", why.c_str());
+    std::fputs(kUsage, stderr);
+    return 1;
+}
+
+int runSim(const std::vector<std::string>& args, bool windowed) {
+    app::RunOptions o;
+    std::string error;
+    if (!app::parseRunOptions(args, o, error)) return usage(error);
+    app::Runner runner(o);
+    if (windowed) {
+        int code = app::runDesktop(runner);
+        if (code >= 0) return code;
+        std::fprintf(stderr, "zoraz: no window could be opened; running headless instead\n");
+    }
+    if (!runner.boot()) {
+        std::fprintf(stderr, "zoraz: start-up failed (see the log above)\n");
+        return 2;
+    }
+    int code = o.scenario.empty() ? runner.runFrames() : runner.runScenario(o.scenario);
+    runner.shutdown();
+    return code;
+}
+
+int runValidate(const std::vector<std::string>& args) {
+    std::string data = std::string(ZORAZ_SOURCE_DIR) + "/assets";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--data" && i + 1 < args.size()) data = args[++i];
+        else return usage("unknown option '" + args[i] + "'");
+    }
+    engine::Storage::setDataFolder(data);
+    engine::Log::setConsoleLevel(engine::LogLevel::Error);
+    app::registerGameTypes();
+    std::vector<engine::DataProblem> problems = engine::validateData();
+    std::vector<std::string> lines;
+    for (auto& p : problems) lines.push_back(p.text());
+    for (auto& check : app::hooks().validators)
+        for (auto& t : check()) lines.push_back(t);
+    for (auto& l : lines) std::printf("%s\n", l.c_str());
+    if (lines.empty()) {
+        std::printf("validate: no problems in %s\n", data.c_str());
+        return 0;
+    }
+    std::printf("validate: %zu problem(s)\n", lines.size());
+    return 1;
+}
+
+int runBench(char** argv, int argc) {
+    // The benchmarks are their own executable next to this one.
+    std::string self = argv[0];
+    std::string dir = self.find('/') == std::string::npos ? "." : self.substr(0, self.find_last_of('/'));
+    std::string bench = dir + "/zoraz_bench";
+    std::vector<char*> a;
+    a.push_back(bench.data());
+    for (int i = 2; i < argc; ++i) a.push_back(argv[i]);
+    a.push_back(nullptr);
+    execv(bench.c_str(), a.data());
+    std::fprintf(stderr, "zoraz: cannot run %s (built with the release preset?)\n", bench.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage("");
+    std::string cmd = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (cmd == "sim") return runSim(args, false);
+    if (cmd == "play") return runSim(args, true);
+    if (cmd == "validate") return runValidate(args);
+    if (cmd == "bench") return runBench(argv, argc);
+    if (cmd == "--help" || cmd == "help" || cmd == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    return usage("unknown command '" + cmd + "'");
+}

@@ -1,4 +1,18 @@
-// The one explicit list of reflected game types, called once at start-up.
+// The one explicit list of reflected game types, called once at start-up. Each subsystem adds
+// its types here and fills in the hooks it serves (see game_hooks.h).
+#include "app/game_hooks.h"
+
 namespace app {
-void registerGameTypes() {}
+
+GameHooks& hooks() {
+    static GameHooks h;
+    return h;
+}
+
+void registerGameTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+}
+
 } // namespace app

@@ -63,9 +63,11 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void onStart() {}
-    virtual void onUpdate() {}
-    virtual void onFixedUpdate() {}
-    virtual void onLateUpdate() {}
+    // The base versions of the three per-frame hooks only note that the type does not use them,
+    // so the frame loop skips it from then on. Overrides must not call them.
+    virtual void onUpdate() { unusedHooks_ |= kUpdateHook; }
+    virtual void onFixedUpdate() { unusedHooks_ |= kFixedHook; }
+    virtual void onLateUpdate() { unusedHooks_ |= kLateHook; }
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerExit(Collider&) {}
     virtual void onPointerDown(const PointerEvent&) {}
@@ -86,6 +88,8 @@ private:
     bool started_ = false;
     bool destroyRequested_ = false;
     bool inUpdateList_ = false;
+    static constexpr unsigned char kUpdateHook = 1, kFixedHook = 2, kLateHook = 4;
+    unsigned char unusedHooks_ = 0;
 };
 
 // A checked reference to a component or scene object: reads as empty once the target has been

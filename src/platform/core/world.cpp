@@ -90,12 +90,12 @@ void World::step(float dt) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         time_.fixedTime += time_.fixedDeltaTime;
         for (System* s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
-        runUpdates(&Component::onFixedUpdate, "onFixedUpdate");
+        runUpdates(&Component::onFixedUpdate, "onFixedUpdate", Component::kFixedHook);
     }
 
     // 3, 4
     runStarts();
-    runUpdates(&Component::onUpdate, "onUpdate");
+    runUpdates(&Component::onUpdate, "onUpdate", Component::kUpdateHook);
 
     // 5, 6
     resumeTasks(WaitKind::NextFrame);
@@ -104,7 +104,7 @@ void World::step(float dt) {
 
     // 7, 8, 9
     for (System* s : systems_) s->tweenStep(*this, time_.deltaTime);
-    runUpdates(&Component::onLateUpdate, "onLateUpdate");
+    runUpdates(&Component::onLateUpdate, "onLateUpdate", Component::kLateHook);
     for (System* s : systems_) s->render(*this);
 
     // 10
@@ -246,12 +246,12 @@ void World::runStarts() {
     }
 }
 
-void World::runUpdates(void (Component::*hook)(), const char* name) {
+void World::runUpdates(void (Component::*hook)(), const char* name, unsigned char bit) {
     // Index loop: destroyed components are nulled out, never erased, during the frame.
     size_t n = updateList_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
-        if (!c || !c->started_ || c->destroyRequested_ || !c->enabledCalled_) continue;
+        if (!c || (c->unusedHooks_ & bit) || !c->started_ || c->destroyRequested_ || !c->enabledCalled_) continue;
         safeCall(*c, name, [&] { (c->*hook)(); });
     }
 }

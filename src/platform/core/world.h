@@ -136,7 +136,7 @@ private:
     void objectDeactivated(SceneObject& o);
     void componentEnabledChanged(Component& c);
     void runStarts();
-    void runUpdates(void (Component::*hook)(), const char* name);
+    void runUpdates(void (Component::*hook)(), const char* name, unsigned char bit);
     void resumeTasks(WaitKind kind);
     void resumeTask(Task& t);
     void finishTask(Task& t);

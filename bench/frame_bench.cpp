@@ -1,0 +1,31 @@
+// The frame loop's own cost: an otherwise empty frame with many active components.
+#include <benchmark/benchmark.h>
+
+#include "platform/core/world.h"
+
+namespace {
+
+struct Idle : engine::Component {
+    int n = 0;
+    void onUpdate() override { benchmark::DoNotOptimize(++n); }
+};
+struct Quiet : engine::Component {};
+
+void BM_FrameWithComponents(benchmark::State& state) {
+    engine::World world;
+    world.setBuildList({"empty"});
+    world.loadScene(0);
+    const int objects = static_cast<int>(state.range(0));
+    for (int i = 0; i < objects; ++i) {
+        auto& o = world.createObject("o" + std::to_string(i));
+        o.addComponent<Idle>();
+        o.addComponent<Quiet>();
+        o.addComponent<Quiet>();
+    }
+    world.step(1.0f / 60);  // first-frame hooks out of the way
+    for (auto _ : state) world.step(1.0f / 60);
+    state.counters["components"] = objects * 3;
+}
+BENCHMARK(BM_FrameWithComponents)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace

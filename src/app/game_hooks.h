@@ -1,0 +1,35 @@
+#pragma once
+// What the front-ends and the scenario runner need to know of the game, without knowing its
+// types: each subsystem fills in the hooks it serves when it registers its types.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct GameHooks {
+    // Name of the game model's current state ("StartMenu"); empty when there is no model yet.
+    std::function<std::string()> currentState;
+    // Whether the screen of this type is visible; false when there is none.
+    std::function<bool(const std::string& viewType)> viewVisible;
+    // The bot that plays runs.
+    std::function<void(bool on)> setAutoplay;
+    // Number of levels won so far in this run (for the autoplay end condition).
+    std::function<int()> levelsCompleted;
+    // Number of level scenes the game ships with.
+    std::function<int()> shippedLevelCount;
+    // Simulated advertisement network modes ("grant-close", "close", "grant", "none"; "show", "none").
+    std::function<bool(const std::string& mode)> adsRewarded;
+    std::function<bool(const std::string& mode)> adsInterstitial;
+    // Extra checks for `zoraz validate` (the level list, ...): each returns problem texts.
+    std::vector<std::function<std::vector<std::string>()>> validators;
+    // Called once at application start, before the first scene loads (singleton resets).
+    std::vector<std::function<void()>> onApplicationStart;
+};
+
+GameHooks& hooks();
+
+// The one explicit list of reflected types, called once at start-up.
+void registerGameTypes();
+
+} // namespace app

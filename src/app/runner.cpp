@@ -1,0 +1,375 @@
+#include "app/runner.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "app/game_hooks.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/trace.h"
+#include "platform/reflect/registry.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/scene_data.h"
+#include "platform/storage/storage.h"
+
+#ifndef ZORAZ_SOURCE_DIR
+#define ZORAZ_SOURCE_DIR "."
+#endif
+
+namespace app {
+
+namespace {
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+bool parseLong(const std::string& s, long& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+} // namespace
+
+bool parseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto next = [&](std::string& dst) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            dst = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--storage") { if (!next(o.storage)) return false; }
+        else if (a == "--data") { if (!next(o.data)) return false; }
+        else if (a == "--scenario") { if (!next(o.scenario)) return false; }
+        else if (a == "--trace") { if (!next(o.trace)) return false; }
+        else if (a == "--seed") {
+            long s;
+            if (!next(v) || !parseLong(v, s) || s < 0 || s > 0xffffffffL) {
+                if (error.empty()) error = "--seed needs a number from 0 to 4294967295";
+                return false;
+            }
+            o.seed = static_cast<uint32_t>(s);
+        } else if (a == "--frames") {
+            if (!next(v) || !parseLong(v, o.frames) || o.frames < 0) {
+                if (error.empty()) error = "--frames needs a number of frames (0 or more)";
+                return false;
+            }
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+Runner::Runner(RunOptions options) : options_(std::move(options)) {}
+
+Runner::~Runner() { shutdown(); }
+
+bool Runner::boot() {
+    using namespace engine;
+    if (!options_.trace.empty() && !Trace::open(options_.trace)) return false;
+    Log::setSink([](LogLevel level, const std::string& msg) {
+        Trace::record("log").add("level", logLevelName(level)).add("msg", msg);
+    });
+    Storage::setDataFolder(options_.data.empty() ? std::string(ZORAZ_SOURCE_DIR) + "/assets" : options_.data);
+    if (!options_.storage.empty()) {
+        if (!Storage::setStorageFolder(options_.storage)) return false;
+    }
+    Storage::removeStrayTemporaries(Storage::storageFolder());
+    Random::seed(options_.seed);
+    // The local clock follows simulated time from a fixed date, so intervals are testable.
+    clock_ = std::make_unique<SimulatedClock>(Clock::ticksFromDate(2026, 1, 1, 12, 0, 0));
+    Clock::setSource([c = clock_.get()] { return c->ticks(); });
+
+    registerGameTypes();
+    for (auto& f : hooks().onApplicationStart) f();
+    world_ = std::make_unique<World>();
+    world_->input().screenSize = {1080, 1920};
+    if (!installSceneData(*world_)) return false;
+    if (!world_->loadScene(0)) return false;
+    // A phone app gains focus when it starts.
+    world_->notifyFocus(true);
+    return true;
+}
+
+void Runner::applyScriptedInput() {
+    engine::InputState& in = world_->input();
+    engine::Vec2 px = {pointer_.x * in.screenSize.x, pointer_.y * in.screenSize.y};
+    if (pendingPress_) {
+        in.pointerPressed = true;
+        in.pointerHeld = true;
+        in.buttonDown[0] = in.buttonHeld[0] = true;
+        held_ = true;
+        pendingPress_ = false;
+    } else if (pendingRelease_) {
+        in.pointerReleased = true;
+        in.pointerHeld = false;
+        in.buttonUp[0] = true;
+        in.buttonHeld[0] = false;
+        held_ = false;
+        pendingRelease_ = false;
+    }
+    in.pointerPosition = px;
+    for (auto& k : pendingKeys_) {
+        in.keysDown.insert(k);
+    }
+    pendingKeys_.clear();
+}
+
+void Runner::clearFrameInput() {
+    engine::InputState& in = world_->input();
+    in.pointerPressed = false;
+    in.pointerReleased = false;
+    for (int i = 0; i < 3; ++i) in.buttonDown[i] = in.buttonUp[i] = false;
+    in.keysDown.clear();
+    if (releaseAfterTap_) {
+        releaseAfterTap_ = false;
+        pendingRelease_ = true;
+    }
+}
+
+void Runner::frame() {
+    applyScriptedInput();
+    if (frameHook) frameHook();
+    else world_->step(kFrameSeconds);
+    clock_->advanceSeconds(kFrameSeconds);
+    clearFrameInput();
+}
+
+void Runner::scriptPress(float fx, float fy) {
+    pointer_ = {fx, fy};
+    pendingPress_ = true;
+}
+void Runner::scriptMove(float fx, float fy) { pointer_ = {fx, fy}; }
+void Runner::scriptRelease() { pendingRelease_ = true; }
+void Runner::scriptKey(const std::string& name) { pendingKeys_.push_back(name); }
+
+void Runner::shutdown() {
+    if (shutDown_ || !world_) return;
+    shutDown_ = true;
+    if (!world_->quitRequested()) world_->notifyQuit();
+    engine::Trace::close();
+    engine::Log::setSink({});
+    engine::Clock::useSystemTime();
+}
+
+// ---- Scenario files ------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> splitArgs(const std::string& line) {
+    // Words separated by spaces; "quoted text" stays one word (quotes kept for literals).
+    std::vector<std::string> out;
+    std::string cur;
+    bool inQuote = false, any = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (inQuote) {
+            cur += c;
+            if (c == '\\' && i + 1 < line.size()) { cur += line[++i]; continue; }
+            if (c == '"') inQuote = false;
+        } else if (c == '"') {
+            inQuote = true;
+            cur += c;
+            any = true;
+        } else if (c == ' ' || c == '\t') {
+            if (any) { out.push_back(cur); cur.clear(); any = false; }
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    if (any) out.push_back(cur);
+    return out;
+}
+
+bool parseFloat(const std::string& s, float& out) {
+    double d;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(d)) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+} // namespace
+
+int Runner::runScenario(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        engine::logf(engine::LogLevel::Error, "scenario: cannot open '", path, "'");
+        std::fprintf(stderr, "%s: cannot open the scenario file\n", path.c_str());
+        return 2;
+    }
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), lineNo, why.c_str());
+        engine::logf(engine::LogLevel::Error, "scenario line ", lineNo, ": ", why);
+        return 2;
+    };
+    auto runUntil = [&](const std::function<bool()>& done, float seconds, const std::string& what) {
+        long limit = static_cast<long>(std::ceil(seconds * 60.0f));
+        for (long i = 0; i <= limit; ++i) {
+            if (done()) return true;
+            if (world_->quitRequested()) return false;
+            frame();
+        }
+        (void)what;
+        return done();
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        size_t hash = line.find('#');
+        // A '#' inside quotes is text, not a comment.
+        if (hash != std::string::npos) {
+            bool q = false;
+            for (size_t i = 0; i < line.size(); ++i) {
+                if (line[i] == '"' && (i == 0 || line[i - 1] != '\\')) q = !q;
+                if (line[i] == '#' && !q) { line = line.substr(0, i); break; }
+            }
+        }
+        std::vector<std::string> w = splitArgs(line);
+        if (w.empty()) continue;
+        const std::string& cmd = w[0];
+        auto argc = w.size() - 1;
+        if (cmd == "frames") {
+            long n;
+            if (argc != 1 || !parseLong(w[1], n) || n < 0) return fail("usage: frames N");
+            for (long i = 0; i < n && !world_->quitRequested(); ++i) frame();
+        } else if (cmd == "seconds") {
+            float s;
+            if (argc != 1 || !parseFloat(w[1], s) || s < 0) return fail("usage: seconds S");
+            double until = world_->time().time + s;
+            while (world_->time().time + 1e-6 < until && !world_->quitRequested()) frame();
+        } else if (cmd == "until-state" || cmd == "until-view") {
+            float limit = 60;
+            if (argc < 1 || argc > 2 || (argc == 2 && !parseFloat(w[2], limit)))
+                return fail("usage: " + cmd + " NAME [SECONDS]");
+            std::function<bool()> done;
+            if (cmd == "until-state") {
+                if (!hooks().currentState) return fail("until-state: the game model is not available in this build");
+                std::string want = w[1];
+                done = [want] { return hooks().currentState() == want; };
+            } else {
+                if (!hooks().viewVisible) return fail("until-view: the screens are not available in this build");
+                std::string want = w[1];
+                done = [want] { return hooks().viewVisible(want); };
+            }
+            if (!runUntil(done, limit, w[1])) {
+                std::string now = hooks().currentState ? hooks().currentState() : "?";
+                std::ostringstream msg;
+                msg << cmd << " " << w[1] << ": not reached within " << limit << " s (the state is " << now << ")";
+                return fail(msg.str());
+            }
+        } else if (cmd == "call") {
+            if (argc < 2) return fail("usage: call TYPE METHOD [ARG...]");
+            const engine::TypeInfo* type = engine::Registry::instance().find(w[1]);
+            if (!type) return fail("call: unknown type '" + w[1] + "'");
+            engine::Component* target = nullptr;
+            world_->forEachComponent(false, [&](engine::Component* c) {
+                const engine::TypeInfo* t = engine::Registry::instance().typeOf(*c);
+                if (t && t->isA(type)) { target = c; return false; }
+                return true;
+            });
+            if (!target) return fail("call: no live " + w[1] + " component");
+            const engine::MethodInfo* m = type->findMethod(w[2], argc - 2);
+            if (!m) {
+                const engine::TypeInfo* actual = engine::Registry::instance().typeOf(*target);
+                m = actual ? actual->findMethod(w[2], argc - 2) : nullptr;
+            }
+            if (!m) return fail("call: " + w[1] + " has no public method '" + w[2] + "' taking " + std::to_string(argc - 2) + " argument(s)");
+            std::vector<engine::Value> args;
+            for (size_t i = 3; i < w.size(); ++i) args.push_back(engine::parseLiteral(w[i]));
+            try {
+                m->invoke(target, args);
+            } catch (const std::exception& e) {
+                return fail("call " + w[1] + "." + w[2] + ": " + e.what());
+            }
+        } else if (cmd == "screenshot") {
+            if (argc != 1) return fail("usage: screenshot FILE");
+            if (!screenshotHook) {
+                engine::logf(engine::LogLevel::Warning, "screenshot ", w[1], ": this front-end has no renderer; skipped");
+            } else if (!screenshotHook(w[1])) {
+                return fail("screenshot: could not write '" + w[1] + "'");
+            }
+        } else if (cmd == "tap" || cmd == "press" || cmd == "move") {
+            float x, y;
+            if (argc != 2 || !parseFloat(w[1], x) || !parseFloat(w[2], y) || x < 0 || x > 1 || y < 0 || y > 1)
+                return fail("usage: " + cmd + " X Y (fractions 0..1 of the screen)");
+            if (cmd == "move") {
+                scriptMove(x, y);
+                frame();
+            } else {
+                scriptPress(x, y);
+                if (cmd == "tap") releaseAfterTap_ = true;
+                frame();
+                if (cmd == "tap") frame();
+            }
+        } else if (cmd == "release") {
+            if (argc != 0) return fail("usage: release");
+            scriptRelease();
+            frame();
+        } else if (cmd == "key") {
+            if (argc != 1) return fail("usage: key NAME");
+            scriptKey(w[1]);
+            frame();
+        } else if (cmd == "ads") {
+            if (argc != 2 || (w[1] != "rewarded" && w[1] != "interstitial"))
+                return fail("usage: ads rewarded MODE | ads interstitial MODE");
+            auto& h = w[1] == "rewarded" ? hooks().adsRewarded : hooks().adsInterstitial;
+            if (!h) return fail("ads: the advertisement network is not available in this build");
+            if (!h(w[2])) return fail("ads " + w[1] + ": unknown mode '" + w[2] + "'");
+        } else if (cmd == "focus") {
+            if (argc != 1 || (w[1] != "gain" && w[1] != "lose")) return fail("usage: focus gain | focus lose");
+            world_->notifyFocus(w[1] == "gain");
+        } else if (cmd == "quit") {
+            world_->notifyQuit();
+            return 0;
+        } else if (cmd == "clock") {
+            float s;
+            if (argc != 1 || w[1].empty() || w[1][0] != '+' || !parseFloat(w[1].substr(1), s) || s < 0)
+                return fail("usage: clock +SECONDS");
+            clock_->advanceSeconds(s);
+        } else if (cmd == "autoplay") {
+            if (argc != 1 || (w[1] != "on" && w[1] != "off")) return fail("usage: autoplay on | autoplay off");
+            if (!hooks().setAutoplay) return fail("autoplay: the bot is not available in this build");
+            hooks().setAutoplay(w[1] == "on");
+        } else {
+            return fail("unknown command '" + cmd + "'");
+        }
+    }
+    return 0;
+}
+
+int Runner::runFrames() {
+    if (options_.autoplay) {
+        if (!hooks().setAutoplay) {
+            std::fprintf(stderr, "zoraz: --autoplay: the bot is not available in this build\n");
+            return 2;
+        }
+        hooks().setAutoplay(true);
+    }
+    long n = options_.frames;
+    if (n < 0 && options_.autoplay && hooks().levelsCompleted) {
+        // Without a frame count the bot plays until every shipped level has been won once.
+        const long cap = 60L * 60 * 30;
+        int target = hooks().levelsCompleted() + (hooks().shippedLevelCount ? hooks().shippedLevelCount() : 5);
+        for (long i = 0; i < cap && !world_->quitRequested(); ++i) {
+            if (hooks().levelsCompleted() >= target) return 0;
+            frame();
+        }
+        std::fprintf(stderr, "zoraz: the bot did not finish the levels within %ld frames\n", cap);
+        return 2;
+    }
+    if (n < 0) n = 600;
+    for (long i = 0; i < n && !world_->quitRequested(); ++i) frame();
+    return 0;
+}
+
+} // namespace app

@@ -1,0 +1,74 @@
+#pragma once
+// The frame loop driver shared by the front-ends: sets up the world, steps it at a fixed
+// 60 frames per second of simulated time (headless) and runs scenario files.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/clock.h"
+#include "platform/core/world.h"
+
+namespace app {
+
+struct RunOptions {
+    std::string storage;       // empty: the default storage folder
+    std::string data;          // empty: the shipped assets folder
+    std::string scenario;      // scenario file, or empty
+    std::string trace;         // trace file, or empty
+    uint32_t seed = 1;
+    long frames = -1;          // frames to run without a scenario (-1: the default)
+    bool autoplay = false;
+};
+
+// Parses the options shared by `sim` and `play`. Returns false with a message on a usage error.
+bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std::string& error);
+
+class Runner {
+public:
+    // `stepFrame` runs one frame of 1/60 s; a front-end with a window renders and presents in it.
+    explicit Runner(RunOptions options);
+    ~Runner();
+
+    // Loads the types, the storage and data folders, the boot scene. False on failure (logged).
+    bool boot();
+    engine::World& world() { return *world_; }
+    const RunOptions& options() const { return options_; }
+
+    // One frame of simulated time: scripted input in, world step, clock forward.
+    void frame();
+    // Lets a windowed front-end take over frame stepping (render, present, read input).
+    std::function<void()> frameHook;
+    // Saves the current frame as PNG; null when the front-end has no renderer.
+    std::function<bool(const std::string& path)> screenshotHook;
+
+    // Runs the scenario file; returns the exit code (0 ran to end, 2 a wait ran out or a line
+    // could not be run).
+    int runScenario(const std::string& path);
+    // Without a scenario: the given number of frames, or the autoplay run.
+    int runFrames();
+    // Focus-gain at start is sent by boot(); this sends quit and closes the trace.
+    void shutdown();
+
+    // Scripted input for the next frame (fractions of the screen, origin bottom-left).
+    void scriptPress(float fx, float fy);
+    void scriptMove(float fx, float fy);
+    void scriptRelease();
+    void scriptKey(const std::string& name);
+
+private:
+    void applyScriptedInput();
+    void clearFrameInput();
+
+    RunOptions options_;
+    std::unique_ptr<engine::World> world_;
+    std::unique_ptr<engine::SimulatedClock> clock_;
+    std::vector<std::unique_ptr<engine::System>> systems_;
+    // Pending scripted pointer state.
+    bool pendingPress_ = false, pendingRelease_ = false, held_ = false, releaseAfterTap_ = false;
+    engine::Vec2 pointer_{0, 0};
+    std::vector<std::string> pendingKeys_;
+    bool shutDown_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,130 @@
+// The zoraz executable as scripts and CI use it: exit codes, trace records, validation.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "platform/json/json.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string err;
+};
+
+Result run(const std::string& args) {
+    std::string errFile = (fs::temp_directory_path() / ("zoraz_cli_err_" + std::to_string(::getpid()))).string();
+    std::string cmd = std::string(ZORAZ_EXE) + " " + args + " 2>" + errFile + " >/dev/null";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    fs::remove(errFile);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ss.str()};
+}
+
+void write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+}
+
+// A tiny data folder: a boot scene and one level scene with nothing in them.
+struct CliFixture : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/zoraz_cli_XXXXXX";
+        dir = mkdtemp(tmpl);
+        write(dir / "data/build.json", R"({"scenes": ["scenes/Boot.scene.json", "scenes/Level1.scene.json"]})");
+        write(dir / "data/scenes/Boot.scene.json", R"({"objects": [{"name": "Root"}]})");
+        write(dir / "data/scenes/Level1.scene.json", R"({"objects": []})");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string common() const {
+        return "--data " + (dir / "data").string() + " --storage " + (dir / "storage").string();
+    }
+    std::vector<nlohmann::json> traceLines(const fs::path& p) {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(p);
+        std::string line;
+        while (std::getline(in, line)) {
+            auto r = engine::parseJson(line);
+            EXPECT_TRUE(r.ok) << line << ": " << r.error;
+            if (r.ok) out.push_back(r.value);
+        }
+        return out;
+    }
+};
+
+TEST_F(CliFixture, SimWritesTraceWithBootSceneRecords) {
+    fs::path trace = dir / "t.jsonl";
+    Result r = run("sim --frames 10 --trace " + trace.string() + " " + common());
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto lines = traceLines(trace);
+    ASSERT_FALSE(lines.empty());
+    bool load = false, active = false;
+    for (auto& l : lines) {
+        EXPECT_TRUE(l.contains("f") && l["f"].is_number_integer());
+        EXPECT_TRUE(l.contains("ev") && l["ev"].is_string());
+        if (l["ev"] == "scene" && l["op"] == "load" && l["ix"] == 0 && l["path"] == "scenes/Boot.scene.json") load = true;
+        if (l["ev"] == "scene" && l["op"] == "active" && l["ix"] == 0) active = true;
+    }
+    EXPECT_TRUE(load);
+    EXPECT_TRUE(active);
+}
+
+TEST_F(CliFixture, ExitCodes) {
+    struct Case { std::string scenario; int code; std::string inErr; };
+    std::vector<Case> cases = {
+        {"frames 3\n# a comment\nseconds 0.5\n", 0, ""},
+        {"frames 2\nfly away\n", 2, ":2: unknown command 'fly'"},
+        {"frames x\n", 2, ":1: usage: frames N"},
+        {"call NoSuchType Foo\n", 2, "unknown type 'NoSuchType'"},
+        {"tap 1.5 0.5\n", 2, "fractions"},
+        {"clock +45\nfocus lose\nfocus gain\nkey w\ntap 0.5 0.5\npress 0.2 0.2\nmove 0.3 0.3\nrelease\nquit\nframes 99999999\n", 0, ""},
+    };
+    for (auto& c : cases) {
+        write(dir / "s.txt", c.scenario);
+        Result r = run("sim --scenario " + (dir / "s.txt").string() + " " + common());
+        EXPECT_EQ(r.code, c.code) << c.scenario << r.err;
+        if (!c.inErr.empty()) {
+            EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_EQ(run("sim --frames").code, 1);
+    EXPECT_EQ(run("sim --bogus").code, 1);
+    EXPECT_EQ(run("nonsense").code, 1);
+}
+
+TEST_F(CliFixture, ValidateReportsFileAndPath) {
+    write(dir / "data/scenes/Level1.scene.json",
+          R"({"objects": [{"name": "A", "components": [{"type": "NoSuchComponent"}]}, {"name": "B", "position": [1, 2]}]})");
+    Result bad = run("validate --data " + (dir / "data").string());
+    std::string out;
+    {
+        std::string cmd = std::string(ZORAZ_EXE) + " validate --data " + (dir / "data").string() + " 2>/dev/null";
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[512];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(out.find("scenes/Level1.scene.json: objects[0].components[0].type: unknown component type 'NoSuchComponent'"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("scenes/Level1.scene.json: objects[1].position: expected an array of 3 numbers"), std::string::npos)
+        << out;
+
+    write(dir / "data/scenes/Level1.scene.json", R"({"objects": []})");
+    EXPECT_EQ(run("validate --data " + (dir / "data").string()).code, 0);
+    write(dir / "data/scenes/Level1.scene.json", R"({"objects": [)");
+    EXPECT_EQ(run("validate --data " + (dir / "data").string()).code, 1);
+}
+
+} // namespace
