@@ -146,6 +146,8 @@ bool buildSceneFromFile(World& world, Scene& scene, std::vector<DataProblem>* pr
         if (!problems) report(local);
         return false;
     }
+    // Paths are resolved after every object exists (the fixups run below).
+    b.reader.findObject = [&b](const std::string& p) { return b.findByPath(p, nullptr); };
     world.beginBuild();
     b.reader.push("objects");
     for (size_t i = 0; i < j["objects"].size(); ++i) {
@@ -154,7 +156,6 @@ bool buildSceneFromFile(World& world, Scene& scene, std::vector<DataProblem>* pr
         b.reader.pop();
     }
     b.reader.pop();
-    b.reader.findObject = [&b](const std::string& p) { return b.findByPath(p, nullptr); };
     for (auto& f : b.reader.deferred) f();
     world.endBuild();
     if (!problems) report(local);
@@ -183,11 +184,12 @@ SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* pare
     Builder b{world, nullptr, {}, {}};
     b.reader.file = tpl.path;
     b.reader.problems = sink;
+    SceneObject* root = nullptr;
+    b.reader.findObject = [&b, &root](const std::string& p) { return root ? b.findByPath(p, root) : nullptr; };
     world.beginBuild();
     b.reader.push("root");
-    SceneObject* root = b.buildObject(it->second["root"], parent);
+    root = b.buildObject(it->second["root"], parent);
     b.reader.pop();
-    b.reader.findObject = [&b, root](const std::string& p) { return b.findByPath(p, root); };
     for (auto& f : b.reader.deferred) f();
     world.endBuild();
     if (!problems) report(local);

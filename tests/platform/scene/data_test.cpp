@@ -1,0 +1,258 @@
+// Reflected values through JSON: every field type round-trips; scene files, templates and
+// references; the overwrite reader changes nothing on bad input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/world.h"
+#include "platform/json/json.h"
+#include "platform/reflect/registry.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/data_reader.h"
+#include "platform/scene/scene_data.h"
+#include "platform/storage/storage.h"
+
+using namespace engine;
+
+namespace {
+
+enum class Mood { Calm = 0, Angry = 5 };
+
+struct Inner {
+    ENGINE_REFLECT(Inner)
+public:
+    int a = 0;
+    std::string s;
+    bool operator==(const Inner&) const = default;
+};
+void Inner::reflect(TypeBuilder<Inner>& t) {
+    t.field("a", &Inner::a);
+    t.field("s", &Inner::s);
+}
+
+class Target : public Component {
+    ENGINE_REFLECT(Target)
+public:
+    int hits = 0;
+    void Hit() { ++hits; }
+    int Add(int x, float y) { return x + static_cast<int>(y); }
+};
+void Target::reflect(TypeBuilder<Target>& t) {
+    t.field("hits", &Target::hits);
+    t.method("Hit", &Target::Hit);
+    t.method("Add", &Target::Add);
+}
+
+class Kitchen : public Asset {
+    ENGINE_REFLECT(Kitchen)
+public:
+    bool b = false;
+    int32_t i = 0;
+    int64_t l = 0;
+    float f = 0;
+    double d = 0;
+    std::string s;
+    Mood e = Mood::Calm;
+    Vec2 v2{0, 0};
+    Vec3 v3{0, 0, 0};
+    Vec4 v4{0, 0, 0, 0};
+    Quat q{1, 0, 0, 0};
+    Color c;
+    std::vector<int> li;
+    std::vector<bool> lb;
+    std::vector<Inner> lr;
+    std::map<std::string, int> ms;
+    std::map<int, std::string> mi;
+    std::map<Mood, float> me;
+    Inner rec;
+};
+void Kitchen::reflect(TypeBuilder<Kitchen>& t) {
+    t.field("b", &Kitchen::b);
+    t.field("i", &Kitchen::i);
+    t.field("l", &Kitchen::l);
+    t.field("f", &Kitchen::f);
+    t.field("d", &Kitchen::d);
+    t.field("s", &Kitchen::s);
+    t.field("e", &Kitchen::e);
+    t.field("v2", &Kitchen::v2);
+    t.field("v3", &Kitchen::v3);
+    t.field("v4", &Kitchen::v4);
+    t.field("q", &Kitchen::q);
+    t.field("c", &Kitchen::c);
+    t.field("li", &Kitchen::li);
+    t.field("lb", &Kitchen::lb);
+    t.field("lr", &Kitchen::lr);
+    t.field("ms", &Kitchen::ms);
+    t.field("mi", &Kitchen::mi);
+    t.field("me", &Kitchen::me);
+    t.field("rec", &Kitchen::rec);
+}
+
+class Holder : public Component {
+    ENGINE_REFLECT(Holder)
+public:
+    Ref<SceneObject> obj;
+    Ref<Target> target;
+    AssetRef<Kitchen> kitchen;
+    TemplateRef prefab;
+    int created = 0;
+    void onCreate() override { created = target ? 1 : -1; }
+};
+void Holder::reflect(TypeBuilder<Holder>& t) {
+    t.field("obj", &Holder::obj);
+    t.field("target", &Holder::target);
+    t.field("kitchen", &Holder::kitchen);
+    t.field("prefab", &Holder::prefab);
+}
+
+struct DataFixture : ::testing::Test {
+    std::filesystem::path dir;
+    void SetUp() override {
+        Registry::instance().addEnum<Mood>("Mood", {{"Calm", 0}, {"Angry", 5}});
+        Registry::instance().add<Kitchen>();
+        Registry::instance().add<Target>();
+        Registry::instance().add<Holder>();
+        char tmpl[] = "/tmp/zoraz_data_XXXXXX";
+        dir = mkdtemp(tmpl);
+        Storage::setDataFolder(dir.string());
+        Assets::clear();
+    }
+    void TearDown() override {
+        Assets::clear();
+        std::filesystem::remove_all(dir);
+    }
+    void write(const std::string& rel, const std::string& text) {
+        std::filesystem::create_directories((dir / rel).parent_path());
+        std::ofstream(dir / rel) << text;
+    }
+};
+
+TEST_F(DataFixture, EveryFieldTypeRoundTrips) {
+    Kitchen k;
+    k.b = true;
+    k.i = -2147483647 - 1;
+    k.l = 9007199254740993LL;  // not representable as a double
+    k.f = 0.1f;
+    k.d = 1e-300;
+    k.s = "quote\" back\\ tab\t \x01 é";
+    k.e = Mood::Angry;
+    k.v2 = {1.5f, -2};
+    k.v3 = {1, 2, 3};
+    k.v4 = {4, 5, 6, 7};
+    k.q = glm::normalize(Quat(0.5f, 0.5f, 0.5f, 0.5f));
+    k.c = {0.25f, 0.5f, 0.75f, 1};
+    k.li = {1, 2, 3};
+    k.lb = {true, false, true};
+    k.lr = {{1, "x"}, {2, "y"}};
+    k.ms = {{"b", 2}, {"a", 1}};
+    k.mi = {{3, "three"}, {-1, "minus"}};
+    k.me = {{Mood::Angry, 2.5f}};
+    k.rec = {7, "seven"};
+    const TypeInfo& t = *Registry::instance().find<Kitchen>();
+    std::string text = recordToJson(t, &k, false);
+
+    Kitchen back;
+    DataReader r;
+    std::vector<DataProblem> problems;
+    r.problems = &problems;
+    auto parsed = parseJson(text);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    readFields(t, &back, parsed.value, r);
+    EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems[0].text());
+    EXPECT_EQ(recordToJson(t, &back, false), text);
+    EXPECT_EQ(back.l, k.l);
+    EXPECT_EQ(back.f, k.f);
+    EXPECT_EQ(back.d, k.d);
+    EXPECT_EQ(back.s, k.s);
+    EXPECT_EQ(back.e, Mood::Angry);
+    EXPECT_EQ(back.q, k.q);
+    EXPECT_EQ(back.lb, k.lb);
+    EXPECT_EQ(back.lr, k.lr);
+    EXPECT_EQ(back.mi, k.mi);
+    EXPECT_EQ(back.me, k.me);
+    EXPECT_NE(text.find("\"e\":\"Angry\""), std::string::npos) << "enums are written by name";
+}
+
+TEST_F(DataFixture, OverwriteReaderKeepsUnnamedIgnoresUnknownSkipsMapsAndIsAllOrNothing) {
+    const TypeInfo& t = *Registry::instance().find<Kitchen>();
+    Kitchen k;
+    k.i = 5;
+    k.s = "keep";
+    k.ms = {{"stay", 1}};
+    std::string err;
+    EXPECT_TRUE(overwriteFromJson(t, &k, R"({"i": 9, "gone": 1, "ms": {"x": 2}})", &err)) << err;
+    EXPECT_EQ(k.i, 9);
+    EXPECT_EQ(k.s, "keep");
+    EXPECT_EQ(k.ms, (std::map<std::string, int>{{"stay", 1}}));
+
+    struct Bad { const char* text; };
+    for (Bad b : {Bad{R"({"i": 1, "s": 5})"}, Bad{R"({"i":)"}, Bad{"[1,2]"}, Bad{R"({"i": 1e20})"},
+                  Bad{R"({"e": "Sleepy"})"}, Bad{R"({"li": [1, "x"]})"}}) {
+        Kitchen before;
+        before.i = 42;
+        before.s = "same";
+        before.li = {7};
+        EXPECT_FALSE(overwriteFromJson(t, &before, b.text, &err)) << b.text;
+        EXPECT_FALSE(err.empty());
+        EXPECT_EQ(before.i, 42) << b.text;
+        EXPECT_EQ(before.s, "same") << b.text;
+        EXPECT_EQ(before.li, std::vector<int>{7}) << b.text;
+    }
+}
+
+TEST_F(DataFixture, SceneReferencesAndTemplatesResolveBeforeCreation) {
+    write("assets/k.asset.json", R"({"type": "Kitchen", "fields": {"i": 3}})");
+    write("templates/thing.json",
+          R"({"root": {"name": "Thing", "components": [{"type": "Holder", "fields": {"obj": ".", "target": "Inner"}}],
+                       "children": [{"name": "Inner", "components": [{"type": "Target"}]}]}})");
+    write("build.json", R"({"scenes": ["scenes/Main.scene.json"]})");
+    write("scenes/Main.scene.json", R"({"objects": [
+        {"name": "Holder", "position": [1, 2, 3], "rotation": [0, 90, 0],
+         "components": [{"type": "Holder", "fields": {"obj": "Box/Lid", "target": {"object": "Box", "component": "Target"},
+                                                         "kitchen": "assets/k.asset.json", "prefab": "templates/thing.json"}}]},
+        {"name": "Box", "components": [{"type": "Target"}], "children": [{"name": "Lid"}]}]})");
+    World world;
+    ASSERT_TRUE(installSceneData(world));
+    Scene* s = world.loadScene(0);
+    ASSERT_TRUE(s);
+    Holder* h = world.findFirst<Holder>();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->created, 1) << "references are set before the creation hook runs";
+    EXPECT_EQ(h->transform().position(), Vec3(1, 2, 3));
+    ASSERT_TRUE(h->obj);
+    EXPECT_EQ(h->obj->path(), "Box/Lid");
+    EXPECT_EQ(h->target->object().name(), "Box");
+    ASSERT_TRUE(h->kitchen);
+    EXPECT_EQ(h->kitchen->i, 3);
+    EXPECT_EQ(h->kitchen->assetName, "k");
+    EXPECT_EQ(Assets::load("assets/k.asset.json"), h->kitchen.get()) << "assets are shared, loaded once";
+
+    SceneObject* spawned = spawnTemplate(world, h->prefab, &h->transform());
+    ASSERT_TRUE(spawned);
+    auto* inner = spawned->getComponent<Holder>();
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->obj.get(), spawned);
+    EXPECT_EQ(inner->target->object().name(), "Inner");
+    EXPECT_EQ(inner->created, 1);
+    EXPECT_EQ(spawned->transform().parent(), &h->transform());
+    EXPECT_EQ(spawned->scene(), s);
+}
+
+TEST_F(DataFixture, MethodsAreCalledByNameWithLooseArguments) {
+    World world;
+    Target& t = world.createObject("t").addComponent<Target>();
+    const TypeInfo* ti = Registry::instance().find("Target");
+    ASSERT_TRUE(ti);
+    ti->findMethod("Hit")->invoke(&t, {});
+    EXPECT_EQ(t.hits, 1);
+    Value v = ti->findMethod("Add")->invoke(&t, {Value(int64_t(2)), Value(3.0)});
+    EXPECT_EQ(std::get<int64_t>(v), 5);
+    EXPECT_THROW(ti->findMethod("Add")->invoke(&t, {Value(std::string("x")), Value(1.0)}), std::invalid_argument);
+    EXPECT_THROW(ti->findMethod("Add")->invoke(&t, {}), std::invalid_argument);
+    EXPECT_EQ(t.object().sendRequest("Hit"), 1);
+    EXPECT_EQ(t.hits, 2);
+    EXPECT_EQ(t.object().sendRequest("Nobody"), 0);
+}
+
+} // namespace
