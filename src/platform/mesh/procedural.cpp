@@ -35,6 +35,12 @@ Mesh lathe(const std::vector<Vec3>& profile, int segments) {
             if (profile[r + 1].x > 0) m.indices.insert(m.indices.end(), {a, d, c});
         }
     computeNormals(m.vertices, m.indices, m.normals);
+    // Pole points: one triangle each would tilt them, and the seam copy has none at all.
+    for (int r : {0, rows - 1}) {
+        if (profile[r].x > 0) continue;
+        Vec3 n(0, r == 0 ? -1.0f : 1.0f, 0);
+        for (int s = 0; s < cols; ++s) m.normals[r * cols + s] = n;
+    }
     return m;
 }
 
@@ -94,7 +100,14 @@ Mesh blob(float radius, int segments, int rings, float lumpiness, uint32_t seed)
         float k = 1 + lumpiness * noise::perlin(v.x * 1.5f + o, v.y * 1.5f + o * 0.5f, v.z * 1.5f);
         v *= radius * k;
     }
+    // Keep the poles' straight normals from sphere(); the rest follow the lumps.
+    std::vector<Vec3> poles(m.normals);
     computeNormals(m.vertices, m.indices, m.normals);
+    const size_t cols = static_cast<size_t>(std::max(segments, 3)) + 1;
+    for (size_t i = 0; i < cols; ++i) {
+        m.normals[i] = poles[i];
+        m.normals[m.normals.size() - 1 - i] = poles[poles.size() - 1 - i];
+    }
     return m;
 }
 
