@@ -2,6 +2,11 @@
 // its types here and fills in the hooks it serves (see game_hooks.h).
 #include "app/game_hooks.h"
 #include "effects/LightSettings.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/curve.h"
+#include "platform/mesh/Deformable.h"
+#include "platform/mesh/ParticleEmitter.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/register_render_types.h"
 
@@ -18,6 +23,11 @@ void registerGameTypes() {
     done = true;
     // Engine modules.
     engine::registerRenderTypes();
+    engine::registerPhysicsTypes();
+    engine::registerMeshTypes();
+    engine::Registry::instance().add<engine::AnimationCurve>();
+    engine::Registry::instance().add<engine::Animator>();
+    engine::Registry::instance().add<engine::ParticleEmitter>();
     // Effects.
     engine::Registry::instance().add<LightSettings>();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Holds the mesh that the object's renderer draws (and that physics and deformation read).
+// Holds the mesh an object shows; the mesh renderer draws it. Deformation replaces the held
+// mesh with its own output mesh, so renderers and colliders that read it get the deformed one.
 #include <memory>
 
 #include "platform/core/component.h"
@@ -11,9 +12,8 @@ namespace engine {
 class MeshFilter : public Component {
     ENGINE_REFLECT(MeshFilter)
 public:
-    std::shared_ptr<engine::Mesh> mesh;
+    std::shared_ptr<Mesh> sharedMesh;
+    int vertexCount() const { return sharedMesh ? static_cast<int>(sharedMesh->vertices.size()) : 0; }
 };
-
-inline void MeshFilter::reflect(TypeBuilder<MeshFilter>&) {}
 
 } // namespace engine

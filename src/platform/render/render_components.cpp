@@ -61,7 +61,7 @@ Material* MeshRenderer::material() {
 
 const Mesh* MeshRenderer::mesh() const {
     auto* f = getComponent<MeshFilter>();
-    return f ? f->mesh.get() : nullptr;
+    return f ? f->sharedMesh.get() : nullptr;
 }
 
 void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) { t.field("sharedMaterial", &MeshRenderer::sharedMaterial); }

@@ -89,7 +89,12 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
                      [](const MeshDraw& a, const MeshDraw& b) { return a.viewDepth > b.viewDepth; });
 
     if (drawObjects) {
-        for (const InstancedDraw& d : instances.draws) {
+        // The renderer's own queue, then what components pushed to the shared one this frame.
+        std::vector<const InstancedDraw*> all;
+        for (const InstancedDraw& d : instances.all()) all.push_back(&d);
+        for (const InstancedDraw& d : InstanceQueue::shared().draws(world.time().frameCount)) all.push_back(&d);
+        for (const InstancedDraw* dp : all) {
+            const InstancedDraw& d = *dp;
             if (!drawable(d.mesh)) continue;
             for (size_t at = 0; at < d.matrices.size(); at += kMaxInstancesPerDraw) {
                 size_t n = std::min<size_t>(kMaxInstancesPerDraw, d.matrices.size() - at);

@@ -50,7 +50,7 @@ inline engine::MeshRenderer& addCube(engine::World& w, const std::shared_ptr<eng
                                      engine::Material* mat = nullptr, const char* name = "Cube") {
     auto& o = w.createObject(name);
     o.transform().setPosition(pos);
-    o.addComponent<engine::MeshFilter>().mesh = mesh;
+    o.addComponent<engine::MeshFilter>().sharedMesh = mesh;
     auto& r = o.addComponent<engine::MeshRenderer>();
     if (mat) r.setSharedMaterial(mat);
     return r;
