@@ -9,6 +9,8 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/trace.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/null_renderer.h"
 #include "platform/reflect/registry.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_data.h"
@@ -21,7 +23,6 @@
 namespace app {
 
 namespace {
-constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 bool parseLong(const std::string& s, long& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -91,6 +92,12 @@ bool Runner::boot() {
     for (auto& f : hooks().onApplicationStart) f();
     world_ = std::make_unique<World>();
     world_->input().screenSize = {1080, 1920};
+    // Engine modules, in the order their slots run within each frame stage.
+    systems_.push_back(std::make_unique<PhysicsSystem>());
+    for (auto& s : systems_) world_->addSystem(s.get());
+    if (!renderer_) renderer_ = std::make_unique<NullRenderer>(1080, 1920);
+    world_->input().screenSize = {static_cast<float>(renderer_->width()), static_cast<float>(renderer_->height())};
+    world_->addSystem(renderer_.get());
     if (!installSceneData(*world_)) return false;
     if (!world_->loadScene(0)) return false;
     // A phone app gains focus when it starts.
@@ -134,11 +141,11 @@ void Runner::clearFrameInput() {
     }
 }
 
-void Runner::frame() {
+void Runner::frame(float dt) {
     applyScriptedInput();
-    if (frameHook) frameHook();
-    else world_->step(kFrameSeconds);
-    clock_->advanceSeconds(kFrameSeconds);
+    if (frameHook) frameHook(dt);
+    else world_->step(dt);
+    clock_->advanceSeconds(dt);
     clearFrameInput();
 }
 
@@ -156,6 +163,10 @@ void Runner::shutdown() {
     if (!world_->quitRequested()) world_->notifyQuit();
     engine::Trace::close();
     engine::Log::setSink({});
+    // The world goes first: its objects may still tell their systems that they are gone.
+    world_.reset();
+    systems_.clear();
+    renderer_.reset();
     engine::Clock::useSystemTime();
 }
 
@@ -200,6 +211,7 @@ bool parseFloat(const std::string& s, float& out) {
 } // namespace
 
 int Runner::runScenario(const std::string& path) {
+    scripted_ = true;
     std::ifstream in(path);
     if (!in) {
         engine::logf(engine::LogLevel::Error, "scenario: cannot open '", path, "'");
