@@ -1,4 +1,28 @@
 // The one explicit list of reflected game types, called once at start-up.
+#include "flow/SaveData.h"
+#include "flow/SaveManager.h"
+#include "flow/ZorazModel.h"
+#include "flow/models/GameModel.h"
+#include "flow/models/GlobalsModel.h"
+#include "flow/models/VictoryModel.h"
+#include "platform/reflect/registry.h"
+#include "util/IntRange.h"
+#include "util/Range.h"
+
 namespace app {
-void registerGameTypes() {}
+void registerGameTypes() {
+    auto& r = engine::Registry::instance();
+    // Utility value types.
+    r.add<Utils::Range>();
+    r.add<Utils::IntRange>();
+    // Game flow.
+    Models::registerGameStateNames();
+    r.add<Kernel::ZorazModel>();
+    r.add<Kernel::SaveDataBase>();
+    r.add<Kernel::SaveData>();
+    r.add<Kernel::SaveManager>();
+    r.add<Models::GameModel>();
+    r.add<Models::GlobalsModel>();
+    r.add<Models::VictoryModel>();
+}
 } // namespace app
