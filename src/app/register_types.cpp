@@ -1,10 +1,14 @@
 // The one explicit list of reflected game types, called once at start-up.
 #include "flow/SaveData.h"
+#include "flow/ZorazController.h"
+#include "flow/ZorazCore.h"
 #include "flow/SaveManager.h"
 #include "flow/ZorazModel.h"
 #include "flow/models/GameModel.h"
 #include "flow/models/GlobalsModel.h"
 #include "flow/models/VictoryModel.h"
+#include "platform/audio/audio.h"
+#include "platform/haptics/haptics.h"
 #include "platform/reflect/registry.h"
 #include "util/IntRange.h"
 #include "util/Range.h"
@@ -12,6 +16,9 @@
 namespace app {
 void registerGameTypes() {
     auto& r = engine::Registry::instance();
+    // Engine modules.
+    engine::registerAudioTypes();
+    engine::registerHapticsTypes();
     // Utility value types.
     r.add<Utils::Range>();
     r.add<Utils::IntRange>();
@@ -21,6 +28,8 @@ void registerGameTypes() {
     r.add<Kernel::SaveDataBase>();
     r.add<Kernel::SaveData>();
     r.add<Kernel::SaveManager>();
+    r.add<ZorazController>();
+    r.add<ZorazCore>();
     r.add<Models::GameModel>();
     r.add<Models::GlobalsModel>();
     r.add<Models::VictoryModel>();

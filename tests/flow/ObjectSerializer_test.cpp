@@ -66,7 +66,9 @@ TEST_F(Binary, EveryDamagedFileGivesAFreshRecord) {
         b[i] = static_cast<char>(b[i] ^ 0x5a);
         write("bad.save", b);
         auto r = ObjectSerializer::Load<SaveData>("bad");
-        if (r) EXPECT_LE(r->guns.size(), 1u);
+        if (r) {
+            EXPECT_LE(r->guns.size(), 1u);
+        }
     }
 }
 
