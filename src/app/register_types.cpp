@@ -7,6 +7,9 @@
 #include "flow/models/GameModel.h"
 #include "flow/models/GlobalsModel.h"
 #include "flow/models/VictoryModel.h"
+#include "levels/LevelController.h"
+#include "levels/SceneWrapper.h"
+#include "levels/ZorazLoader.h"
 #include "platform/audio/audio.h"
 #include "platform/haptics/haptics.h"
 #include "platform/reflect/registry.h"
@@ -33,5 +36,9 @@ void registerGameTypes() {
     r.add<Models::GameModel>();
     r.add<Models::GlobalsModel>();
     r.add<Models::VictoryModel>();
+    // Levels.
+    r.add<SceneWrapper>();
+    r.add<ZorazLoader>();
+    r.add<LevelController>();
 }
 } // namespace app
