@@ -1,4 +1,7 @@
 // The one explicit list of reflected game types, called once at start-up.
+#include "ads/Rewarded.h"
+#include "ads/ZorazRewarded.h"
+#include "flow/GameController.h"
 #include "flow/SaveData.h"
 #include "flow/ZorazController.h"
 #include "flow/ZorazCore.h"
@@ -40,5 +43,10 @@ void registerGameTypes() {
     r.add<SceneWrapper>();
     r.add<ZorazLoader>();
     r.add<LevelController>();
+    // Advertising.
+    r.add<Kernel::Advertising::Rewarded>();
+    r.add<Kernel::Advertising::ZorazRewarded>();
+    // Controllers.
+    r.add<Controllers::GameController>();
 }
 } // namespace app
