@@ -100,6 +100,7 @@ bool Runner::boot() {
     world_->addSystem(renderer_.get());
     if (!installSceneData(*world_)) return false;
     if (!world_->loadScene(0)) return false;
+    for (auto& f : hooks().onBooted) f();
     // A phone app gains focus when it starts.
     world_->notifyFocus(true);
     return true;
