@@ -10,6 +10,11 @@
 // element blocks everything under it. Only active objects with enabled components take
 // part; canvas groups can fade subtrees and let presses through them.
 //
+// The pointer callbacks go to the components of the element hit. An element that only
+// draws or places itself (nothing but layout rectangle, image, label, canvas group, layout
+// group) passes them on to its nearest parent that has something else, so a press on a
+// button's icon or label reaches the button.
+//
 // A click is a press and a release on the same element without a drag in between. The
 // press's element always receives the release (onPointerUp), also when released elsewhere.
 #include <vector>
@@ -42,6 +47,8 @@ public:
     static std::vector<Canvas*> canvasesInOrder(World& w);
 
     SceneObject* pressedObject() const { return pressed_.get(); }
+    // The object that receives the callbacks for a hit on `hit` (see above).
+    static SceneObject* receiverOf(SceneObject* hit);
 
 private:
     void deliver(World& w, SceneObject& obj, void (Component::*hook)(const PointerEvent&), const char* name,

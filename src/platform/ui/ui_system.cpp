@@ -5,6 +5,8 @@
 #include "platform/core/world.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/pointer.h"
@@ -33,7 +35,30 @@ bool takesHits(const SceneObject& obj) {
     return false;
 }
 
+// Only draws or places itself: a press on it is meant for what it belongs to.
+bool purelyVisual(const SceneObject& obj) {
+    for (auto& c : obj.components()) {
+        Component* p = c.get();
+        if (p->isDestroyed()) continue;
+        if (dynamic_cast<RectLayout*>(p) || dynamic_cast<Image*>(p) || dynamic_cast<Label*>(p) ||
+            dynamic_cast<CanvasGroup*>(p) || dynamic_cast<HorizontalLayoutGroup*>(p) ||
+            dynamic_cast<GridLayoutGroup*>(p))
+            continue;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+SceneObject* UiSystem::receiverOf(SceneObject* hit) {
+    if (!hit) return nullptr;
+    for (SceneObject* o = hit; o; o = o->transform().parent() ? &o->transform().parent()->object() : nullptr) {
+        if (!purelyVisual(*o)) return o;
+        if (o->getComponent<Canvas>()) break;
+    }
+    return hit;
+}
 
 std::vector<Canvas*> UiSystem::canvasesInOrder(World& w) {
     std::vector<Canvas*> cs;
@@ -112,7 +137,7 @@ void UiSystem::pollInput(World& w) {
         dragTarget_.reset();
         dragging_ = false;
         pressPos_ = e.position;
-        if (SceneObject* hit = hitTest(w, e.position)) {
+        if (SceneObject* hit = receiverOf(hitTest(w, e.position))) {
             pressed_.reset(hit);
             // The nearest drag handler at or above the element pressed.
             for (Transform* t = &hit->transform(); t && !dragTarget_.stored(); t = t->parent())
@@ -149,7 +174,7 @@ void UiSystem::pollInput(World& w) {
         SceneObject* pressed = pressed_.get();
         if (pressed && pressed->activeInHierarchy()) {
             deliver(w, *pressed, &Component::onPointerUp, "onPointerUp", e);
-            if (!wasDrag && pressed_.get() && pressed->activeInHierarchy() && hitTest(w, e.position) == pressed)
+            if (!wasDrag && pressed_.get() && pressed->activeInHierarchy() && receiverOf(hitTest(w, e.position)) == pressed)
                 deliver(w, *pressed, &Component::onPointerClick, "onPointerClick", e);
         }
         pressed_.reset();
