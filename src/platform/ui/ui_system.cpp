@@ -157,7 +157,9 @@ void UiSystem::pollInput(World& w) {
             auto* h = dynamic_cast<DragHandler*>(dt);
             if (!dragging_ && glm::length(e.position - pressPos_) > dragThreshold) {
                 dragging_ = true;
-                w.safeCall(*dt, "onBeginDrag", [&] { h->onBeginDrag(e); });
+                // The drag starts where the press did, so no movement is lost to the threshold.
+                PointerEvent start{pressPos_, 0};
+                w.safeCall(*dt, "onBeginDrag", [&] { h->onBeginDrag(start); });
             }
             if (dragging_ && dragTarget_.get()) w.safeCall(*dt, "onDrag", [&] { h->onDrag(e); });
         } else if (dragging_) {
