@@ -82,20 +82,16 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, Rect rect, float p
                 size_t cut = line.glyphs.size();
                 while (cut > 0 && !isSpace(line.glyphs[cut - 1].cp)) --cut;
                 if (cut > 0) {
+                    // Glyphs [cut, end) are the word being written; they start the next line.
                     Line next;
-                    size_t firstWord = cut;
-                    float shift = line.glyphs[firstWord < line.glyphs.size() ? firstWord : cut - 1].x;
-                    if (firstWord < line.glyphs.size()) {
-                        for (size_t k = firstWord; k < line.glyphs.size(); ++k) {
-                            PlacedGlyph moved = line.glyphs[k];
-                            moved.x -= shift;
-                            next.glyphs.push_back(moved);
-                            noteMetrics(next, moved.font, moved.scale);
-                        }
-                        pen -= shift;
-                    } else {
-                        pen = 0;
+                    float shift = cut < line.glyphs.size() ? line.glyphs[cut].x : pen;
+                    for (size_t k = cut; k < line.glyphs.size(); ++k) {
+                        PlacedGlyph moved = line.glyphs[k];
+                        moved.x -= shift;
+                        next.glyphs.push_back(moved);
+                        noteMetrics(next, moved.font, moved.scale);
                     }
+                    pen -= shift;
                     line.glyphs.resize(cut);
                     lines.push_back(std::move(next));
                 }

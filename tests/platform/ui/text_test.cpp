@@ -158,6 +158,22 @@ TEST_F(LabelFixture, GlyphQuadsUseTheAtlasAndFollowAlignmentAndWrap) {
     EXPECT_LT(wrapped[2].pos[2].y, wrapped[0].pos[0].y);  // 't' lies below 'H'
     EXPECT_NEAR(wrapped[2].pos[0].x, wrapped[0].pos[0].x, 6);  // and starts at the left again
 
+    // A word longer than the line stays whole on one line; an explicit break always breaks.
+    r.sizeDelta = {50, 300};
+    label.setText("Unbreakable");
+    world.step(1.0f / 60);
+    const auto& longWord = ui.drawList().quads;
+    ASSERT_EQ(longWord.size(), 11u);
+    EXPECT_NEAR(longWord.front().pos[0].y, longWord.back().pos[0].y, 10);
+    EXPECT_GT(longWord.back().pos[1].x, 100 + 50);
+    label.wrap = false;
+    r.sizeDelta = {400, 300};
+    label.setText("A\nB");
+    world.step(1.0f / 60);
+    ASSERT_EQ(ui.drawList().quads.size(), 2u);
+    EXPECT_LT(ui.drawList().quads[1].pos[2].y, ui.drawList().quads[0].pos[0].y);
+    label.wrap = true;
+
     // Centred text is centred.
     r.sizeDelta = {400, 300};
     label.alignment = Alignment::MiddleCenter;
