@@ -47,6 +47,12 @@ struct UiFrame {
     float scale = 1.0f;
     Canvas* canvas = nullptr;
     Vec2 map(Vec2 p) const { return Vec2(toScreen * glm::vec3(p, 1.0f)); }
+    // Screen point back into layout space; false when the element is scaled to nothing.
+    bool unmap(Vec2 screen, Vec2& out) const;
+    bool containsScreenPoint(Vec2 screen) const {
+        Vec2 p;
+        return unmap(screen, p) && rect.contains(p);
+    }
 };
 
 // The frame of any object in a UI hierarchy: its own rectangle when it has a RectLayout, the

@@ -174,7 +174,8 @@ void Slider::setFromPointer(Vec2 screen) {
     auto* layout = getComponent<RectLayout>();
     if (!layout) return;
     UiFrame f = uiFrameOf(object());
-    Vec2 local(glm::inverse(f.toScreen) * glm::vec3(screen, 1.0f));
+    Vec2 local;
+    if (!f.unmap(screen, local)) return;
     float w = f.rect.size().x;
     if (w <= 0) return;
     float n = std::clamp((local.x - f.rect.min.x) / w, 0.0f, 1.0f);

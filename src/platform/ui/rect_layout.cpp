@@ -107,12 +107,14 @@ Rect RectLayout::screenRect() const {
     return r;
 }
 
-bool RectLayout::containsScreenPoint(Vec2 p) const {
-    UiFrame f = uiFrameOf(object());
-    glm::mat3 inv = glm::inverse(f.toScreen);
-    Vec2 local(inv * glm::vec3(p, 1.0f));
-    return f.rect.contains(local);
+bool UiFrame::unmap(Vec2 screen, Vec2& out) const {
+    float det = glm::determinant(toScreen);
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return false;
+    out = Vec2(glm::inverse(toScreen) * glm::vec3(screen, 1.0f));
+    return true;
 }
+
+bool RectLayout::containsScreenPoint(Vec2 p) const { return uiFrameOf(object()).containsScreenPoint(p); }
 
 // ---- Canvas ---------------------------------------------------------------------------------
 

@@ -106,9 +106,7 @@ SceneObject* UiSystem::hitTest(World& w, Vec2 p) {
         });
     for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
         SceneObject& o = **it;
-        UiFrame f = uiFrameOf(o);
-        Vec2 local(glm::inverse(f.toScreen) * glm::vec3(p, 1.0f));
-        if (f.rect.contains(local)) return &o;
+        if (uiFrameOf(o).containsScreenPoint(p)) return &o;
     }
     return nullptr;
 }

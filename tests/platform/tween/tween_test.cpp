@@ -62,6 +62,7 @@ void Holder::reflect(TypeBuilder<Holder>&) {}
 struct TweenFixture : ::testing::Test {
     void SetUp() override {
         registerUiTypes();
+        Registry::instance().add<Holder>();
         Log::resetCounts();
         Log::setConsoleEnabled(false);
         world.setBuildList({"scenes/Test.scene.json"});

@@ -144,6 +144,14 @@ TEST_F(PointerFixture, PurelyVisualChildPassesThePressToItsParent) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"Button.down", "Button.up", "Button.click"}));
 }
 
+TEST_F(PointerFixture, ElementScaledToNothingIsNotHit) {
+    probe("Below", {0, 0}, {500, 500});
+    auto& popup = probe("Popup", {0, 0}, {500, 500});
+    popup.transform().setLocalScale({0, 0, 1});
+    tap({100, 100});
+    EXPECT_EQ(g_events, (std::vector<std::string>{"Below.down", "Below.up", "Below.click"}));
+}
+
 TEST_F(PointerFixture, ReleaseElsewhereGivesUpButNoClick) {
     probe("A", {0, 0}, {200, 200});
     probe("B", {500, 500}, {200, 200});
