@@ -27,6 +27,7 @@
 #include "platform/reflect/registry.h"
 #include "platform/render/register_render_types.h"
 #include "platform/scene/scene_data.h"
+#include "platform/ui/ui_types.h"
 #include "util/IntRange.h"
 #include "util/Range.h"
 
@@ -50,6 +51,7 @@ void registerGameTypes() {
     engine::registerMeshTypes();
     engine::registerAudioTypes();
     engine::registerHapticsTypes();
+    engine::registerUiTypes();
     r.add<engine::AnimationCurve>();
     r.add<engine::Animator>();
     r.add<engine::ParticleEmitter>();

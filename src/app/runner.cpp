@@ -11,6 +11,8 @@
 #include "platform/core/trace.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/null_renderer.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/reflect/registry.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_data.h"
@@ -93,9 +95,15 @@ bool Runner::boot() {
     world_ = std::make_unique<World>();
     world_->input().screenSize = {1080, 1920};
     // Engine modules, in the order their slots run within each frame stage.
+    // The UI goes before the renderer: it fills the draw list that the renderer then draws.
     systems_.push_back(std::make_unique<PhysicsSystem>());
+    systems_.push_back(std::make_unique<Tweens>());
+    auto ui = std::make_unique<UiSystem>();
+    UiSystem* uiRaw = ui.get();
+    systems_.push_back(std::move(ui));
     for (auto& s : systems_) world_->addSystem(s.get());
     if (!renderer_) renderer_ = std::make_unique<NullRenderer>(1080, 1920);
+    renderer_->setDrawList2D(&uiRaw->drawList());
     world_->input().screenSize = {static_cast<float>(renderer_->width()), static_cast<float>(renderer_->height())};
     world_->addSystem(renderer_.get());
     if (!installSceneData(*world_)) return false;

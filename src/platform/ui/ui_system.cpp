@@ -1,0 +1,186 @@
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "platform/core/world.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/pointer.h"
+
+namespace engine {
+
+namespace {
+
+// Depth-first in sibling order over the active objects of one canvas, not entering nested
+// canvases (they are visited as canvases of their own).
+template <typename F>
+void walk(SceneObject& obj, const Canvas& root, F&& f) {
+    if (!obj.activeInHierarchy() || obj.isDestroyed()) return;
+    if (Canvas* c = obj.getComponent<Canvas>(); c && c != &root) return;
+    f(obj);
+    // Copy: a visitor may change the hierarchy.
+    std::vector<Transform*> kids = obj.transform().children();
+    for (Transform* ch : kids) walk(ch->object(), root, f);
+}
+
+bool takesHits(const SceneObject& obj) {
+    for (Image* i : obj.getComponents<Image>())
+        if (i->enabled() && i->raycastTarget) return true;
+    for (Label* l : obj.getComponents<Label>())
+        if (l->enabled() && l->raycastTarget) return true;
+    return false;
+}
+
+// Only draws or places itself: a press on it is meant for what it belongs to.
+bool purelyVisual(const SceneObject& obj) {
+    for (auto& c : obj.components()) {
+        Component* p = c.get();
+        if (p->isDestroyed()) continue;
+        if (dynamic_cast<RectLayout*>(p) || dynamic_cast<Image*>(p) || dynamic_cast<Label*>(p) ||
+            dynamic_cast<CanvasGroup*>(p) || dynamic_cast<HorizontalLayoutGroup*>(p) ||
+            dynamic_cast<GridLayoutGroup*>(p))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SceneObject* UiSystem::receiverOf(SceneObject* hit) {
+    if (!hit) return nullptr;
+    for (SceneObject* o = hit; o; o = o->transform().parent() ? &o->transform().parent()->object() : nullptr) {
+        if (!purelyVisual(*o)) return o;
+        if (o->getComponent<Canvas>()) break;
+    }
+    return hit;
+}
+
+std::vector<Canvas*> UiSystem::canvasesInOrder(World& w) {
+    std::vector<Canvas*> cs;
+    for (Canvas* c : w.findAll<Canvas>())
+        if (c->isActiveAndEnabled()) cs.push_back(c);
+    std::stable_sort(cs.begin(), cs.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    return cs;
+}
+
+void UiSystem::updateLayout(World& w) {
+    for (Canvas* c : canvasesInOrder(w)) {
+        walk(c->object(), *c, [](SceneObject& o) {
+            for (Component* comp : o.getComponents<Component>()) {
+                if (!comp->enabled()) continue;
+                if (auto* lc = dynamic_cast<LayoutController*>(comp)) lc->applyLayout();
+            }
+        });
+    }
+}
+
+void UiSystem::rebuild(World& w) {
+    updateLayout(w);
+    drawList_.clear();
+    for (Canvas* c : canvasesInOrder(w)) {
+        walk(c->object(), *c, [this](SceneObject& o) {
+            auto images = o.getComponents<Image>();
+            auto labels = o.getComponents<Label>();
+            if (images.empty() && labels.empty()) return;
+            float alpha = CanvasGroup::stateOf(o).alpha;
+            if (alpha <= 0) return;
+            UiFrame frame = uiFrameOf(o);
+            for (Image* i : images)
+                if (i->enabled()) i->buildQuads(drawList_, frame, alpha);
+            for (Label* l : labels)
+                if (l->enabled()) l->buildQuads(drawList_, frame, alpha);
+        });
+    }
+}
+
+SceneObject* UiSystem::hitTest(World& w, Vec2 p) {
+    std::vector<SceneObject*> targets;  // drawing order
+    for (Canvas* c : canvasesInOrder(w))
+        walk(c->object(), *c, [&](SceneObject& o) {
+            if (takesHits(o) && CanvasGroup::stateOf(o).blocksRaycasts) targets.push_back(&o);
+        });
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+        SceneObject& o = **it;
+        if (uiFrameOf(o).containsScreenPoint(p)) return &o;
+    }
+    return nullptr;
+}
+
+void UiSystem::deliver(World& w, SceneObject& obj, void (Component::*hook)(const PointerEvent&), const char* name,
+                       const PointerEvent& e) {
+    // Snapshot: a handler may add or destroy components, or deactivate the object.
+    std::vector<Ref<Component>> comps;
+    for (auto& c : obj.components()) comps.emplace_back(c.get());
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        w.safeCall(*c, name, [&] { (c->*hook)(e); });
+    }
+}
+
+void UiSystem::pollInput(World& w) {
+    const InputState& in = w.input();
+    bool anything = in.pointerPressed || in.pointerReleased || pressed_.stored() || dragTarget_.stored();
+    if (!anything) return;
+    updateLayout(w);
+    PointerEvent e{in.pointerPosition, 0};
+
+    if (in.pointerPressed) {
+        pressed_.reset();
+        dragTarget_.reset();
+        dragging_ = false;
+        pressPos_ = e.position;
+        if (SceneObject* hit = receiverOf(hitTest(w, e.position))) {
+            pressed_.reset(hit);
+            // The nearest drag handler at or above the element pressed.
+            for (Transform* t = &hit->transform(); t && !dragTarget_.stored(); t = t->parent())
+                for (auto& c : t->object().components())
+                    if (c->isActiveAndEnabled() && dynamic_cast<DragHandler*>(c.get())) {
+                        dragTarget_.reset(c.get());
+                        break;
+                    }
+            deliver(w, *hit, &Component::onPointerDown, "onPointerDown", e);
+        }
+    }
+
+    if (in.pointerHeld || in.pointerReleased) {
+        Component* dt = dragTarget_.get();
+        if (dt && !dt->isActiveAndEnabled()) dt = nullptr;
+        if (dt) {
+            auto* h = dynamic_cast<DragHandler*>(dt);
+            if (!dragging_ && glm::length(e.position - pressPos_) > dragThreshold) {
+                dragging_ = true;
+                // The drag starts where the press did, so no movement is lost to the threshold.
+                PointerEvent start{pressPos_, 0};
+                w.safeCall(*dt, "onBeginDrag", [&] { h->onBeginDrag(start); });
+            }
+            if (dragging_ && dragTarget_.get()) w.safeCall(*dt, "onDrag", [&] { h->onDrag(e); });
+        } else if (dragging_) {
+            dragging_ = false;  // the handler went away mid-drag
+        }
+    }
+
+    if (in.pointerReleased) {
+        if (Component* dt = dragTarget_.get(); dt && dragging_ && dt->isActiveAndEnabled()) {
+            auto* h = dynamic_cast<DragHandler*>(dt);
+            w.safeCall(*dt, "onEndDrag", [&] { h->onEndDrag(e); });
+        }
+        bool wasDrag = dragging_;
+        SceneObject* pressed = pressed_.get();
+        if (pressed && pressed->activeInHierarchy()) {
+            deliver(w, *pressed, &Component::onPointerUp, "onPointerUp", e);
+            if (!wasDrag && pressed_.get() && pressed->activeInHierarchy() && receiverOf(hitTest(w, e.position)) == pressed)
+                deliver(w, *pressed, &Component::onPointerClick, "onPointerClick", e);
+        }
+        pressed_.reset();
+        dragTarget_.reset();
+        dragging_ = false;
+    }
+}
+
+} // namespace engine
