@@ -26,8 +26,18 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/register_render_types.h"
+#include "platform/core/world.h"
 #include "platform/scene/scene_data.h"
 #include "platform/ui/ui_types.h"
+#include "screens/CoinCounterView.h"
+#include "screens/LoadingView.h"
+#include "screens/StartScreenPanel.h"
+#include "screens/StartView.h"
+#include "screens/WorldMarker.h"
+#include "screens/WorldProgressBarView.h"
+#include "screens/ZorazProgressBar.h"
+#include "screens/ZorazUI.h"
+#include "screens/ZorazView.h"
 #include "util/IntRange.h"
 #include "util/Range.h"
 
@@ -80,6 +90,20 @@ void registerGameTypes() {
     r.add<Controllers::GameController>();
     // Effects.
     r.add<LightSettings>();
+    // Screens.
+    r.add<Kernel::ZorazView>();
+    r.add<Kernel::ZorazUI>();
+    r.add<Views::LoadingView>();
+    r.add<Views::StartView>();
+    r.add<StartScreenPanel>();
+    r.add<CoinCounterView>();
+    r.add<ZorazProgressBar>();
+    r.add<Views::WorldProgress::WorldMarker>();
+    r.add<Views::WorldProgress::WorldProgressBarView>();
+    hooks().viewVisible = [](const std::string& type) {
+        engine::World* w = engine::World::current();
+        return w && Kernel::ZorazView::isTypeVisible(*w, type);
+    };
 
     installFlowHooks();
 }
