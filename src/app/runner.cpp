@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "app/game_hooks.h"
+#include "platform/adnet/ad_network.h"
+#include "platform/analytics_service/analytics_service.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/trace.h"
@@ -91,6 +93,10 @@ bool Runner::boot() {
     for (auto& f : hooks().onApplicationStart) f();
     world_ = std::make_unique<World>();
     world_->input().screenSize = {1080, 1920};
+    // The simulated ad network delivers its outcomes in the tween slot and the analytics
+    // service delivers its queue at the end of each frame, both inside the frame loop.
+    world_->addSystem(&AdNetwork::shared());
+    world_->addSystem(&AnalyticsService::shared());
     if (!installSceneData(*world_)) return false;
     if (!world_->loadScene(0)) return false;
     // A phone app gains focus when it starts.
@@ -154,6 +160,8 @@ void Runner::shutdown() {
     if (shutDown_ || !world_) return;
     shutDown_ = true;
     if (!world_->quitRequested()) world_->notifyQuit();
+    // Events sent from the quit callbacks would otherwise wait in the queue for the next start.
+    engine::AnalyticsService::shared().deliver();
     engine::Trace::close();
     engine::Log::setSink({});
     engine::Clock::useSystemTime();
