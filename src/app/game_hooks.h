@@ -25,6 +25,8 @@ struct GameHooks {
     std::vector<std::function<std::vector<std::string>()>> validators;
     // Called once at application start, before the first scene loads (singleton resets).
     std::vector<std::function<void()>> onApplicationStart;
+    // Called after the boot scene has been built (trace bridges, bots).
+    std::vector<std::function<void()>> onBooted;
 };
 
 GameHooks& hooks();

@@ -11,6 +11,8 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/trace.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/null_renderer.h"
 #include "platform/reflect/registry.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_data.h"
@@ -23,7 +25,6 @@
 namespace app {
 
 namespace {
-constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 bool parseLong(const std::string& s, long& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -93,12 +94,19 @@ bool Runner::boot() {
     for (auto& f : hooks().onApplicationStart) f();
     world_ = std::make_unique<World>();
     world_->input().screenSize = {1080, 1920};
+    // Engine modules, in the order their slots run within each frame stage.
+    systems_.push_back(std::make_unique<PhysicsSystem>());
+    for (auto& s : systems_) world_->addSystem(s.get());
+    if (!renderer_) renderer_ = std::make_unique<NullRenderer>(1080, 1920);
+    world_->input().screenSize = {static_cast<float>(renderer_->width()), static_cast<float>(renderer_->height())};
+    world_->addSystem(renderer_.get());
     // The simulated ad network delivers its outcomes in the tween slot and the analytics
     // service delivers its queue at the end of each frame, both inside the frame loop.
     world_->addSystem(&AdNetwork::shared());
     world_->addSystem(&AnalyticsService::shared());
     if (!installSceneData(*world_)) return false;
     if (!world_->loadScene(0)) return false;
+    for (auto& f : hooks().onBooted) f();
     // A phone app gains focus when it starts.
     world_->notifyFocus(true);
     return true;
@@ -140,11 +148,11 @@ void Runner::clearFrameInput() {
     }
 }
 
-void Runner::frame() {
+void Runner::frame(float dt) {
     applyScriptedInput();
-    if (frameHook) frameHook();
-    else world_->step(kFrameSeconds);
-    clock_->advanceSeconds(kFrameSeconds);
+    if (frameHook) frameHook(dt);
+    else world_->step(dt);
+    clock_->advanceSeconds(dt);
     clearFrameInput();
 }
 
@@ -164,6 +172,10 @@ void Runner::shutdown() {
     engine::AnalyticsService::shared().deliver();
     engine::Trace::close();
     engine::Log::setSink({});
+    // The world goes first: its objects may still tell their systems that they are gone.
+    world_.reset();
+    systems_.clear();
+    renderer_.reset();
     engine::Clock::useSystemTime();
 }
 
@@ -208,6 +220,7 @@ bool parseFloat(const std::string& s, float& out) {
 } // namespace
 
 int Runner::runScenario(const std::string& path) {
+    scripted_ = true;
     std::ifstream in(path);
     if (!in) {
         engine::logf(engine::LogLevel::Error, "scenario: cannot open '", path, "'");

@@ -8,6 +8,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/world.h"
+#include "platform/render/renderer.h"
 
 namespace app {
 
@@ -35,10 +36,19 @@ public:
     engine::World& world() { return *world_; }
     const RunOptions& options() const { return options_; }
 
-    // One frame of simulated time: scripted input in, world step, clock forward.
-    void frame();
-    // Lets a windowed front-end take over frame stepping (render, present, read input).
-    std::function<void()> frameHook;
+    // The renderer the world draws with: the null renderer unless a front-end sets its own
+    // before boot().
+    void setRenderer(std::unique_ptr<engine::Renderer> r) { renderer_ = std::move(r); }
+    engine::Renderer& renderer() { return *renderer_; }
+    // True while a scenario drives the input (windowed runs ignore the real pointer then).
+    bool scripted() const { return scripted_; }
+
+    // One frame: scripted input in, world step (or the front-end's frame hook), clock forward.
+    // `dt` is 1/60 s of simulated time unless an interactive front-end measures it.
+    void frame(float dt = 1.0f / 60.0f);
+    // Lets a windowed front-end take over frame stepping (read input, step, present). It gets
+    // the frame's time step.
+    std::function<void(float dt)> frameHook;
     // Saves the current frame as PNG; null when the front-end has no renderer.
     std::function<bool(const std::string& path)> screenshotHook;
 
@@ -64,6 +74,9 @@ private:
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<engine::SimulatedClock> clock_;
     std::vector<std::unique_ptr<engine::System>> systems_;
+    std::unique_ptr<engine::Renderer> renderer_;
+    bool scripted_ = false;
+    float frameDt_ = 1.0f / 60.0f;
     // Pending scripted pointer state.
     bool pendingPress_ = false, pendingRelease_ = false, held_ = false, releaseAfterTap_ = false;
     engine::Vec2 pointer_{0, 0};

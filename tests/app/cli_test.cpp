@@ -36,14 +36,19 @@ void write(const fs::path& p, const std::string& text) {
     std::ofstream(p) << text;
 }
 
-// A tiny data folder: a boot scene and one level scene with nothing in them.
+std::string bootScene(bool cycle) {
+    return std::string(R"({"objects": [{"name": "Loader", "components": [{"type": "ZorazLoader", "fields":
+        {"Levels": [{"scene": "Level1", "cycle": )") + (cycle ? "true" : "false") + R"(, "ix": 1}]}}]}]})";
+}
+
+// A tiny data folder: a boot scene with a level list and one empty level scene.
 struct CliFixture : ::testing::Test {
     fs::path dir;
     void SetUp() override {
         char tmpl[] = "/tmp/zoraz_cli_XXXXXX";
         dir = mkdtemp(tmpl);
         write(dir / "data/build.json", R"({"scenes": ["scenes/Boot.scene.json", "scenes/Level1.scene.json"]})");
-        write(dir / "data/scenes/Boot.scene.json", R"({"objects": [{"name": "Root"}]})");
+        write(dir / "data/scenes/Boot.scene.json", bootScene(true));
         write(dir / "data/scenes/Level1.scene.json", R"({"objects": []})");
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -125,6 +130,61 @@ TEST_F(CliFixture, ValidateReportsFileAndPath) {
     EXPECT_EQ(run("validate --data " + (dir / "data").string()).code, 0);
     write(dir / "data/scenes/Level1.scene.json", R"({"objects": [)");
     EXPECT_EQ(run("validate --data " + (dir / "data").string()).code, 1);
+    write(dir / "data/scenes/Level1.scene.json", R"({"objects": []})");
+    write(dir / "data/scenes/Boot.scene.json", bootScene(false));
+    std::string cmd = std::string(ZORAZ_EXE) + " validate --data " + (dir / "data").string() + " 2>/dev/null";
+    std::string listOut;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) listOut += buf;
+    EXPECT_NE(pclose(p), 0);
+    EXPECT_NE(listOut.find("scenes/Boot.scene.json: level list:"), std::string::npos) << listOut;
+    EXPECT_NE(listOut.find("cycle"), std::string::npos) << listOut;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<nlohmann::json> readTrace(const fs::path& p) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(p);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto r = engine::parseJson(line);
+        if (r.ok) out.push_back(r.value);
+    }
+    return out;
+}
+
+// The shipped game, driven by a scenario through the real controller.
+TEST(CliGame, WinMovesToTheNextLevelAndTheLevelSurvivesARestart) {
+    char tmpl[] = "/tmp/zoraz_game_XXXXXX";
+    fs::path dir = mkdtemp(tmpl);
+    fs::path trace = dir / "t.jsonl";
+    std::string scenario = std::string(ZORAZ_SOURCE_DIR) + "/tests/scenarios/win_and_next.txt";
+    Result r = run("sim --scenario " + scenario + " --trace " + trace.string() + " --storage " + (dir / "s").string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> states;
+    bool saved = false, level1Loaded = false;
+    for (auto& l : readTrace(trace)) {
+        if (l["ev"] == "state") states.push_back(l["state"].get<std::string>());
+        if (l["ev"] == "save" && l["text"] == "{\"Level\":1}") saved = true;
+        if (l["ev"] == "scene" && l["op"] == "load" && l["ix"] == 2) level1Loaded = true;  // level 1 is the second entry
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"Loading", "StartMenu", "Game", "LevelCompleted", "Loading", "StartMenu"}));
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(level1Loaded);
+
+    // A second run on the same storage folder starts at level 1.
+    fs::path trace2 = dir / "t2.jsonl";
+    r = run("sim --frames 10 --trace " + trace2.string() + " --storage " + (dir / "s").string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    int firstLevel = -1;
+    for (auto& l : readTrace(trace2))
+        if (l["ev"] == "state" && firstLevel < 0) firstLevel = l["level"].get<int>();
+    EXPECT_EQ(firstLevel, 1);
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -23,12 +23,14 @@ struct AssetRef {
     T* operator->() const { return ptr; }
     T& operator*() const { return *ptr; }
     explicit operator bool() const { return ptr != nullptr; }
+    bool operator==(const AssetRef& o) const { return ptr == o.ptr; }
 };
 
 // A reference to a template file (a piece of scene data that can be spawned many times).
 struct TemplateRef {
     std::string path;
     bool valid() const { return !path.empty(); }
+    bool operator==(const TemplateRef& o) const { return path == o.path; }
 };
 
 } // namespace engine

@@ -263,7 +263,10 @@ void World::destroy(SceneObject& obj) {
         SceneObject* o = stack.back();
         stack.pop_back();
         o->destroyRequested_ = true;
-        for (auto& c : o->components_) c->destroyRequested_ = true;
+        for (auto& c : o->components_) {
+            c->destroyRequested_ = true;
+            stopRoutinesOf(*c);  // a destroyed object counts as none from now on
+        }
         for (Transform* ch : o->transform_.children_) stack.push_back(&ch->object());
     }
     pendingDestroyObjects_.push_back(&obj);
@@ -272,6 +275,7 @@ void World::destroy(SceneObject& obj) {
 void World::destroy(Component& c) {
     if (c.destroyRequested_) return;
     c.destroyRequested_ = true;
+    stopRoutinesOf(c);
     pendingDestroyComponents_.push_back(&c);
 }
 

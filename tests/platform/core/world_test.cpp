@@ -238,3 +238,71 @@ TEST(Transform, InactiveParentMakesChildInactiveInHierarchy) {
 }
 
 } // namespace
+
+namespace {
+
+// Every slot of one frame, as seen by a system, a component and its routines.
+struct SlotSystem : System {
+    std::vector<std::string>* log;
+    explicit SlotSystem(std::vector<std::string>* l) : log(l) {}
+    void pollInput(World&) override { log->push_back("input"); }
+    void fixedStep(World&, float) override { log->push_back("physics"); }
+    void tweenStep(World&, float) override { log->push_back("tweens"); }
+    void render(World&) override { log->push_back("render"); }
+    void endOfFrame(World&) override { log->push_back("end"); }
+};
+
+struct SlotComponent : Component {
+    std::vector<std::string>* log = nullptr;
+    AsyncOperationPtr op;
+    void onStart() override { log->push_back("start"); }
+    void onFixedUpdate() override { log->push_back("fixed"); }
+    void onUpdate() override { log->push_back("update"); }
+    void onLateUpdate() override { log->push_back("late"); }
+    void onDestroy() override { log->push_back("destroy"); }
+    Routine nextFrame() { co_await NextFrame{}; log->push_back("routine-frame"); }
+    Routine endOfFrame() { co_await EndOfFrame{}; log->push_back("routine-end"); }
+    Routine operation() { co_await WaitOperation{op}; log->push_back("routine-load"); }
+};
+
+TEST(FrameOrder, OneFrameVisitsEverySlotInTheDocumentedOrder) {
+    std::vector<std::string> log;
+    World world;
+    world.setBuildList({"a", "b"});
+    world.setSceneBuilder([&](World&, Scene& s) {
+        log.push_back("load-" + s.path());
+        return true;
+    });
+    world.loadScene(0);
+    SlotSystem sys(&log);
+    world.addSystem(&sys);
+    auto& c = world.createObject("c").addComponent<SlotComponent>();
+    c.log = &log;
+    c.op = world.loadSceneAsync(1);
+    c.startRoutine(c.nextFrame());
+    c.startRoutine(c.endOfFrame());
+    c.startRoutine(c.operation());
+    world.destroy(c.object());
+    log.clear();
+    // Destroyed during the frame it was made: it never starts; use a fresh one for the frame.
+    auto& d = world.createObject("d").addComponent<SlotComponent>();
+    d.log = &log;
+    d.op = c.op;
+    d.startRoutine(d.nextFrame());
+    d.startRoutine(d.endOfFrame());
+    d.startRoutine(d.operation());
+    world.step(0.02f);
+    world.step(0.0f);  // nothing due: no fixed step
+    world.step(0.02f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "fixed"), 1) << "started components get fixed steps";
+    log.resize(log.size() - 8);  // the third frame
+    // Fixed hooks run for started components only, so a new one misses the first fixed step.
+    // The object destroyed before the frame stopped its routines at once and goes at the end.
+    std::vector<std::string> expected = {
+        "input", "physics", "start", "update", "routine-frame", "load-b", "routine-load",
+        "tweens", "late", "render", "routine-end", "end", "destroy",
+        "input", "update", "tweens", "late", "render", "end"};
+    EXPECT_EQ(log, expected);
+}
+
+} // namespace

@@ -1,0 +1,661 @@
+#include "platform/desktop/gl_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/desktop/gl_shaders.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DirectionalLight.h"
+#include "platform/render/cube_map.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/particle_source.h"
+#include "platform/render/render_globals.h"
+#include "platform/render/texture.h"
+
+namespace engine {
+
+namespace {
+const gl::Api& G = gl::api;
+constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
+constexpr unsigned long long kKeepUnusedFrames = 300;
+
+GLuint compile(GLenum type, const std::string& src, const char* what) {
+    GLuint s = G.CreateShader(type);
+    const char* p = src.c_str();
+    G.ShaderSource(s, 1, &p, nullptr);
+    G.CompileShader(s);
+    GLint ok = 0;
+    G.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        G.GetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+        logf(LogLevel::Error, "GL renderer: the ", what, (type == GL_VERTEX_SHADER ? " vertex" : " fragment"),
+             " shader does not compile: ", log);
+        G.DeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+void uploadCubeFace(GLenum face, int size, const std::vector<uint8_t>* pixels) {
+    G.TexImage2D(face, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels ? pixels->data() : nullptr);
+}
+
+GLuint makeSolidCube(uint8_t v) {
+    GLuint t = 0;
+    G.GenTextures(1, &t);
+    G.BindTexture(GL_TEXTURE_CUBE_MAP, t);
+    std::vector<uint8_t> px{v, v, v, 255};
+    for (int f = 0; f < 6; ++f)
+        G.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    G.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    G.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return t;
+}
+
+void setColor(GLint loc, Color c) {
+    if (loc < 0) return;
+    float v[4] = {c.r, c.g, c.b, c.a};
+    G.Uniform4fv(loc, 1, v);
+}
+void setVec3(GLint loc, Vec3 v) {
+    if (loc >= 0) G.Uniform3fv(loc, 1, &v.x);
+}
+void setMat(GLint loc, const Mat4& m) {
+    if (loc >= 0) G.UniformMatrix4fv(loc, 1, GL_FALSE, &m[0][0]);
+}
+void setFloat(GLint loc, float f) {
+    if (loc >= 0) G.Uniform1f(loc, f);
+}
+
+// The six cube faces as seen from the centre, in GL's face order and orientation: the
+// forward, right and up axes that map a face's viewport onto its texels.
+struct FaceBasis { Vec3 forward, right, up; };
+constexpr FaceBasis kFaces[6] = {
+    {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},    {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+    {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, -1, 0}},
+};
+Mat4 faceView(const FaceBasis& f, const Vec3& eye) {
+    Mat4 m(1.0f);
+    for (int c = 0; c < 3; ++c) {
+        m[c][0] = f.right[c];
+        m[c][1] = f.up[c];
+        m[c][2] = f.forward[c];
+    }
+    m[3][0] = -glm::dot(f.right, eye);
+    m[3][1] = -glm::dot(f.up, eye);
+    m[3][2] = -glm::dot(f.forward, eye);
+    return m;
+}
+Mat4 rotationOnly(Mat4 view) {
+    view[3] = Vec4(0, 0, 0, 1);
+    return view;
+}
+} // namespace
+
+GLint GlRenderer::Program::loc(const char* name) {
+    auto it = uniforms.find(name);
+    if (it != uniforms.end()) return it->second;
+    GLint l = G.GetUniformLocation(id, name);
+    uniforms.emplace(name, l);
+    return l;
+}
+
+GlRenderer::~GlRenderer() {
+    if (!ready_ || !G.DeleteProgram) return;
+    for (Program* p : {&lit_[0], &lit_[1], &unlit_[0], &unlit_[1], &transparent_[0], &transparent_[1], &sky_, &particle_, &ui_})
+        if (p->id) G.DeleteProgram(p->id);
+    for (auto& [_, m] : meshes_) {
+        G.DeleteVertexArrays(1, &m.vao);
+        G.DeleteBuffers(1, &m.vbo);
+        G.DeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [_, t] : textures_) G.DeleteTextures(1, &t.tex);
+    for (auto& [_, t] : cubes_) G.DeleteTextures(1, &t.tex);
+    GLuint tex[3] = {whiteTex_, whiteCube_, greyCube_};
+    G.DeleteTextures(3, tex);
+    GLuint bufs[4] = {instanceVbo_, dynVbo_, dynIbo_, 0};
+    G.DeleteBuffers(3, bufs);
+    GLuint vaos[2] = {emptyVao_, dynVao_};
+    G.DeleteVertexArrays(2, vaos);
+    if (cubeFbo_) G.DeleteFramebuffers(1, &cubeFbo_);
+    if (cubeDepthRb_) G.DeleteRenderbuffers(1, &cubeDepthRb_);
+    releaseTarget();
+}
+
+bool GlRenderer::makeProgram(Program& p, const char* vs, const char* fs, bool fog, const char* what) {
+    std::string head = std::string(es_ ? gl::kVersionES : gl::kVersionCore) + gl::kPrecision;
+    if (fog) head += "#define FOG_ON 1\n";
+    bool meshFs = fs == gl::kLitFS || fs == gl::kUnlitFS || fs == gl::kTransparentFS;
+    GLuint v = compile(GL_VERTEX_SHADER, head + vs, what);
+    GLuint f = compile(GL_FRAGMENT_SHADER, head + (meshFs ? gl::kFogFS : "") + fs, what);
+    if (!v || !f) {
+        if (v) G.DeleteShader(v);
+        if (f) G.DeleteShader(f);
+        return false;
+    }
+    p.id = G.CreateProgram();
+    G.AttachShader(p.id, v);
+    G.AttachShader(p.id, f);
+    G.LinkProgram(p.id);
+    G.DeleteShader(v);
+    G.DeleteShader(f);
+    GLint ok = 0;
+    G.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        G.GetProgramInfoLog(p.id, sizeof log - 1, nullptr, log);
+        logf(LogLevel::Error, "GL renderer: the ", what, " shader does not link: ", log);
+        return false;
+    }
+    return true;
+}
+
+bool GlRenderer::init(int width, int height, bool es) {
+    if (!G.CreateShader) {
+        Log::error("GL renderer: the GL entry points are not loaded");
+        return false;
+    }
+    es_ = es;
+    bool ok = true;
+    for (int fog = 0; fog < 2; ++fog) {
+        ok &= makeProgram(lit_[fog], gl::kMeshVS, gl::kLitFS, fog, "lit");
+        ok &= makeProgram(unlit_[fog], gl::kMeshVS, gl::kUnlitFS, fog, "unlit");
+        ok &= makeProgram(transparent_[fog], gl::kMeshVS, gl::kTransparentFS, fog, "transparent");
+    }
+    ok &= makeProgram(sky_, gl::kSkyVS, gl::kSkyFS, false, "sky");
+    ok &= makeProgram(particle_, gl::kParticleVS, gl::kParticleFS, false, "particle");
+    ok &= makeProgram(ui_, gl::kUiVS, gl::kUiFS, false, "2D");
+    if (!ok) return false;
+
+    G.GenVertexArrays(1, &emptyVao_);
+    G.GenBuffers(1, &instanceVbo_);
+    G.GenVertexArrays(1, &dynVao_);
+    G.GenBuffers(1, &dynVbo_);
+    G.GenBuffers(1, &dynIbo_);
+    G.GenTextures(1, &whiteTex_);
+    G.BindTexture(GL_TEXTURE_2D, whiteTex_);
+    uint8_t white[4] = {255, 255, 255, 255};
+    G.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    whiteCube_ = makeSolidCube(255);
+    greyCube_ = makeSolidCube(128);
+    G.GenFramebuffers(1, &cubeFbo_);
+    G.GenRenderbuffers(1, &cubeDepthRb_);
+
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    if (!makeTarget()) return false;
+    ready_ = true;
+    return true;
+}
+
+bool GlRenderer::makeTarget() {
+    releaseTarget();
+    G.GenFramebuffers(1, &fbo_);
+    G.GenRenderbuffers(1, &colorRb_);
+    G.GenRenderbuffers(1, &depthRb_);
+    G.BindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+    G.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    G.BindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    G.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+    G.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    G.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+    G.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    GLenum status = G.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    G.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        logf(LogLevel::Error, "GL renderer: the ", width_, "x", height_, " offscreen target is incomplete (status 0x",
+             std::hex, status, ")");
+        return false;
+    }
+    return true;
+}
+
+void GlRenderer::releaseTarget() {
+    if (fbo_) G.DeleteFramebuffers(1, &fbo_);
+    if (colorRb_) G.DeleteRenderbuffers(1, &colorRb_);
+    if (depthRb_) G.DeleteRenderbuffers(1, &depthRb_);
+    fbo_ = colorRb_ = depthRb_ = 0;
+}
+
+void GlRenderer::resize(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    if (ready_) makeTarget();
+}
+
+GlRenderer::GpuMesh* GlRenderer::meshFor(const Mesh& m) {
+    GpuMesh& g = meshes_[m.uid];
+    g.lastUsed = frame_;
+    if (g.vao && g.version == m.version) return &g;
+    if (!g.vao) {
+        G.GenVertexArrays(1, &g.vao);
+        G.GenBuffers(1, &g.vbo);
+        G.GenBuffers(1, &g.ibo);
+    }
+    size_t n = m.vertices.size();
+    scratch_.resize(n * kFloatsPerVertex);
+    for (size_t i = 0; i < n; ++i) {
+        float* v = &scratch_[i * kFloatsPerVertex];
+        Vec3 p = m.vertices[i];
+        Vec3 nr = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+        Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0, 0);
+        Color c = i < m.colors.size() ? m.colors[i] : Color::white();
+        float vals[kFloatsPerVertex] = {p.x, p.y, p.z, nr.x, nr.y, nr.z, uv.x, uv.y, c.r, c.g, c.b, c.a};
+        std::memcpy(v, vals, sizeof vals);
+    }
+    // Indices pointing past the vertices would read outside the buffer: drop such triangles.
+    scratchIdx_.clear();
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3)
+        if (m.indices[i] < n && m.indices[i + 1] < n && m.indices[i + 2] < n)
+            scratchIdx_.insert(scratchIdx_.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
+    G.BindVertexArray(g.vao);
+    G.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STATIC_DRAW);
+    G.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    G.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIdx_.size() * sizeof(uint32_t)),
+                 scratchIdx_.data(), GL_STATIC_DRAW);
+    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    const int sizes[4] = {3, 3, 2, 4};
+    size_t offset = 0;
+    for (GLuint a = 0; a < 4; ++a) {
+        G.EnableVertexAttribArray(a);
+        G.VertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        offset += static_cast<size_t>(sizes[a]) * sizeof(float);
+    }
+    G.BindVertexArray(0);
+    g.version = m.version;
+    g.indexCount = static_cast<GLsizei>(scratchIdx_.size());
+    return &g;
+}
+
+GLuint GlRenderer::textureFor(const Texture* t) {
+    if (!t || t->width <= 0 || t->height <= 0 ||
+        t->pixels.size() != static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4)
+        return whiteTex_;
+    GpuTexture& g = textures_[t->uid];
+    g.lastUsed = frame_;
+    if (g.tex && g.version == t->version) return g.tex;
+    if (!g.tex) G.GenTextures(1, &g.tex);
+    G.BindTexture(GL_TEXTURE_2D, g.tex);
+    G.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    G.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+    GLint filter = t->filterLinear ? GL_LINEAR : GL_NEAREST;
+    GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    g.version = t->version;
+    return g.tex;
+}
+
+// Cube maps with pixels are uploaded from them; others are GPU-only render targets whose
+// content comes from bakes (an unbaked one reads as mid grey).
+GLuint GlRenderer::cubeFor(const CubeMap* c, bool renderTarget) {
+    if (!c || c->size <= 0) return 0;
+    GpuTexture& g = cubes_[c->uid];
+    g.lastUsed = frame_;
+    bool fromPixels = c->hasPixels();
+    bool stale = !g.tex || g.size != c->size || (fromPixels && !renderTarget && g.version != c->version);
+    if (!stale) return g.tex;
+    if (!g.tex) G.GenTextures(1, &g.tex);
+    G.BindTexture(GL_TEXTURE_CUBE_MAP, g.tex);
+    G.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int f = 0; f < 6; ++f)
+        uploadCubeFace(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, c->size, fromPixels ? &c->faces[f] : nullptr);
+    G.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    G.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    G.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    G.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    G.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    g.version = c->version;
+    g.size = c->size;
+    return g.tex;
+}
+
+void GlRenderer::sweepUnused() {
+    if (frame_ % 60 != 0) return;
+    auto old = [&](unsigned long long used) { return frame_ - used > kKeepUnusedFrames; };
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (old(it->second.lastUsed)) {
+            G.DeleteVertexArrays(1, &it->second.vao);
+            G.DeleteBuffers(1, &it->second.vbo);
+            G.DeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else ++it;
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (old(it->second.lastUsed)) {
+            G.DeleteTextures(1, &it->second.tex);
+            it = textures_.erase(it);
+        } else ++it;
+    }
+    // Cube maps are kept: a baked one has no CPU copy to rebuild it from.
+}
+
+GlRenderer::Program& GlRenderer::meshProgram(const Material* m, bool fog) {
+    int f = fog ? 1 : 0;
+    if (!m || m->shader == "Lit") return lit_[f];
+    if (m->shader == "Unlit") return unlit_[f];
+    if (m->shader == "Transparent") return transparent_[f];
+    if (!warnedShader_) {
+        warnedShader_ = true;
+        logf(LogLevel::Warning, "GL renderer: material '", m->assetName, "' asks for shader '", m->shader,
+             "', which cannot draw meshes; drawing it as Lit");
+    }
+    return lit_[f];
+}
+
+void GlRenderer::setFrameUniforms(Program& p, const Mat4& viewProj, const Vec3& camPos, const DirectionalLight* light) {
+    const RenderGlobals& g = RenderGlobals::instance();
+    setMat(p.loc("uViewProj"), viewProj);
+    setVec3(p.loc("uCameraPos"), camPos);
+    Vec3 dir = light ? light->direction() : Vec3(0, -1, 0);
+    Color lc = light ? light->color : Color::black();
+    float li = light ? light->intensity : 0.0f;
+    setVec3(p.loc("uLightDir"), dir);
+    setVec3(p.loc("uLightColor"), Vec3(lc.r, lc.g, lc.b) * li);
+    setVec3(p.loc("uAmbient"), Vec3(g.ambientLight.r, g.ambientLight.g, g.ambientLight.b));
+    setColor(p.loc("_ShadowColor"), g.getColor("_ShadowColor", Color::clear()));
+    Vec4 rim = g.getVector("_RimDir");
+    G.Uniform4fv(p.loc("_RimDir"), 1, &rim.x);
+    setColor(p.loc("uFogColor"), g.fogColor);
+    float mode = g.fogMode == FogMode::Linear ? 0.0f : g.fogMode == FogMode::Exponential ? 1.0f : 2.0f;
+    Vec4 fogParams(g.fogStart, g.fogEnd, g.fogDensity, mode);
+    G.Uniform4fv(p.loc("uFogParams"), 1, &fogParams.x);
+}
+
+void GlRenderer::setMaterialUniforms(Program& p, const Material* m, bool lit) {
+    setColor(p.loc("_Color"), m ? m->GetColor("_Color", Color::white()) : Color(0.8f, 0.8f, 0.8f, 1));
+    G.ActiveTexture(GL_TEXTURE0);
+    G.BindTexture(GL_TEXTURE_2D, textureFor(m ? m->GetTexture("_MainTex") : nullptr));
+    G.Uniform1i(p.loc("_MainTex"), 0);
+    if (!lit) return;
+    const RenderGlobals& g = RenderGlobals::instance();
+    GLuint refl = cubeFor(g.reflection, true);
+    G.ActiveTexture(GL_TEXTURE1);
+    G.BindTexture(GL_TEXTURE_CUBE_MAP, refl ? refl : greyCube_);
+    G.Uniform1i(p.loc("uReflection"), 1);
+    setFloat(p.loc("_Reflectivity"), refl ? (m ? m->GetFloat("_Reflectivity", 0.1f) : 0.1f) : 0.0f);
+    setColor(p.loc("_RimColor"), m ? m->GetColor("_RimColor", Color(1, 1, 1, 0.5f)) : Color(1, 1, 1, 0.5f));
+    setFloat(p.loc("_RimPower"), m ? m->GetFloat("_RimPower", 3.0f) : 3.0f);
+    G.ActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::drawSky(const Material& sky, const Mat4& projection, const Mat4& view) {
+    G.UseProgram(sky_.id);
+    setMat(sky_.loc("uInvViewProj"), glm::inverse(projection * rotationOnly(view)));
+    setColor(sky_.loc("_Color1"), sky.GetColor("_Color1", Color::grey()));
+    setColor(sky_.loc("_Color2"), sky.GetColor("_Color2", Color::grey()));
+    setFloat(sky_.loc("_Intensity"), sky.GetFloat("_Intensity", 1.0f));
+    setFloat(sky_.loc("_Exponent"), sky.GetFloat("_Exponent", 1.0f));
+    GLuint tex = cubeFor(sky.GetCubeMap("_Tex"), false);
+    G.ActiveTexture(GL_TEXTURE2);
+    G.BindTexture(GL_TEXTURE_CUBE_MAP, tex ? tex : whiteCube_);
+    G.Uniform1i(sky_.loc("_Tex"), 2);
+    G.ActiveTexture(GL_TEXTURE0);
+    G.DepthMask(GL_FALSE);
+    G.Disable(GL_DEPTH_TEST);
+    G.BindVertexArray(emptyVao_);
+    G.DrawArrays(GL_TRIANGLES, 0, 3);
+    G.Enable(GL_DEPTH_TEST);
+    G.DepthMask(GL_TRUE);
+}
+
+void GlRenderer::drawMesh(const MeshDraw& d, const Mat4& viewProj, const Vec3& camPos, const DirectionalLight* light,
+                          bool fog) {
+    GpuMesh* gm = meshFor(*d.mesh);
+    if (!gm || gm->indexCount == 0) return;
+    Program& p = meshProgram(d.material, fog);
+    G.UseProgram(p.id);
+    setFrameUniforms(p, viewProj, camPos, light);
+    setMaterialUniforms(p, d.material, &p == &lit_[fog ? 1 : 0]);
+    G.BindVertexArray(gm->vao);
+    for (GLuint c = 0; c < 4; ++c) G.VertexAttrib4fv(4 + c, &d.model[static_cast<int>(c)][0]);
+    G.DrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void GlRenderer::drawParticles(const std::vector<const ParticleSource*>& sources, const Mat4& view, const Mat4& viewProj) {
+    // Camera right and up in world space: the first two rows of the view rotation.
+    Vec3 right(view[0][0], view[1][0], view[2][0]);
+    Vec3 up(view[0][1], view[1][1], view[2][1]);
+    G.UseProgram(particle_.id);
+    setMat(particle_.loc("uViewProj"), viewProj);
+    G.Uniform1i(particle_.loc("_MainTex"), 0);
+    G.Enable(GL_BLEND);
+    G.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    G.DepthMask(GL_FALSE);
+    G.BindVertexArray(dynVao_);
+    for (const ParticleSource* s : sources) {
+        size_t n = s->count();
+        scratch_.clear();
+        scratchIdx_.clear();
+        for (size_t i = 0; i < n; ++i) {
+            Vec3 c = s->position(i);
+            float h = s->size(i) * 0.5f;
+            Color col = s->color(i);
+            const Vec2 corner[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            uint32_t base = static_cast<uint32_t>(i * 4);
+            for (const Vec2& k : corner) {
+                Vec3 p = c + (right * k.x + up * k.y) * h;
+                float vals[kFloatsPerVertex] = {p.x, p.y, p.z, 0, 0, 0, k.x * 0.5f + 0.5f, k.y * 0.5f + 0.5f,
+                                                col.r, col.g, col.b, col.a};
+                scratch_.insert(scratch_.end(), vals, vals + kFloatsPerVertex);
+            }
+            scratchIdx_.insert(scratchIdx_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        const Texture* tex = s->particleTexture();
+        setFloat(particle_.loc("uSoftSpot"), tex ? 0.0f : 1.0f);
+        G.ActiveTexture(GL_TEXTURE0);
+        G.BindTexture(GL_TEXTURE_2D, textureFor(tex));
+        G.BindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+        G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STREAM_DRAW);
+        G.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
+        G.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIdx_.size() * sizeof(uint32_t)),
+                     scratchIdx_.data(), GL_STREAM_DRAW);
+        const GLsizei stride = kFloatsPerVertex * sizeof(float);
+        G.EnableVertexAttribArray(0);
+        G.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        G.EnableVertexAttribArray(2);
+        G.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+        G.EnableVertexAttribArray(3);
+        G.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
+        G.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(scratchIdx_.size()), GL_UNSIGNED_INT, nullptr);
+    }
+    G.DepthMask(GL_TRUE);
+    G.Disable(GL_BLEND);
+}
+
+void GlRenderer::drawUi(const std::vector<Quad2D>& quads, const std::vector<UiBatch>& batches) {
+    if (quads.empty()) return;
+    scratch_.clear();
+    scratchIdx_.clear();
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const Quad2D& q = quads[i];
+        for (int k = 0; k < 4; ++k) {
+            float vals[kFloatsPerVertex] = {q.pos[k].x, q.pos[k].y, 0, 0, 0, 0, q.uv[k].x, q.uv[k].y,
+                                            q.color.r, q.color.g, q.color.b, q.color.a};
+            scratch_.insert(scratch_.end(), vals, vals + kFloatsPerVertex);
+        }
+        uint32_t b = static_cast<uint32_t>(i * 4);
+        scratchIdx_.insert(scratchIdx_.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    }
+    G.UseProgram(ui_.id);
+    float screen[2] = {static_cast<float>(width_), static_cast<float>(height_)};
+    G.Uniform2fv(ui_.loc("uScreen"), 1, screen);
+    G.Uniform1i(ui_.loc("_MainTex"), 0);
+    G.Disable(GL_DEPTH_TEST);
+    G.Enable(GL_BLEND);
+    G.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    G.BindVertexArray(dynVao_);
+    G.BindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STREAM_DRAW);
+    G.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
+    G.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIdx_.size() * sizeof(uint32_t)),
+                 scratchIdx_.data(), GL_STREAM_DRAW);
+    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    G.EnableVertexAttribArray(0);
+    G.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    G.EnableVertexAttribArray(2);
+    G.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    G.EnableVertexAttribArray(3);
+    G.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
+    for (const UiBatch& b : batches) {
+        G.ActiveTexture(GL_TEXTURE0);
+        G.BindTexture(GL_TEXTURE_2D, textureFor(b.texture));
+        G.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(b.first * 6 * sizeof(uint32_t)));
+    }
+    G.Disable(GL_BLEND);
+    G.Enable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& stats) {
+    if (!ready_) return;
+    ++frame_;
+    const RenderGlobals& g = RenderGlobals::instance();
+    bool fog = g.isKeywordEnabled("FOG_ON") && !g.isKeywordEnabled("FOG_OFF");
+
+    G.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    G.Viewport(0, 0, width_, height_);
+    G.Disable(GL_CULL_FACE);
+    G.Enable(GL_DEPTH_TEST);
+    G.DepthFunc(GL_LEQUAL);
+    G.DepthMask(GL_TRUE);
+    G.ClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1);
+    G.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (frame.camera) {
+        Mat4 viewProj = frame.projection * frame.view;
+        if (frame.sky) {
+            drawSky(*frame.sky, frame.projection, frame.view);
+            ++stats.sky;
+        }
+        for (const MeshDraw& d : frame.opaque) {
+            drawMesh(d, viewProj, frame.cameraPosition, frame.light, fog);
+            ++stats.meshes;
+        }
+        for (const InstancedChunk& c : frame.instanced) {
+            GpuMesh* gm = meshFor(*c.mesh);
+            if (!gm || gm->indexCount == 0) continue;
+            Program& p = meshProgram(c.material, fog);
+            G.UseProgram(p.id);
+            setFrameUniforms(p, viewProj, frame.cameraPosition, frame.light);
+            setMaterialUniforms(p, c.material, &p == &lit_[fog ? 1 : 0]);
+            G.BindVertexArray(gm->vao);
+            G.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.count * sizeof(Mat4)), c.matrices, GL_STREAM_DRAW);
+            for (GLuint k = 0; k < 4; ++k) {
+                G.EnableVertexAttribArray(4 + k);
+                G.VertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                                      reinterpret_cast<const void*>(k * sizeof(Vec4)));
+                G.VertexAttribDivisor(4 + k, 1);
+            }
+            G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(c.count));
+            for (GLuint k = 0; k < 4; ++k) {
+                G.VertexAttribDivisor(4 + k, 0);
+                G.DisableVertexAttribArray(4 + k);
+            }
+            ++stats.instanced;
+            stats.instances += static_cast<int>(c.count);
+        }
+        if (!frame.transparent.empty()) {
+            G.Enable(GL_BLEND);
+            G.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            G.DepthMask(GL_FALSE);
+            for (const MeshDraw& d : frame.transparent) {
+                drawMesh(d, viewProj, frame.cameraPosition, frame.light, fog);
+                ++stats.meshes;
+            }
+            G.DepthMask(GL_TRUE);
+            G.Disable(GL_BLEND);
+        }
+        if (!frame.particles.empty()) {
+            drawParticles(frame.particles, frame.view, viewProj);
+            stats.particles += static_cast<int>(frame.particles.size());
+        }
+    }
+    drawUi(frame.quads, frame.uiBatches);
+    stats.uiBatches = static_cast<int>(frame.uiBatches.size());
+    G.BindVertexArray(0);
+
+    if (present_) {
+        G.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        G.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        G.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        G.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    sweepUnused();
+}
+
+bool GlRenderer::renderCubeMap(World&, const Camera& camera, CubeMap& target) {
+    if (!ready_ || target.size <= 0) return false;
+    GLuint tex = cubeFor(&target, true);
+    if (!tex) return false;
+    if (cubeDepthSize_ != target.size) {
+        G.BindRenderbuffer(GL_RENDERBUFFER, cubeDepthRb_);
+        G.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, target.size, target.size);
+        cubeDepthSize_ = target.size;
+    }
+    const RenderGlobals& g = RenderGlobals::instance();
+    const Material* sky = camera.clearFlags == CameraClear::Sky ? g.skyMaterial : nullptr;
+    Vec3 eye = camera.transform().position();
+    Mat4 proj = glm::perspectiveLH_NO(90.0f * kDeg2Rad, 1.0f, std::max(camera.nearClip, 1e-3f),
+                                      std::max(camera.farClip, camera.nearClip * 2 + 1e-3f));
+    G.BindFramebuffer(GL_FRAMEBUFFER, cubeFbo_);
+    G.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, cubeDepthRb_);
+    G.Viewport(0, 0, target.size, target.size);
+    bool ok = true;
+    for (int f = 0; f < 6; ++f) {
+        G.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, tex, 0);
+        if (G.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            ok = false;
+            break;
+        }
+        Color bg = camera.backgroundColor;
+        G.ClearColor(bg.r, bg.g, bg.b, 1);
+        G.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (sky) drawSky(*sky, proj, faceView(kFaces[f], eye));
+    }
+    G.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    G.BindVertexArray(0);
+    if (!ok) {
+        logf(LogLevel::Error, "GL renderer: cannot render into cube map '", target.assetName, "' (", target.size, "px)");
+        return false;
+    }
+    ++target.bakeCount;
+    ++pendingCubeBakes_;
+    return true;
+}
+
+bool GlRenderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
+    if (!ready_ || frame_ == 0) return false;
+    w = width_;
+    h = height_;
+    size_t row = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> raw(row * static_cast<size_t>(h));
+    for (int i = 0; i < 32 && G.GetError() != GL_NO_ERROR; ++i) {}  // older errors are not this read's
+    G.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    G.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    G.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    G.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (G.GetError() != GL_NO_ERROR) return false;
+    rgba.resize(raw.size());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(h - 1 - y) * row], row);
+    return true;
+}
+
+} // namespace engine

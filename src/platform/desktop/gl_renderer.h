@@ -1,0 +1,91 @@
+#pragma once
+// The OpenGL ES 3.0-level renderer (desktop GL 3.3 core or GLES 3 through SDL; the same
+// shaders serve WebGL2). Draws into an offscreen target of the window's drawable size, then
+// copies it to the window, so screenshots read the frame even from a hidden window.
+//
+// Per frame: sky, opaque meshes, instanced chunks, transparent meshes (far to near), particles,
+// then the 2D layer in one pass of batches. Meshes, textures and cube maps are uploaded on
+// first use and again when their `version` changes; GPU copies unused for a few seconds of
+// frames are released.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/desktop/gl_api.h"
+#include "platform/render/renderer.h"
+
+namespace engine {
+
+class Material;
+class Texture;
+
+class GlRenderer : public Renderer {
+public:
+    GlRenderer() = default;
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Needs a current context whose entry points gl::load() has loaded. `es` picks the
+    // "#version 300 es" line, else "#version 330 core". False (logged) when a shader does
+    // not compile or the offscreen target cannot be made.
+    bool init(int width, int height, bool es);
+    bool ready() const { return ready_; }
+    // The size of the frames drawn from now on (the window's drawable size).
+    void resize(int width, int height);
+    // Copy each frame to the window's framebuffer (off for offscreen-only use).
+    void setPresentToWindow(bool on) { present_ = on; }
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    bool renderCubeMap(World& world, const Camera& camera, CubeMap& target) override;
+
+    // The last drawn frame as RGBA8, rows top to bottom.
+    bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h);
+
+protected:
+    void drawFrame(World& world, const FrameDescription& frame, DrawStats& stats) override;
+
+private:
+    struct Program {
+        GLuint id = 0;
+        std::unordered_map<std::string, GLint> uniforms;
+        GLint loc(const char* name);
+    };
+    struct GpuMesh { GLuint vao = 0, vbo = 0, ibo = 0; unsigned version = 0; GLsizei indexCount = 0; unsigned long long lastUsed = 0; };
+    struct GpuTexture { GLuint tex = 0; unsigned version = 0; int size = 0; unsigned long long lastUsed = 0; };
+
+    bool makeProgram(Program& p, const char* vs, const char* fs, bool fog, const char* what);
+    bool makeTarget();
+    void releaseTarget();
+    GpuMesh* meshFor(const Mesh& m);
+    GLuint textureFor(const Texture* t);
+    GLuint cubeFor(const CubeMap* c, bool renderTarget);
+    void sweepUnused();
+    Program& meshProgram(const Material* m, bool fog);
+    void setFrameUniforms(Program& p, const Mat4& viewProj, const Vec3& camPos, const DirectionalLight* light);
+    void setMaterialUniforms(Program& p, const Material* m, bool lit);
+    void drawSky(const Material& sky, const Mat4& projection, const Mat4& view);
+    void drawMesh(const MeshDraw& d, const Mat4& viewProj, const Vec3& camPos, const DirectionalLight* light, bool fog);
+    void drawParticles(const std::vector<const ParticleSource*>& sources, const Mat4& view, const Mat4& viewProj);
+    void drawUi(const std::vector<Quad2D>& quads, const std::vector<UiBatch>& batches);
+
+    bool ready_ = false, es_ = false, present_ = true;
+    int width_ = 0, height_ = 0;
+    GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+    GLuint cubeFbo_ = 0, cubeDepthRb_ = 0;
+    int cubeDepthSize_ = 0;
+    GLuint emptyVao_ = 0, instanceVbo_ = 0, dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
+    GLuint whiteTex_ = 0, whiteCube_ = 0, greyCube_ = 0;
+    Program lit_[2], unlit_[2], transparent_[2], sky_, particle_, ui_;
+    std::unordered_map<unsigned long long, GpuMesh> meshes_;
+    std::unordered_map<unsigned long long, GpuTexture> textures_;
+    std::unordered_map<unsigned long long, GpuTexture> cubes_;
+    std::vector<float> scratch_;
+    std::vector<uint32_t> scratchIdx_;
+    unsigned long long frame_ = 0;
+    bool warnedShader_ = false;
+};
+
+} // namespace engine

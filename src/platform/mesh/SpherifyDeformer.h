@@ -1,0 +1,16 @@
+#pragma once
+// Pulls points towards a sphere of `radius` around the deformer: 0 leaves them, 1 puts them
+// on the sphere; negative values push them away.
+#include "platform/mesh/Deformer.h"
+
+namespace engine {
+
+class SpherifyDeformer : public Deformer {
+    ENGINE_REFLECT(SpherifyDeformer)
+public:
+    float factor = 0;
+    float radius = 1;
+    void deform(Vec3* points, size_t n, const Mat4& toLocal, const Mat4& toMesh) const override;
+};
+
+} // namespace engine

@@ -1,0 +1,294 @@
+// The deformers' point functions, our noise, and the deformable mesh's pass.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/scene_object.h"
+#include "platform/mesh/BulgeDeformer.h"
+#include "platform/mesh/CellularNoiseDeformer.h"
+#include "platform/mesh/Deformable.h"
+#include "platform/mesh/PerlinNoiseDeformer.h"
+#include "platform/mesh/SpherifyDeformer.h"
+#include "platform/mesh/TwistDeformer.h"
+#include "platform/mesh/noise.h"
+
+namespace engine {
+
+// ---- Noise ----------------------------------------------------------------------------------
+
+namespace noise {
+namespace {
+// Integer hash of a lattice point (a few multiply-xorshift rounds): no table, same everywhere.
+inline uint32_t hash3(int x, int y, int z) {
+    uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u ^
+                 static_cast<uint32_t>(z) * 0xcb1ab31fu;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return h;
+}
+// One of the 12 cube-edge gradients.
+inline float grad(uint32_t h, float x, float y, float z) {
+    switch (h % 12u) {
+        case 0: return x + y;
+        case 1: return -x + y;
+        case 2: return x - y;
+        case 3: return -x - y;
+        case 4: return x + z;
+        case 5: return -x + z;
+        case 6: return x - z;
+        case 7: return -x - z;
+        case 8: return y + z;
+        case 9: return -y + z;
+        case 10: return y - z;
+        default: return -y - z;
+    }
+}
+inline float fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
+} // namespace
+
+float perlin(float x, float y, float z) {
+    float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
+    int ix = static_cast<int>(fx), iy = static_cast<int>(fy), iz = static_cast<int>(fz);
+    x -= fx;
+    y -= fy;
+    z -= fz;
+    float u = fade(x), v = fade(y), w = fade(z);
+    float n000 = grad(hash3(ix, iy, iz), x, y, z);
+    float n100 = grad(hash3(ix + 1, iy, iz), x - 1, y, z);
+    float n010 = grad(hash3(ix, iy + 1, iz), x, y - 1, z);
+    float n110 = grad(hash3(ix + 1, iy + 1, iz), x - 1, y - 1, z);
+    float n001 = grad(hash3(ix, iy, iz + 1), x, y, z - 1);
+    float n101 = grad(hash3(ix + 1, iy, iz + 1), x - 1, y, z - 1);
+    float n011 = grad(hash3(ix, iy + 1, iz + 1), x, y - 1, z - 1);
+    float n111 = grad(hash3(ix + 1, iy + 1, iz + 1), x - 1, y - 1, z - 1);
+    return lerp(lerp(lerp(n000, n100, u), lerp(n010, n110, u), v), lerp(lerp(n001, n101, u), lerp(n011, n111, u), v), w);
+}
+
+float cellular(float x, float y, float z) {
+    float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
+    int ix = static_cast<int>(fx), iy = static_cast<int>(fy), iz = static_cast<int>(fz);
+    float best = 1e30f;
+    constexpr float kInv = 1.0f / 1024.0f;
+    for (int dz = -1; dz <= 1; ++dz)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                uint32_t h = hash3(ix + dx, iy + dy, iz + dz);
+                float px = fx + dx + (h & 1023u) * kInv;
+                float py = fy + dy + ((h >> 10) & 1023u) * kInv;
+                float pz = fz + dz + ((h >> 20) & 1023u) * kInv;
+                float ddx = px - x, ddy = py - y, ddz = pz - z;
+                best = std::min(best, ddx * ddx + ddy * ddy + ddz * ddz);
+            }
+    return std::sqrt(best);
+}
+} // namespace noise
+
+// ---- Deformers ------------------------------------------------------------------------------
+
+namespace {
+inline Vec3 apply(const Mat4& m, const Vec3& p) {
+    return Vec3(m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0],
+                m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1],
+                m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2]);
+}
+
+// Radial displacement by a noise function, shared by the two noise deformers.
+template <typename Noise>
+void displaceByNoise(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh, const Vec4& offset, float magnitude,
+                     float frequency, Noise&& fn) {
+    Vec3 shift(offset.x + offset.w, offset.y + offset.w, offset.z + offset.w);
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 p = apply(toLocal, pts[i]);
+        float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        if (len > 1e-7f) {
+            Vec3 q = p * frequency + shift;
+            p += p * (magnitude * fn(q.x, q.y, q.z) / len);
+        }
+        pts[i] = apply(toMesh, p);
+    }
+}
+} // namespace
+
+void Deformer::reflect(TypeBuilder<Deformer>&) {}
+
+void SpherifyDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 p = apply(toLocal, pts[i]);
+        float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        if (len > 1e-7f) p += p * ((radius / len - 1.0f) * factor);
+        pts[i] = apply(toMesh, p);
+    }
+}
+void SpherifyDeformer::reflect(TypeBuilder<SpherifyDeformer>& t) {
+    t.base<Deformer>();
+    t.field("factor", &SpherifyDeformer::factor);
+    t.field("radius", &SpherifyDeformer::radius);
+}
+
+void TwistDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
+    if (n == 0) return;
+    // The twist runs over the mesh's extent along the deformer's up axis.
+    float lo = 1e30f, hi = -1e30f;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3& p = pts[i];
+        float y = toLocal[0][1] * p.x + toLocal[1][1] * p.y + toLocal[2][1] * p.z + toLocal[3][1];
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+    }
+    float span = hi - lo;
+    float a0 = startAngle * kDeg2Rad, a1 = endAngle * kDeg2Rad;
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 p = apply(toLocal, pts[i]);
+        float t = span > 1e-7f ? (p.y - lo) / span : 0.0f;
+        float a = a0 + (a1 - a0) * t;
+        float c = std::cos(a), s = std::sin(a);
+        // Counter-clockwise seen from above (+y): x towards -z.
+        Vec3 q(c * p.x + s * p.z, p.y, -s * p.x + c * p.z);
+        pts[i] = apply(toMesh, q);
+    }
+}
+void TwistDeformer::reflect(TypeBuilder<TwistDeformer>& t) {
+    t.base<Deformer>();
+    t.field("startAngle", &TwistDeformer::startAngle);
+    t.field("endAngle", &TwistDeformer::endAngle);
+}
+
+void BulgeDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
+    if (factor == 0 || !(range > 0)) return;
+    int ax = std::clamp(axis, 0, 2);
+    float inv = 1.0f / range;
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 p = apply(toLocal, pts[i]);
+        float h = p[ax] * inv;
+        if (h <= -1 || h >= 1) continue;
+        float w = 1 - h * h;
+        w *= w;
+        float along = p[ax];
+        p *= 1 + factor * w;
+        p[ax] = along;
+        pts[i] = apply(toMesh, p);
+    }
+}
+void BulgeDeformer::reflect(TypeBuilder<BulgeDeformer>& t) {
+    t.base<Deformer>();
+    t.field("factor", &BulgeDeformer::factor);
+    t.field("axis", &BulgeDeformer::axis);
+    t.field("range", &BulgeDeformer::range);
+}
+
+void PerlinNoiseDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
+    displaceByNoise(pts, n, toLocal, toMesh, offset, magnitude, frequency, noise::perlin);
+}
+void PerlinNoiseDeformer::reflect(TypeBuilder<PerlinNoiseDeformer>& t) {
+    t.base<Deformer>();
+    t.field("offset", &PerlinNoiseDeformer::offset);
+    t.field("magnitude", &PerlinNoiseDeformer::magnitude);
+    t.field("frequency", &PerlinNoiseDeformer::frequency);
+}
+
+void CellularNoiseDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
+    displaceByNoise(pts, n, toLocal, toMesh, offset, magnitude, frequency, noise::cellular);
+}
+void CellularNoiseDeformer::reflect(TypeBuilder<CellularNoiseDeformer>& t) {
+    t.base<Deformer>();
+    t.field("offset", &CellularNoiseDeformer::offset);
+    t.field("magnitude", &CellularNoiseDeformer::magnitude);
+    t.field("frequency", &CellularNoiseDeformer::frequency);
+}
+
+// ---- The deformable mesh ---------------------------------------------------------------------
+
+void computeNormals(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx, std::vector<Vec3>& normals) {
+    const size_t vc = v.size();
+    if (normals.size() != vc) normals.resize(vc);
+    std::fill(normals.begin(), normals.end(), Vec3(0));
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+        uint32_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
+        if (a >= vc || b >= vc || c >= vc) continue;
+        Vec3 nrm = glm::cross(v[b] - v[a], v[c] - v[a]);
+        normals[a] += nrm;
+        normals[b] += nrm;
+        normals[c] += nrm;
+    }
+    for (Vec3& nrm : normals) {
+        float l = std::sqrt(nrm.x * nrm.x + nrm.y * nrm.y + nrm.z * nrm.z);
+        nrm = l > 1e-20f ? nrm / l : Vec3(0, 1, 0);
+    }
+}
+
+void MeshFilter::reflect(TypeBuilder<MeshFilter>& t) { t.property("vertexCount", &MeshFilter::vertexCount); }
+
+void Deformable::reflect(TypeBuilder<Deformable>& t) {
+    t.field("deformers", &Deformable::deformers);
+    t.method("Deform", &Deformable::Deform);
+}
+
+void Deformable::AddDeformer(Deformer* d) {
+    if (!d) return;
+    for (auto& r : deformers)
+        if (r.get() == d) return;
+    deformers.emplace_back(d);
+}
+
+bool Deformable::setUp(MeshFilter& filter) {
+    if (!filter.sharedMesh) return false;
+    if (filter.sharedMesh != output_) {
+        // A new mesh in the filter: it becomes the original, and the filter gets our output.
+        original_ = filter.sharedMesh;
+        output_ = std::make_shared<Mesh>();
+        output_->assetName = original_->assetName + " (deformed)";
+        originalVersion_ = 0;
+        filter.sharedMesh = output_;
+    }
+    if (originalVersion_ != original_->version || output_->vertices.size() != original_->vertices.size()) {
+        output_->vertices = original_->vertices;
+        output_->uvs = original_->uvs;
+        output_->colors = original_->colors;
+        output_->indices = original_->indices;
+        output_->normals = original_->normals;
+        work_.resize(original_->vertices.size());
+        originalVersion_ = original_->version;
+    }
+    return true;
+}
+
+void Deformable::Deform() {
+    MeshFilter* filter = getComponent<MeshFilter>();
+    if (!filter || !setUp(*filter)) return;
+    const std::vector<Vec3>& src = original_->vertices;
+    std::copy(src.begin(), src.end(), work_.begin());
+    const Transform& meshT = transform();
+    const Mat4& meshToWorld = meshT.localToWorld();
+    Mat4 worldToMesh = glm::inverse(meshToWorld);
+    for (auto& ref : deformers) {
+        Deformer* d = ref.get();
+        if (!d || !d->isActiveAndEnabled()) continue;
+        const Mat4& dToWorld = d->transform().localToWorld();
+        Mat4 toLocal = glm::inverse(dToWorld) * meshToWorld;
+        Mat4 toMesh = worldToMesh * dToWorld;
+        d->deform(work_.data(), work_.size(), toLocal, toMesh);
+    }
+    output_->vertices.swap(work_);
+    computeNormals(output_->vertices, output_->indices, output_->normals);
+    output_->markChanged();
+    // work_ now holds last frame's output, same size: refilled from the original next pass.
+}
+
+void Deformable::onLateUpdate() { Deform(); }
+
+void registerMeshTypes() {
+    Registry& r = Registry::instance();
+    r.add<MeshFilter>();
+    r.add<Deformer>();
+    r.add<SpherifyDeformer>();
+    r.add<TwistDeformer>();
+    r.add<BulgeDeformer>();
+    r.add<PerlinNoiseDeformer>();
+    r.add<CellularNoiseDeformer>();
+    r.add<Deformable>();
+}
+
+} // namespace engine

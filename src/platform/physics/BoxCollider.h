@@ -1,0 +1,14 @@
+#pragma once
+// An oriented box of `size` around `center`, turned and scaled with the object.
+#include "platform/physics/Collider.h"
+
+namespace engine {
+
+class BoxCollider : public Collider {
+    ENGINE_REFLECT(BoxCollider)
+public:
+    Vec3 size{1, 1, 1};
+    void buildShape(WorldShape& out) const override;
+};
+
+} // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+// Base of the collision shapes. A collider belongs to the rigid body on its object or the
+// nearest ancestor (so child colliders move and collide as part of that body); a collider
+// without one is static: the track, the ground, the walls.
+//
+// Trigger volumes: when two colliders overlap and at least one is a trigger, every enabled
+// component of both sides receives onTriggerEnter(other) once, and onTriggerExit(other) once
+// when they separate or one side is disabled or destroyed. At least one side must belong to a
+// rigid body (kinematic is fine): two static colliders never report each other, so a gate
+// placed on the ground does not fire at level start.
+#include <cstdint>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/reflect/registry.h"
+
+namespace engine {
+
+class Rigidbody;
+
+// Surface response of a collider; two touching colliders use the mean of their values.
+struct PhysicsMaterial {
+    ENGINE_REFLECT(PhysicsMaterial)
+public:
+    float restitution = 0.0f;  // 0: no bounce, 1: fully elastic
+    float friction = 0.6f;     // Coulomb coefficient against sliding
+};
+
+// A collider's shape in world space for one physics step. Spheres and capsules are a
+// segment (a == b for a sphere) swept by `radius`; boxes and mesh bounds are oriented boxes.
+struct WorldShape {
+    enum class Type { Round, Box };
+    Type type = Type::Round;
+    bool empty = false;  // collides with nothing (a mesh collider without vertices)
+    Vec3 a{0}, b{0};
+    float radius = 0;
+    Vec3 center{0};
+    Vec3 axis[3]{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    Vec3 half{0};
+    Vec3 aabbMin{0}, aabbMax{0};
+    void translate(const Vec3& d) {
+        a += d; b += d; center += d; aabbMin += d; aabbMax += d;
+    }
+};
+
+class Collider : public Component {
+    ENGINE_REFLECT(Collider)
+public:
+    Collider();
+    bool isTrigger = false;
+    Vec3 center{0, 0, 0};  // in the object's local space
+    PhysicsMaterial material;
+
+    // The body this collider belongs to (on its object or an ancestor), or null when static.
+    Rigidbody* attachedRigidbody() const;
+    // World bounds as of the last physics step or query.
+    Vec3 boundsMin() const { return shape_.aabbMin; }
+    Vec3 boundsMax() const { return shape_.aabbMax; }
+
+    // Creation order, used to order pairs and contacts the same way on every run.
+    uint64_t physicsSerial() const { return serial_; }
+    // Recomputes the world shape from the transform.
+    virtual void buildShape(WorldShape& out) const = 0;
+    const WorldShape& shape() const { return shape_; }
+
+    void onDisable() override;
+
+private:
+    friend class PhysicsSystem;
+    uint64_t serial_;
+    WorldShape shape_;
+};
+
+} // namespace engine

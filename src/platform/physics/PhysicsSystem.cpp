@@ -1,0 +1,379 @@
+#include "platform/physics/PhysicsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/physics/geometry.h"
+
+namespace engine {
+
+namespace {
+constexpr float kSweepMargin = 0.05f;    // broad-phase slack, also finds near supports
+constexpr float kSupportMargin = 0.02f;  // a contact this close still holds a sleeping body
+constexpr float kSlop = 0.001f;          // penetration left in place, keeps contacts steady
+
+PhysicsMaterial mix(const PhysicsMaterial& a, const PhysicsMaterial& b) {
+    return {(a.restitution + b.restitution) * 0.5f, (a.friction + b.friction) * 0.5f};
+}
+
+// Bounding sphere of a shape, used for pushes between two dynamic bodies.
+void boundingSphere(const WorldShape& s, Vec3& c, float& r) {
+    if (s.type == WorldShape::Type::Round) {
+        c = (s.a + s.b) * 0.5f;
+        r = s.radius + glm::length(s.b - s.a) * 0.5f;
+    } else {
+        c = s.center;
+        r = glm::length(s.half);
+    }
+}
+} // namespace
+
+void PhysicsSystem::gather(World& world) {
+    entries_.clear();
+    bodies_.clear();
+    world.forEachComponent(false, [&](Component* c) {
+        if (!c->isActiveAndEnabled()) return true;
+        if (auto* col = dynamic_cast<Collider*>(c)) {
+            Rigidbody* b = col->attachedRigidbody();
+            if (b && !b->isActiveAndEnabled()) b = nullptr;
+            entries_.push_back({col, b, b && !b->isKinematic});
+        } else if (auto* b = dynamic_cast<Rigidbody*>(c)) {
+            bodies_.push_back(b);
+        }
+        return true;
+    });
+}
+
+void PhysicsSystem::integrate(float dt) {
+    for (Rigidbody* b : bodies_) {
+        Transform& t = b->transform();
+        if (b->isKinematic) {
+            if (b->hasMove_) {
+                b->velocity = (b->movePos_ - t.position()) / dt;
+                t.setPosition(b->movePos_);
+                b->hasMove_ = false;
+            }
+            if (b->hasTurn_) {
+                t.setRotation(b->moveRot_);
+                b->hasTurn_ = false;
+            }
+            b->force_ = b->torque_ = Vec3(0);
+            continue;
+        }
+        if (b->sleeping_) {
+            if (b->velocity == Vec3(0) && b->angularVelocity == Vec3(0) && b->force_ == Vec3(0) &&
+                b->torque_ == Vec3(0))
+                continue;
+            b->wakeUp();
+        }
+        Vec3 acc = b->force_;
+        if (b->useGravity) acc += gravity;
+        b->velocity += acc * dt;
+        b->velocity *= 1.0f / (1.0f + std::max(b->drag, 0.0f) * dt);
+        b->angularVelocity += b->torque_ * dt;
+        b->force_ = b->torque_ = Vec3(0);
+        if (b->freezeRotationX) b->angularVelocity.x = 0;
+        if (b->freezeRotationY) b->angularVelocity.y = 0;
+        if (b->freezeRotationZ) b->angularVelocity.z = 0;
+        b->angularVelocity *= 1.0f / (1.0f + std::max(b->angularDrag, 0.0f) * dt);
+
+        t.setPosition(t.position() + b->velocity * dt);
+        float w = glm::length(b->angularVelocity);
+        if (w > 1e-9f) {
+            Quat turn = glm::angleAxis(w * dt, b->angularVelocity / w);
+            t.setRotation(glm::normalize(turn * t.rotation()));
+        }
+    }
+}
+
+void PhysicsSystem::solveContacts(float dt) {
+    (void)dt;
+    const size_t n = entries_.size();
+    for (Entry& e : entries_) e.c->buildShape(e.c->shape_);
+
+    // Sweep along x in a fixed order: by lower bound, ties by position in the list.
+    order_.resize(n);
+    for (size_t i = 0; i < n; ++i) order_[i] = static_cast<int>(i);
+    std::sort(order_.begin(), order_.end(), [&](int x, int y) {
+        float ax = entries_[x].c->shape_.aabbMin.x, ay = entries_[y].c->shape_.aabbMin.x;
+        if (ax != ay) return ax < ay;
+        return x < y;
+    });
+
+    Vec3 up = glm::length(gravity) > 1e-6f ? -glm::normalize(gravity) : Vec3(0, 1, 0);
+    auto bodyIndex = [&](Rigidbody* b) {
+        return static_cast<size_t>(std::find(bodies_.begin(), bodies_.end(), b) - bodies_.begin());
+    };
+    supported_.assign(bodies_.size(), 0);
+    for (size_t i = 0; i < bodies_.size(); ++i)
+        if (!bodies_[i]->useGravity || glm::length(gravity) <= 1e-6f) supported_[i] = 1;
+
+    // Candidates in sweep order; triggers reuse them after the contacts.
+    candidates_.clear();
+    for (size_t oi = 0; oi < n; ++oi) {
+        const Entry& A = entries_[order_[oi]];
+        const WorldShape& sa = A.c->shape_;
+        if (sa.empty) continue;
+        for (size_t oj = oi + 1; oj < n; ++oj) {
+            const Entry& B = entries_[order_[oj]];
+            const WorldShape& sb = B.c->shape_;
+            if (sb.aabbMin.x > sa.aabbMax.x + kSweepMargin) break;
+            if (sb.empty) continue;
+            if (sb.aabbMin.y > sa.aabbMax.y + kSweepMargin || sa.aabbMin.y > sb.aabbMax.y + kSweepMargin) continue;
+            if (sb.aabbMin.z > sa.aabbMax.z + kSweepMargin || sa.aabbMin.z > sb.aabbMax.z + kSweepMargin) continue;
+            if (A.body && A.body == B.body) continue;  // parts of one body never meet
+            candidates_.push_back({order_[oi], order_[oj]});
+        }
+    }
+
+    for (auto [i, j] : candidates_) {
+        Entry* A = &entries_[i];
+        Entry* B = &entries_[j];
+        if (A->c->isTrigger || B->c->isTrigger) continue;
+        if (!A->dynamic && !B->dynamic) continue;
+        bool bothDynamic = A->dynamic && B->dynamic;
+        if (bothDynamic) {
+            bool sa = A->body->sleeping_, sb = B->body->sleeping_;
+            if (sa && sb) continue;
+            Vec3 ca, cb;
+            float ra, rb;
+            boundingSphere(A->c->shape_, ca, ra);
+            boundingSphere(B->c->shape_, cb, rb);
+            Vec3 d = ca - cb;
+            float dist = glm::length(d);
+            float depth = ra + rb - dist;
+            Vec3 nrm = dist > 1e-6f ? d / dist : up;
+            Vec3 rel = A->body->velocity - B->body->velocity;
+            float vn = glm::dot(rel, nrm);
+            if (depth > -kSupportMargin) {
+                if (glm::dot(nrm, up) > 0.5f) supported_[bodyIndex(A->body)] = 1;
+                if (glm::dot(-nrm, up) > 0.5f) supported_[bodyIndex(B->body)] = 1;
+            }
+            if (depth <= 0) continue;
+            // A sleeping body is ground to a gentle neighbour; a hard hit wakes it.
+            if ((sa || sb) && -vn > bounceThreshold) {
+                A->body->wakeUp();
+                B->body->wakeUp();
+                sa = sb = false;
+            }
+            float ma = std::max(A->body->mass, 1e-6f), mb = std::max(B->body->mass, 1e-6f);
+            float wa = sb ? 1.0f : sa ? 0.0f : mb / (ma + mb);
+            float wb = 1.0f - wa;
+            float push = std::max(depth - kSlop, 0.0f);
+            if (wa > 0) {
+                A->body->transform().setPosition(A->body->transform().position() + nrm * (push * wa));
+                A->c->shape_.translate(nrm * (push * wa));
+            }
+            if (wb > 0) {
+                B->body->transform().setPosition(B->body->transform().position() - nrm * (push * wb));
+                B->c->shape_.translate(-nrm * (push * wb));
+            }
+            if (vn < 0) {
+                PhysicsMaterial m = mix(A->c->material, B->c->material);
+                float e = -vn < bounceThreshold ? 0.0f : m.restitution;
+                float ia = sa ? 0.0f : 1.0f / ma, ib = sb ? 0.0f : 1.0f / mb;
+                if (ia + ib > 0) {
+                    float j = -(1 + e) * vn / (ia + ib);
+                    A->body->velocity += nrm * (j * ia);
+                    B->body->velocity -= nrm * (j * ib);
+                }
+            }
+            continue;
+        }
+        // One dynamic body against a static or kinematic collider: push the dynamic one out.
+        if (!A->dynamic) std::swap(A, B);
+        Rigidbody* body = A->body;
+        physics::Contact ct = physics::contact(A->c->shape_, B->c->shape_);
+        if (ct.depth > -kSupportMargin && glm::dot(ct.normal, up) > 0.5f) supported_[bodyIndex(body)] = 1;
+        if (ct.depth <= 0 || body->sleeping_) continue;
+        float push = std::max(ct.depth - kSlop, 0.0f);
+        body->transform().setPosition(body->transform().position() + ct.normal * push);
+        A->c->shape_.translate(ct.normal * push);
+        Vec3 relV = body->velocity - (B->body ? B->body->velocity : Vec3(0));
+        float vn = glm::dot(relV, ct.normal);
+        if (vn >= 0) continue;
+        PhysicsMaterial m = mix(A->c->material, B->c->material);
+        float e = -vn < bounceThreshold ? 0.0f : m.restitution;
+        float dvn = -(1 + e) * vn;
+        body->velocity += ct.normal * dvn;
+        // Coulomb friction on the sliding part, bounded by the normal change.
+        Vec3 vt = relV - ct.normal * vn;
+        float vtLen = glm::length(vt);
+        if (vtLen > 1e-9f) {
+            float drop = std::min(vtLen, std::max(m.friction, 0.0f) * dvn);
+            body->velocity -= vt * (drop / vtLen);
+            // Rolling resistance: spinning drops slow down on contact as they slide less.
+            body->angularVelocity *= 1.0f / (1.0f + std::max(m.friction, 0.0f) * 0.1f);
+        }
+    }
+
+    // Sleep: a supported body that stays slow for a while stops; losing support wakes it.
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        Rigidbody* b = bodies_[i];
+        if (b->isKinematic) continue;
+        if (b->sleeping_) {
+            if (!supported_[i]) b->wakeUp();
+            continue;
+        }
+        bool slow = glm::length(b->velocity) < sleepSpeed && glm::length(b->angularVelocity) < sleepSpeed;
+        if (supported_[i] && slow) {
+            if (++b->stillSteps_ >= sleepSteps) b->sleep();
+        } else {
+            b->stillSteps_ = 0;
+        }
+    }
+}
+
+void PhysicsSystem::deliver(Collider& self, Collider& other, bool enter, const std::weak_ptr<void>& selfLife) {
+    if (selfLife.expired()) return;
+    std::vector<std::pair<Component*, std::weak_ptr<void>>> targets;
+    auto collect = [&](SceneObject& o) {
+        for (auto& c : o.components()) targets.emplace_back(c.get(), c->lifeToken());
+    };
+    collect(self.object());
+    Rigidbody* body = self.attachedRigidbody();
+    if (body && &body->object() != &self.object()) collect(body->object());
+    for (auto& [c, life] : targets) {
+        if (life.expired() || !c->isActiveAndEnabled()) continue;
+        if (enter) world_->safeCall(*c, "onTriggerEnter", [&] { c->onTriggerEnter(other); });
+        else world_->safeCall(*c, "onTriggerExit", [&] { c->onTriggerExit(other); });
+    }
+}
+
+void PhysicsSystem::updateTriggers() {
+    struct Now { PairKey key; Collider* a; Collider* b; };
+    std::vector<Now> now;
+    for (auto [i, j] : candidates_) {
+        const Entry& A = entries_[i];
+        const Entry& B = entries_[j];
+        if (!A.c->isTrigger && !B.c->isTrigger) continue;
+        if (!A.body && !B.body) continue;  // two static colliders never report each other
+        if (!physics::overlaps(A.c->shape_, B.c->shape_)) continue;
+        Collider* a = A.c;
+        Collider* b = B.c;
+        if (a->serial_ > b->serial_) std::swap(a, b);
+        now.push_back({{a->serial_, b->serial_}, a, b});
+    }
+    std::sort(now.begin(), now.end(), [](const Now& x, const Now& y) { return x.key < y.key; });
+
+    // Exits first (pairs that no longer overlap), then enters, each in pair order.
+    scratchKeys_.clear();
+    size_t k = 0;
+    for (auto& [key, pair] : pairs_) {
+        while (k < now.size() && now[k].key < key) ++k;
+        if (k < now.size() && now[k].key == key) continue;
+        scratchKeys_.push_back(key);
+    }
+    std::vector<PairKey> exits = scratchKeys_;
+    for (const PairKey& key : exits) {
+        auto it = pairs_.find(key);
+        if (it == pairs_.end()) continue;  // already closed by a callback
+        Pair p = it->second;
+        pairs_.erase(it);
+        if (!p.lifeB.expired()) deliver(*p.a, *p.b, false, p.lifeA);
+        if (!p.lifeA.expired()) deliver(*p.b, *p.a, false, p.lifeB);
+    }
+    for (const Now& x : now) {
+        if (pairs_.count(x.key)) continue;
+        // A callback earlier in this pass may have switched one side off.
+        if (!x.a->isActiveAndEnabled() || !x.b->isActiveAndEnabled()) continue;
+        Pair p{x.a, x.b, x.a->lifeToken(), x.b->lifeToken()};
+        pairs_.emplace(x.key, p);
+        deliver(*x.a, *x.b, true, p.lifeA);
+        if (!p.lifeB.expired() && !p.lifeA.expired()) deliver(*x.b, *x.a, true, p.lifeB);
+    }
+}
+
+void PhysicsSystem::colliderGone(Collider& c) {
+    std::vector<Pair> closing;
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        if (it->first.first == c.serial_ || it->first.second == c.serial_) {
+            closing.push_back(it->second);
+            it = pairs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!world_) world_ = &c.world();
+    for (Pair& p : closing) {
+        if (!p.lifeB.expired() && !p.lifeA.expired()) deliver(*p.a, *p.b, false, p.lifeA);
+        if (!p.lifeA.expired() && !p.lifeB.expired()) deliver(*p.b, *p.a, false, p.lifeB);
+    }
+}
+
+void PhysicsSystem::fixedStep(World& world, float dt) {
+    world_ = &world;
+    if (dt <= 0) return;
+    gather(world);
+    integrate(dt);
+    solveContacts(dt);
+    updateTriggers();
+}
+
+bool PhysicsSystem::raycast(World& world, Vec3 origin, Vec3 dir, float maxDist, RaycastHit& hit) {
+    float len = glm::length(dir);
+    if (len <= 1e-12f || !(maxDist >= 0)) return false;
+    Vec3 d = dir / len;
+    bool found = false;
+    float best = maxDist;
+    world.forEachComponent(false, [&](Component* comp) {
+        auto* c = dynamic_cast<Collider*>(comp);
+        if (!c || c->isTrigger || !c->isActiveAndEnabled()) return true;
+        WorldShape s;
+        c->buildShape(s);
+        float t;
+        Vec3 nrm;
+        if (!physics::rayShape(origin, d, s, best, t, nrm)) return true;
+        if (auto* mc = dynamic_cast<MeshCollider*>(c)) {
+            // The bounds were hit; now the triangles, in the mesh's own space.
+            const Mesh& m = *mc->sharedMesh;
+            const Mat4& toWorld = c->transform().localToWorld();
+            Mat4 toLocal = glm::inverse(toWorld);
+            Vec3 lo = Vec3(toLocal * Vec4(origin, 1));
+            Vec3 ld = Vec3(toLocal * Vec4(d, 0));
+            bool any = false;
+            float lbest = 0;
+            Vec3 ln(0);
+            size_t vc = m.vertices.size();
+            for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+                uint32_t a = m.indices[i], b = m.indices[i + 1], e = m.indices[i + 2];
+                if (a >= vc || b >= vc || e >= vc) continue;
+                float lt;
+                if (!physics::rayTriangle(lo, ld, m.vertices[a], m.vertices[b], m.vertices[e], lt)) continue;
+                if (!any || lt < lbest) {
+                    any = true;
+                    lbest = lt;
+                    ln = glm::cross(m.vertices[b] - m.vertices[a], m.vertices[e] - m.vertices[a]);
+                }
+            }
+            if (!any) return true;
+            Vec3 wp = Vec3(toWorld * Vec4(lo + ld * lbest, 1));
+            t = glm::length(wp - origin);
+            if (t > best) return true;
+            Vec3 wn = glm::transpose(glm::inverse(glm::mat3(toWorld))) * ln;
+            float l = glm::length(wn);
+            nrm = l > 0 ? wn / l : -d;
+            if (glm::dot(nrm, d) > 0) nrm = -nrm;
+        }
+        if (!found || t < best) {
+            found = true;
+            best = t;
+            hit.collider = c;
+            hit.rigidbody = c->attachedRigidbody();
+            hit.distance = t;
+            hit.point = origin + d * t;
+            hit.normal = nrm;
+        }
+        return true;
+    });
+    return found;
+}
+
+bool PhysicsSystem::raycast(Vec3 origin, Vec3 dir, float maxDist, RaycastHit& hit) {
+    World* w = world_ ? world_ : World::current();
+    return w && raycast(*w, origin, dir, maxDist, hit);
+}
+
+} // namespace engine

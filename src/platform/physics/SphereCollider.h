@@ -1,0 +1,14 @@
+#pragma once
+// A sphere around `center`; the radius scales with the largest axis of the object's scale.
+#include "platform/physics/Collider.h"
+
+namespace engine {
+
+class SphereCollider : public Collider {
+    ENGINE_REFLECT(SphereCollider)
+public:
+    float radius = 0.5f;
+    void buildShape(WorldShape& out) const override;
+};
+
+} // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// Draws the object's MeshFilter mesh with one material. The material is a shared asset; the
+// first call to material() gives this renderer its own copy, so changing it leaves the shared
+// one (and every other object using it) alone.
+#include <memory>
+
+#include "platform/assets/asset.h"
+#include "platform/core/component.h"
+#include "platform/reflect/registry.h"
+#include "platform/render/material.h"
+
+namespace engine {
+
+class Mesh;
+
+class MeshRenderer : public Component {
+    ENGINE_REFLECT(MeshRenderer)
+public:
+    AssetRef<Material> sharedMaterial;
+
+    // Replaces the shared material and drops this renderer's own copy.
+    void setSharedMaterial(Material* m);
+    // This renderer's own copy, made from the shared material on first call (a default "Lit"
+    // material when none is set).
+    Material* material();
+    bool hasOwnMaterial() const { return own_ != nullptr; }
+    // What gets drawn: the own copy when there is one, else the shared material (may be null:
+    // default lit look).
+    const Material* renderMaterial() const { return own_ ? own_.get() : sharedMaterial.get(); }
+
+    // The MeshFilter's mesh, or null.
+    const Mesh* mesh() const;
+
+private:
+    std::unique_ptr<Material> own_;
+};
+
+} // namespace engine

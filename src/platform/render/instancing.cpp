@@ -1,0 +1,43 @@
+#include "platform/render/instancing.h"
+
+#include <algorithm>
+
+namespace engine {
+
+InstanceQueue& InstanceQueue::shared() {
+    static InstanceQueue q;
+    return q;
+}
+
+void InstanceQueue::push(unsigned long long frame, const Mesh* mesh, const void* material, const Mat4* matrices,
+                         size_t count) {
+    if (frame != frame_) {
+        draws_.clear();
+        frame_ = frame;
+    }
+    if (!mesh || !matrices || count == 0) return;
+    for (size_t start = 0; start < count; start += kMaxInstancesPerDraw) {
+        size_t n = std::min(kMaxInstancesPerDraw, count - start);
+        InstancedDraw d;
+        d.mesh = mesh;
+        d.material = material;
+        d.matrices.assign(matrices + start, matrices + start + n);
+        draws_.push_back(std::move(d));
+    }
+}
+
+const std::vector<InstancedDraw>& InstanceQueue::draws(unsigned long long frame) const {
+    static const std::vector<InstancedDraw> none;
+    return frame == frame_ ? draws_ : none;
+}
+
+std::vector<InstancedDraw> InstanceQueue::take(unsigned long long frame) {
+    std::vector<InstancedDraw> out;
+    if (frame == frame_) out.swap(draws_);
+    draws_.clear();
+    return out;
+}
+
+void InstanceQueue::clear() { draws_.clear(); }
+
+} // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+// Materials: a shader name plus named colour, float and texture properties that the shader
+// reads. Scene data fills them as data assets; renderers share one material between many
+// objects, and an object that wants its own values takes a copy (MeshRenderer::material()).
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/assets/asset.h"
+#include "platform/core/math.h"
+#include "platform/reflect/registry.h"
+
+namespace engine {
+
+class Texture;
+class CubeMap;
+
+class Material : public Asset {
+    ENGINE_REFLECT(Material)
+public:
+    // "Lit", "Unlit", "Transparent" or "Sky"; anything else draws as "Lit" (logged once by the
+    // GL renderer).
+    std::string shader = "Lit";
+    std::map<std::string, Color> colors;
+    std::map<std::string, float> floats;
+
+    Material() = default;
+    explicit Material(std::string shaderName) : shader(std::move(shaderName)) {}
+    // Copies keep the properties and texture bindings; the copy is a separate asset.
+    Material(const Material&) = default;
+    Material& operator=(const Material&) = default;
+
+    void SetColor(const std::string& name, Color c) { colors[name] = c; ++version; }
+    // `fallback` when the property was never set.
+    Color GetColor(const std::string& name, Color fallback = Color::white()) const {
+        auto it = colors.find(name);
+        return it == colors.end() ? fallback : it->second;
+    }
+    bool HasColor(const std::string& name) const { return colors.count(name) > 0; }
+
+    void SetFloat(const std::string& name, float v) { floats[name] = v; ++version; }
+    float GetFloat(const std::string& name, float fallback = 0.0f) const {
+        auto it = floats.find(name);
+        return it == floats.end() ? fallback : it->second;
+    }
+    bool HasFloat(const std::string& name) const { return floats.count(name) > 0; }
+
+    // A 2D picture or a cube map under a property name; null clears the binding.
+    void SetTexture(const std::string& name, const Texture* tex);
+    void SetTexture(const std::string& name, const CubeMap* cube);
+    const Texture* GetTexture(const std::string& name) const {
+        auto it = textures.find(name);
+        return it == textures.end() ? nullptr : it->second;
+    }
+    const CubeMap* GetCubeMap(const std::string& name) const {
+        auto it = cubeMaps.find(name);
+        return it == cubeMaps.end() ? nullptr : it->second;
+    }
+
+    // Bumped on every Set call; lets renderers notice changes.
+    unsigned version = 1;
+
+    std::map<std::string, const Texture*> textures;
+    std::map<std::string, const CubeMap*> cubeMaps;
+};
+
+} // namespace engine

@@ -1,0 +1,26 @@
+#pragma once
+// The headless renderer: walks the same frame as the GL renderer and counts the draw calls it
+// would make. Tests and benchmarks read the counts.
+#include "platform/render/renderer.h"
+
+namespace engine {
+
+class NullRenderer : public Renderer {
+public:
+    explicit NullRenderer(int width = 1080, int height = 1920) : width_(width), height_(height) {}
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    void resize(int w, int h) { width_ = w; height_ = h; }
+    bool renderCubeMap(World& world, const Camera& camera, CubeMap& target) override;
+    // The last frame's description, for tests that check what would be drawn.
+    const FrameDescription& lastDescription() const { return lastFrame_; }
+
+protected:
+    void drawFrame(World& world, const FrameDescription& frame, DrawStats& stats) override;
+
+private:
+    int width_, height_;
+    FrameDescription lastFrame_;
+};
+
+} // namespace engine

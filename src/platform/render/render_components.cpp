@@ -1,0 +1,122 @@
+// Render components, materials and their registration.
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/mesh/MeshFilter.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DirectionalLight.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/cube_map.h"
+#include "platform/render/material.h"
+#include "platform/render/register_render_types.h"
+#include "platform/render/render_globals.h"
+#include "platform/render/renderer.h"
+
+namespace engine {
+
+// ---- Material --------------------------------------------------------------------------------
+
+void Material::SetTexture(const std::string& name, const Texture* tex) {
+    if (tex) textures[name] = tex;
+    else textures.erase(name);
+    ++version;
+}
+
+void Material::SetTexture(const std::string& name, const CubeMap* cube) {
+    if (cube) cubeMaps[name] = cube;
+    else cubeMaps.erase(name);
+    ++version;
+}
+
+void Material::reflect(TypeBuilder<Material>& t) {
+    t.field("shader", &Material::shader);
+    t.field("colors", &Material::colors);
+    t.field("floats", &Material::floats);
+    t.method("SetFloat", &Material::SetFloat);
+    t.method("GetFloat", &Material::GetFloat);
+}
+
+void CubeMap::reflect(TypeBuilder<CubeMap>& t) { t.field("size", &CubeMap::size); }
+
+RenderGlobals& RenderGlobals::instance() {
+    static RenderGlobals g;
+    return g;
+}
+
+// ---- MeshRenderer ----------------------------------------------------------------------------
+
+void MeshRenderer::setSharedMaterial(Material* m) {
+    sharedMaterial.ptr = m;
+    sharedMaterial.path = m ? m->assetPath : std::string();
+    own_.reset();
+}
+
+Material* MeshRenderer::material() {
+    if (!own_) {
+        Material* shared = sharedMaterial.get();
+        own_ = shared ? std::make_unique<Material>(*shared) : std::make_unique<Material>("Lit");
+        if (shared) own_->assetName = shared->assetName + " (own copy)";
+    }
+    return own_.get();
+}
+
+const Mesh* MeshRenderer::mesh() const {
+    auto* f = getComponent<MeshFilter>();
+    return f ? f->sharedMesh.get() : nullptr;
+}
+
+void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) { t.field("sharedMaterial", &MeshRenderer::sharedMaterial); }
+
+// ---- Camera ----------------------------------------------------------------------------------
+
+Mat4 viewFromPose(const Vec3& eye, const Quat& rotation) {
+    // Camera space: +X right, +Y up, +Z forward (the projection below is left-handed to match).
+    Mat4 rot = glm::mat4_cast(glm::conjugate(glm::normalize(rotation)));
+    return rot * glm::translate(Mat4(1.0f), -eye);
+}
+
+Mat4 Camera::viewMatrix() const { return viewFromPose(transform().position(), transform().rotation()); }
+
+Mat4 Camera::projectionMatrix(float aspect) const {
+    float n = nearClip > 1e-4f ? nearClip : 1e-4f;
+    float f = farClip > n * 1.001f ? farClip : n * 1.001f;
+    float fov = fieldOfView > 1 && fieldOfView < 179 ? fieldOfView : 60;
+    return glm::perspectiveLH_NO(fov * kDeg2Rad, aspect > 0 ? aspect : 1.0f, n, f);
+}
+
+bool Camera::RenderToCubemap(CubeMap& target) {
+    Renderer* r = world().system<Renderer>();
+    if (!r) return false;
+    return r->renderCubeMap(world(), *this, target);
+}
+
+void Camera::reflect(TypeBuilder<Camera>& t) {
+    Registry::instance().addEnum<CameraClear>("CameraClear", {{"Sky", 0}, {"SolidColor", 1}});
+    t.field("fieldOfView", &Camera::fieldOfView);
+    t.field("nearClip", &Camera::nearClip);
+    t.field("farClip", &Camera::farClip);
+    t.field("clearFlags", &Camera::clearFlags);
+    t.field("backgroundColor", &Camera::backgroundColor);
+    t.field("cullingMask", &Camera::cullingMask);
+    t.field("depth", &Camera::depth);
+}
+
+// ---- DirectionalLight ------------------------------------------------------------------------
+
+Vec3 DirectionalLight::direction() const { return glm::normalize(transform().forward()); }
+
+void DirectionalLight::reflect(TypeBuilder<DirectionalLight>& t) {
+    t.field("color", &DirectionalLight::color);
+    t.field("intensity", &DirectionalLight::intensity);
+}
+
+void registerRenderTypes() {
+    Registry& r = Registry::instance();
+    r.add<Material>();
+    r.add<CubeMap>();
+    r.add<MeshFilter>();
+    r.add<MeshRenderer>();
+    r.add<Camera>();
+    r.add<DirectionalLight>();
+}
+
+} // namespace engine

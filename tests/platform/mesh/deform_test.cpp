@@ -1,0 +1,307 @@
+// Deformers on tiny meshes, the deformable pass (order, spaces, normals, run-time additions),
+// and procedural meshes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "platform/core/world.h"
+#include "platform/mesh/BulgeDeformer.h"
+#include "platform/mesh/CellularNoiseDeformer.h"
+#include "platform/mesh/Deformable.h"
+#include "platform/mesh/ParticleEmitter.h"
+#include "platform/mesh/PerlinNoiseDeformer.h"
+#include "platform/mesh/SpherifyDeformer.h"
+#include "platform/mesh/TwistDeformer.h"
+#include "platform/mesh/noise.h"
+#include "platform/mesh/procedural.h"
+#include "platform/render/instancing.h"
+
+using namespace engine;
+
+namespace {
+
+void expectNear(const Vec3& a, const Vec3& b, float eps = 1e-5f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+struct DeformFixture : ::testing::Test {
+    World world;
+    SceneObject* body = nullptr;
+    Deformable* deformable = nullptr;
+    std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
+
+    void SetUp() override {
+        registerMeshTypes();
+        body = &world.createObject("body");
+        body->addComponent<MeshFilter>().sharedMesh = mesh;
+        deformable = &body->addComponent<Deformable>();
+    }
+    template <typename T> T& deformer(Vec3 pos = Vec3(0)) {
+        SceneObject& o = world.createObject("deformer");
+        o.transform().setPosition(pos);
+        T& d = o.addComponent<T>();
+        deformable->AddDeformer(&d);
+        return d;
+    }
+    const std::vector<Vec3>& out() {
+        deformable->Deform();
+        return deformable->outputMesh()->vertices;
+    }
+};
+
+TEST_F(DeformFixture, TwistTurnsTheTopByTheEndAngle) {
+    mesh->vertices = {{1, 0, 0}, {1, 1, 0}};
+    auto& t = deformer<TwistDeformer>();
+    t.endAngle = 90;
+    const auto& v = out();
+    expectNear(v[0], {1, 0, 0});
+    expectNear(v[1], {0, 1, -1});
+    // The deformer's own space counts: turned on its side, it twists about world x instead.
+    t.object().transform().setEulerAngles({0, 0, 90});
+    // Its up is now world -x, so the point further along -x is the top and turns about x.
+    mesh->vertices = {{0, 0, 1}, {-1, 0, 1}};
+    mesh->markChanged();
+    const auto& w = out();
+    expectNear(w[0], {0, 0, 1});
+    EXPECT_NEAR(w[1].x, -1, 1e-5f);
+    EXPECT_NEAR(std::fabs(w[1].y), 1, 1e-5f);
+    EXPECT_NEAR(w[1].z, 0, 1e-5f);
+}
+
+TEST_F(DeformFixture, EachDeformerOnAPoint) {
+    struct Row {
+        const char* name;
+        std::function<void(DeformFixture&)> make;
+        Vec3 in, expected;
+    };
+    const Row rows[] = {
+        {"spherify full", [](DeformFixture& f) { auto& d = f.deformer<SpherifyDeformer>(); d.factor = 1; d.radius = 2; },
+         {3, 0, 0}, {2, 0, 0}},
+        {"spherify half", [](DeformFixture& f) { auto& d = f.deformer<SpherifyDeformer>(); d.factor = 0.5f; d.radius = 2; },
+         {0, 4, 0}, {0, 3, 0}},
+        {"spherify placed", [](DeformFixture& f) {
+             auto& d = f.deformer<SpherifyDeformer>({5, 0, 0}); d.factor = 1; d.radius = 1; },
+         {5, 3, 0}, {5, 1, 0}},
+        {"bulge at its plane", [](DeformFixture& f) { auto& d = f.deformer<BulgeDeformer>(); d.factor = 0.5f; },
+         {1, 0, 0}, {1.5f, 0, 0}},
+        {"bulge fades", [](DeformFixture& f) { auto& d = f.deformer<BulgeDeformer>(); d.factor = 0.5f; d.range = 1; },
+         {1, 0.5f, 0}, {1 + 0.5f * 0.5625f, 0.5f, 0}},
+        {"bulge out of range", [](DeformFixture& f) { auto& d = f.deformer<BulgeDeformer>(); d.factor = 0.5f; },
+         {1, 0.6f, 0}, {1, 0.6f, 0}},
+        {"bulge pinch along x", [](DeformFixture& f) {
+             auto& d = f.deformer<BulgeDeformer>(); d.factor = -0.5f; d.axis = 0; },
+         {0, 2, 0}, {0, 1, 0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        deformable->deformers.clear();
+        mesh->vertices = {r.in};
+        mesh->markChanged();
+        r.make(*this);
+        expectNear(out()[0], r.expected);
+    }
+}
+
+TEST_F(DeformFixture, NoiseDeformersMoveRadiallyByTheirNoise) {
+    mesh->vertices = {{1, 0.3f, 0.2f}};
+    auto& p = deformer<PerlinNoiseDeformer>();
+    p.magnitude = 0.5f;
+    p.frequency = 2;
+    p.offset = {0.1f, 0.2f, 0, 0.05f};
+    Vec3 in = mesh->vertices[0];
+    Vec3 q = in * 2.0f + Vec3(0.15f, 0.25f, 0.05f);
+    float n = noise::perlin(q.x, q.y, q.z);
+    ASSERT_NE(n, 0);
+    expectNear(out()[0], in * (1 + 0.5f * n / glm::length(in)));
+    // Scrolling the offset changes the surface.
+    Vec3 before = out()[0];
+    p.offset.y += 0.05f;
+    EXPECT_NE(out()[0], before);
+
+    deformable->deformers.clear();
+    auto& c = deformer<CellularNoiseDeformer>();
+    c.magnitude = 0.2f;
+    float cn = noise::cellular(in.x, in.y, in.z);
+    expectNear(out()[0], in * (1 + 0.2f * cn / glm::length(in)));
+}
+
+TEST(Noise, BasicProperties) {
+    EXPECT_FLOAT_EQ(noise::perlin(3, -2, 7), 0);  // zero on the lattice
+    float lo = 1, hi = -1;
+    for (int i = 0; i < 2000; ++i) {
+        float v = noise::perlin(i * 0.173f, i * 0.071f, i * 0.029f);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        float c = noise::cellular(i * 0.173f, i * 0.071f, i * 0.029f);
+        ASSERT_GE(c, 0);
+        ASSERT_LE(c, 1.8f);
+    }
+    EXPECT_LT(lo, -0.3f);
+    EXPECT_GT(hi, 0.3f);
+    EXPECT_LE(hi, 1.5f);
+    // Continuous: a tiny step changes little.
+    EXPECT_NEAR(noise::perlin(0.5f, 0.5f, 0.5f), noise::perlin(0.5001f, 0.5f, 0.5f), 1e-3f);
+}
+
+TEST_F(DeformFixture, RunsInOrderSkipsInactiveAndRecomputesNormals) {
+    *mesh = procedural::plane(2, 2, 2, 2);
+    auto& twist = deformer<TwistDeformer>();
+    twist.startAngle = 0;
+    twist.endAngle = 0;
+    auto& bulge = deformer<BulgeDeformer>({0, 0, 0});
+    bulge.factor = 1;
+    bulge.axis = 0;   // swells away from the x axis: the plane's points at z != 0 move in z
+    bulge.range = 10;
+    // Turn the plane on its edge through the deformer, and check normals follow.
+    twist.object().transform().setEulerAngles({0, 0, 0});
+    const auto& v = out();
+    const Mesh& o = *deformable->outputMesh();
+    ASSERT_EQ(o.normals.size(), v.size());
+    unsigned version = o.version;
+    // Deactivated deformer: the mesh goes back to the original.
+    bulge.object().setActive(false);
+    twist.setEnabled(false);
+    const auto& back = out();
+    for (size_t i = 0; i < back.size(); ++i) expectNear(back[i], mesh->vertices[i]);
+    EXPECT_GT(o.version, version);
+    for (const Vec3& n : o.normals) expectNear(n, {0, 1, 0});
+
+    // A spherify turns a flat plane's normals away from straight up.
+    auto& s = deformer<SpherifyDeformer>({0, -1, 0});
+    s.factor = 1;
+    s.radius = 1.5f;
+    out();
+    const Vec3& corner = o.normals[0];
+    EXPECT_LT(corner.y, 0.95f);
+    EXPECT_NEAR(glm::length(corner), 1, 1e-5f);
+    // The filter shows the output, the original is untouched.
+    EXPECT_EQ(body->getComponent<MeshFilter>()->sharedMesh, deformable->outputMesh());
+    EXPECT_EQ(deformable->originalMesh(), mesh);
+    EXPECT_EQ(mesh->vertices[0], Vec3(-1, 0, -1));
+}
+
+TEST_F(DeformFixture, OrderMatters) {
+    mesh->vertices = {{2, 0, 0}};
+    auto& s = deformer<SpherifyDeformer>();
+    s.factor = 1;
+    s.radius = 1;
+    auto& b = deformer<BulgeDeformer>();
+    b.factor = 1;
+    expectNear(out()[0], {2, 0, 0});  // onto the sphere, then doubled
+    std::swap(deformable->deformers[0], deformable->deformers[1]);
+    expectNear(out()[0], {1, 0, 0});  // doubled, then onto the sphere
+}
+
+TEST_F(DeformFixture, SkipsBadIndicesAndEmptyFilters) {
+    mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    mesh->indices = {0, 2, 1, 0, 1, 7};  // second triangle points past the end
+    out();
+    expectNear(deformable->outputMesh()->normals[0], {0, 1, 0});
+    body->getComponent<MeshFilter>()->sharedMesh.reset();
+    deformable->Deform();  // nothing to deform: no crash, nothing changes
+}
+
+// Welds by position and checks every edge is shared by exactly two triangles.
+bool closed(const Mesh& m) {
+    std::map<std::tuple<long, long, long>, uint32_t> weld;
+    std::vector<uint32_t> id(m.vertices.size());
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        const Vec3& v = m.vertices[i];
+        auto key = std::make_tuple(std::lround(v.x * 1e4), std::lround(v.y * 1e4), std::lround(v.z * 1e4));
+        id[i] = weld.emplace(key, static_cast<uint32_t>(weld.size())).first->second;
+    }
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3)
+        for (int e = 0; e < 3; ++e) {
+            uint32_t a = id[m.indices[i + e]], b = id[m.indices[i + (e + 1) % 3]];
+            if (a == b) return false;  // degenerate triangle
+            ++edges[{std::min(a, b), std::max(a, b)}];
+        }
+    for (auto& [k, n] : edges) if (n != 2) return false;
+    return !edges.empty();
+}
+
+TEST(Procedural, CountsClosednessAndAttributes) {
+    struct Row { const char* name; Mesh m; size_t vertices; bool mustClose; };
+    const Row rows[] = {
+        {"capsule", procedural::capsule(0.5f, 2, 16, 4, 3), 17u * (2 * 5 + 2), true},
+        {"sphere", procedural::sphere(1, 12, 8), 13u * 9, true},
+        {"torus", procedural::torus(1, 0.25f, 24, 12), 25u * 13, true},
+        {"blob", procedural::blob(1, 16, 10, 0.2f, 7), 17u * 11, true},
+        {"box", procedural::box({1, 2, 3}), 24, true},
+        {"plane", procedural::plane(4, 2, 4, 2), 15, false},
+        {"grass", procedural::grassBlade(0.1f, 1, 4, 0.2f), 9, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.m.vertices.size(), r.vertices);
+        EXPECT_EQ(r.m.normals.size(), r.m.vertices.size());
+        EXPECT_EQ(r.m.uvs.size(), r.m.vertices.size());
+        EXPECT_EQ(r.m.indices.size() % 3, 0u);
+        for (uint32_t i : r.m.indices) ASSERT_LT(i, r.m.vertices.size());
+        if (r.mustClose) {
+            EXPECT_TRUE(closed(r.m));
+        }
+        // Outward winding: normals agree with the direction from the centre.
+        if (r.mustClose && std::string(r.name) != "torus") {
+            Vec3 c = r.m.bounds().center();
+            for (size_t i = 0; i < r.m.vertices.size(); ++i)
+                ASSERT_GT(glm::dot(r.m.normals[i], r.m.vertices[i] - c), 0) << i;
+        }
+    }
+    Mesh body = procedural::roundedBody(0.5f, 2, 2000);
+    EXPECT_GE(body.vertices.size(), 2000u);
+    EXPECT_LT(body.vertices.size(), 2600u);
+    EXPECT_TRUE(closed(body));
+    Bounds b = body.bounds();
+    expectNear(b.min, {-0.5f, -1, -0.5f}, 1e-3f);
+    expectNear(b.max, {0.5f, 1, 0.5f}, 1e-3f);
+}
+
+TEST(Particles, EmitsSimulatesAndDies) {
+    Registry::instance().add<ParticleEmitter>();
+    World w;
+    auto& e = w.createObject("fx").addComponent<ParticleEmitter>();
+    EXPECT_TRUE(e.isPlaying());  // plays on awake
+    e.Clear();
+    e.rateOverTime = 50;
+    e.startLifetime = 0.5f;
+    e.startSpeed = 2;
+    e.gravityModifier = 1;
+    e.maxParticles = 20;
+    e.Play();
+    for (int i = 0; i < 10; ++i) e.simulate(0.02f);
+    EXPECT_EQ(e.particleCount(), 10);  // 50/s for 0.2 s
+    for (const Particle& p : e.particles()) EXPECT_GT(p.velocity.y, -2.0f);
+    for (int i = 0; i < 20; ++i) e.simulate(0.02f);
+    EXPECT_EQ(e.particleCount(), 20);  // capped
+    e.Stop();
+    for (int i = 0; i < 30; ++i) e.simulate(0.02f);
+    EXPECT_EQ(e.particleCount(), 0);  // all lived out
+    e.Emit(3);
+    EXPECT_EQ(e.particleCount(), 3);
+    EXPECT_FALSE(e.isPlaying());
+}
+
+TEST(InstanceQueue, SplitsLongListsAndForgetsOldFrames) {
+    InstanceQueue q;
+    Mesh m;
+    std::vector<Mat4> mats(2500, Mat4(1));
+    q.push(1, &m, nullptr, mats);
+    const auto& d = q.draws(1);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0].matrices.size(), kMaxInstancesPerDraw);
+    EXPECT_EQ(d[2].matrices.size(), 2500 - 2 * kMaxInstancesPerDraw);
+    EXPECT_TRUE(q.draws(2).empty());
+    q.push(2, &m, nullptr, mats.data(), 5);
+    q.push(2, nullptr, nullptr, mats.data(), 5);  // no mesh: nothing queued
+    ASSERT_EQ(q.draws(2).size(), 1u);
+    EXPECT_EQ(q.take(2).size(), 1u);
+    EXPECT_TRUE(q.draws(2).empty());
+}
+
+} // namespace

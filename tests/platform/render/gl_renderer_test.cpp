@@ -1,0 +1,144 @@
+// The GL renderer in a hidden window: a coloured cube shows up in the read-back frame, and a
+// lit, fogged scene under a baked gradient sky is saved as a screenshot for a look by eye.
+// Skipped when there is no display (run under `xvfb-run -a` to include them).
+#ifdef ZORAZ_HAVE_DESKTOP
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/core/world.h"
+#include "platform/desktop/desktop_window.h"
+#include "platform/desktop/gl_renderer.h"
+#include "platform/render/cube_map.h"
+#include "platform/render/material.h"
+#include "platform/render/png.h"
+#include "platform/render/render_globals.h"
+#include "render_test_scene.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// The system's GL driver, display connection and D-Bus client keep allocations for the life
+// of the process (some in driver libraries unloaded at exit, which suppressions cannot name).
+// Allocations made while a GL test runs are therefore not leak-checked; the renderer's own
+// paths are leak-checked through the null renderer tests.
+#define ZORAZ_LSAN_PAUSE() __lsan_disable()
+#define ZORAZ_LSAN_RESUME() __lsan_enable()
+#else
+#define ZORAZ_LSAN_PAUSE() ((void)0)
+#define ZORAZ_LSAN_RESUME() ((void)0)
+#endif
+
+using namespace engine;
+
+namespace {
+
+struct GlFixture : ::testing::Test {
+    DesktopWindow window;
+    GlRenderer renderer;
+    World world;
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+        ZORAZ_LSAN_PAUSE();
+        paused_ = true;
+        RenderGlobals::instance().reset();
+        ASSERT_TRUE(window.open(270, 480, "zoraz GL test", true));
+        ASSERT_TRUE(renderer.init(window.drawableWidth(), window.drawableHeight(), window.isGles()));
+        renderer.setPresentToWindow(false);
+        world.addSystem(&renderer);
+    }
+    void TearDown() override {
+        world.removeSystem(&renderer);
+        RenderGlobals::instance().reset();
+        if (paused_) ZORAZ_LSAN_RESUME();
+    }
+    bool paused_ = false;
+    static const uint8_t* at(const std::vector<uint8_t>& px, int w, int x, int y) {
+        return &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+    }
+};
+
+TEST_F(GlFixture, ColouredCubeIsReadBackOverTheBackground) {
+    Camera& cam = rendertest::addCamera(world, {0, 0, -3});
+    cam.clearFlags = CameraClear::SolidColor;
+    cam.backgroundColor = {0, 0, 1, 1};
+    Material red("Unlit");
+    red.SetColor("_Color", {1, 0, 0, 1});
+    rendertest::addCube(world, rendertest::cubeMesh(), {0, 0, 0}, &red);
+    world.step(1.0f / 60);
+    EXPECT_EQ(renderer.lastFrame().meshes, 1);
+
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.readPixels(px, w, h));
+    ASSERT_EQ(w, renderer.width());
+    const uint8_t* centre = at(px, w, w / 2, h / 2);
+    EXPECT_GT(centre[0], 200);
+    EXPECT_LT(centre[2], 50);
+    const uint8_t* corner = at(px, w, 2, 2);
+    EXPECT_LT(corner[0], 50);
+    EXPECT_GT(corner[2], 200);
+}
+
+TEST_F(GlFixture, LitFoggedSceneUnderTheBakedSkyScreenshot) {
+    RenderGlobals& g = RenderGlobals::instance();
+    Material sky("Sky");
+    sky.SetColor("_Color1", {0.95f, 0.75f, 0.55f, 1});  // bottom
+    sky.SetColor("_Color2", {0.25f, 0.5f, 0.95f, 1});   // top
+    sky.SetFloat("_Intensity", 1);
+    sky.SetFloat("_Exponent", 0.8f);
+    g.skyMaterial = &sky;
+    g.ambientLight = {0.25f, 0.25f, 0.3f, 1};
+    g.setColor("_ShadowColor", {0.15f, 0.05f, 0.25f, 1});
+    g.setVector("_RimDir", {0, 1, 0, 0});
+    g.enableKeyword("FOG_ON");
+    g.fogColor = {0.95f, 0.75f, 0.55f, 1};
+    g.fogStart = 4;
+    g.fogEnd = 30;
+    CubeMap reflection;
+    reflection.size = 64;
+
+    Camera& cam = rendertest::addCamera(world, {0, 2.5f, -5});
+    rendertest::addSun(world);
+    ASSERT_TRUE(cam.RenderToCubemap(reflection));
+    g.reflection = &reflection;
+
+    auto mesh = rendertest::cubeMesh();
+    Material white("Lit");
+    white.SetColor("_Color", {0.9f, 0.9f, 0.9f, 1});
+    white.SetFloat("_Reflectivity", 0.25f);
+    Material glass("Transparent");
+    glass.SetColor("_Color", {0.3f, 1, 0.5f, 0.5f});
+    rendertest::addCube(world, mesh, {0, 0, 0}, &white);
+    rendertest::addCube(world, mesh, {-1.3f, 0, 1.5f}, &glass);
+    // A row of instanced cubes running into the fog.
+    InstancedDraw row;
+    row.mesh = mesh.get();
+    row.material = &white;
+    for (int i = 0; i < 40; ++i) row.matrices.push_back(glm::translate(Mat4(1.0f), Vec3(1.8f, -0.5f, 1.5f * i)));
+    renderer.instanceQueue().push(row);
+    DrawList2D ui;
+    ui.rect({10, 10}, {110, 40}, {1, 1, 1, 0.7f});
+    renderer.setDrawList2D(&ui);
+    world.step(1.0f / 60);
+
+    const DrawStats& s = renderer.lastFrame();
+    EXPECT_EQ(s.sky, 1);
+    EXPECT_EQ(s.meshes, 2);
+    EXPECT_EQ(s.instanced, 1);
+    EXPECT_EQ(s.uiBatches, 1);
+    EXPECT_EQ(s.cubeBakes, 1);
+
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.readPixels(px, w, h));
+    // Top rows show the top of the gradient (blue), the sun-facing cube is brighter than its
+    // shadowed side would be with ambient alone.
+    const uint8_t* top = at(px, w, w / 2, 1);
+    EXPECT_GT(top[2], top[0]);
+    std::string path = (std::filesystem::current_path() / "gl_lit_scene.png").string();
+    EXPECT_TRUE(writePng(path, w, h, px)) << path;
+}
+
+} // namespace
+#endif

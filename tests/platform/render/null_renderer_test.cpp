@@ -1,0 +1,299 @@
+// What the renderers draw: the frame walk shared by the null and GL renderers, draw counts,
+// instanced chunking, the 2D batches, materials' own copies and the global shader state.
+#include <gtest/gtest.h>
+
+#include "platform/core/log.h"
+#include "platform/render/draw2d.h"
+#include "platform/render/material.h"
+#include "platform/render/null_renderer.h"
+#include "platform/render/particle_source.h"
+#include "platform/render/register_render_types.h"
+#include "platform/render/render_globals.h"
+#include "platform/render/texture.h"
+#include "render_test_scene.h"
+
+using namespace engine;
+using rendertest::addCamera;
+using rendertest::addCube;
+using rendertest::cubeMesh;
+
+namespace {
+
+class Sparks : public Component, public ParticleSource {
+    ENGINE_REFLECT(Sparks)
+public:
+    size_t n = 3;
+    size_t count() const override { return n; }
+    Vec3 position(size_t i) const override { return {static_cast<float>(i), 0, 0}; }
+    float size(size_t) const override { return 0.2f; }
+    Color color(size_t) const override { return Color::white(); }
+};
+void Sparks::reflect(TypeBuilder<Sparks>&) {}
+[[maybe_unused]] const bool kSparksRegistered = (Registry::instance().add<Sparks>(), true);
+
+struct RenderFixture : ::testing::Test {
+    World world;
+    NullRenderer renderer{540, 960};
+    std::shared_ptr<Mesh> cube = cubeMesh();
+    void SetUp() override {
+        registerRenderTypes();
+        RenderGlobals::instance().reset();
+        world.addSystem(&renderer);
+    }
+    void TearDown() override {
+        world.removeSystem(&renderer);
+        RenderGlobals::instance().reset();
+    }
+    InstancedDraw instanced(size_t n) {
+        InstancedDraw d;
+        d.mesh = cube.get();
+        d.matrices.assign(n, Mat4(1.0f));
+        return d;
+    }
+};
+
+TEST_F(RenderFixture, SmallSceneCountsMeshesInstancedChunksAndTheUiBatch) {
+    addCamera(world);
+    rendertest::addSun(world);
+    addCube(world, cube, {-1, 0, 0});
+    addCube(world, cube, {1, 0, 0});
+    DrawList2D ui;
+    ui.rect({0, 0}, {100, 50}, Color::white());
+    ui.rect({10, 10}, {40, 40}, {1, 0, 0, 0.5f});
+    renderer.setDrawList2D(&ui);
+
+    renderer.instanceQueue().push(instanced(2500));
+    world.step(1.0f / 60);
+    const DrawStats& s = renderer.lastFrame();
+    EXPECT_EQ(s.meshes, 2);
+    EXPECT_EQ(s.instanced, 3);  // 1023 + 1023 + 454
+    EXPECT_EQ(s.instances, 2500);
+    EXPECT_EQ(s.uiBatches, 1);
+    EXPECT_EQ(s.total(), 6);
+    ASSERT_EQ(renderer.lastDescription().instanced.size(), 3u);
+    EXPECT_EQ(renderer.lastDescription().instanced[2].count, 454u);
+    EXPECT_NE(renderer.lastDescription().light, nullptr);
+
+    // The queue holds one frame's draws only.
+    world.step(1.0f / 60);
+    EXPECT_EQ(renderer.lastFrame().instanced, 0);
+    EXPECT_EQ(renderer.lastFrame().meshes, 2);
+}
+
+TEST_F(RenderFixture, InstancedDrawsSplitAtTheChunkLimit) {
+    addCamera(world);
+    struct Case { size_t matrices; int calls; };
+    for (Case c : {Case{0, 0}, Case{1, 1}, Case{1023, 1}, Case{1024, 2}, Case{2046, 2}, Case{2047, 3}}) {
+        renderer.instanceQueue().push(instanced(c.matrices));
+        world.step(1.0f / 60);
+        EXPECT_EQ(renderer.lastFrame().instanced, c.calls) << c.matrices << " matrices";
+        EXPECT_EQ(renderer.lastFrame().instances, static_cast<int>(c.matrices));
+    }
+    // A draw without a mesh, or with an empty one, is skipped rather than drawn.
+    InstancedDraw none = instanced(5);
+    none.mesh = nullptr;
+    renderer.instanceQueue().push(none);
+    Mesh empty;
+    InstancedDraw emptyMesh = instanced(5);
+    emptyMesh.mesh = &empty;
+    renderer.instanceQueue().push(emptyMesh);
+    world.step(1.0f / 60);
+    EXPECT_EQ(renderer.lastFrame().instanced, 0);
+}
+
+TEST_F(RenderFixture, OnlyVisibleRenderersWithAMeshAreDrawn) {
+    addCamera(world);
+    addCube(world, cube, {0, 0, 0}, nullptr, "drawn");
+    addCube(world, cube, {0, 0, 0}, nullptr, "disabled").setEnabled(false);
+    addCube(world, cube, {0, 0, 0}, nullptr, "inactive").object().setActive(false);
+    addCube(world, nullptr, {0, 0, 0}, nullptr, "no mesh");
+    world.createObject("renderer only").addComponent<MeshRenderer>();
+    world.step(1.0f / 60);
+    EXPECT_EQ(renderer.lastFrame().meshes, 1);
+}
+
+TEST_F(RenderFixture, TransparentDrawsComeAfterOpaqueOnesFarToNear) {
+    addCamera(world, {0, 0, -10});
+    Material glass("Transparent");
+    addCube(world, cube, {0, 0, 0}, &glass, "near");
+    addCube(world, cube, {0, 0, 5}, &glass, "far");
+    addCube(world, cube, {0, 0, 2});
+    world.step(1.0f / 60);
+    const FrameDescription& f = renderer.lastDescription();
+    ASSERT_EQ(f.opaque.size(), 1u);
+    ASSERT_EQ(f.transparent.size(), 2u);
+    EXPECT_GT(f.transparent[0].viewDepth, f.transparent[1].viewDepth);
+    EXPECT_FLOAT_EQ(f.transparent[0].model[3].z, 5.0f);
+}
+
+TEST_F(RenderFixture, WithoutACameraOnlyTheUiIsDrawn) {
+    addCube(world, cube, {0, 0, 0});
+    Material sky("Sky");
+    RenderGlobals::instance().skyMaterial = &sky;
+    DrawList2D ui;
+    ui.rect({0, 0}, {10, 10}, Color::white());
+    renderer.setDrawList2D(&ui);
+    renderer.instanceQueue().push(instanced(10));
+    world.step(1.0f / 60);
+    const DrawStats& s = renderer.lastFrame();
+    EXPECT_EQ(s.sky + s.meshes + s.instanced, 0);
+    EXPECT_EQ(s.uiBatches, 1);
+}
+
+TEST_F(RenderFixture, CameraThatRendersNoObjectsStillDrawsTheSky) {
+    Camera& cam = addCamera(world);
+    cam.cullingMask = 0;
+    addCube(world, cube, {0, 0, 0});
+    Material sky("Sky");
+    RenderGlobals::instance().skyMaterial = &sky;
+    world.step(1.0f / 60);
+    EXPECT_EQ(renderer.lastFrame().sky, 1);
+    EXPECT_EQ(renderer.lastFrame().meshes, 0);
+    // A solid-colour camera does not draw the sky.
+    cam.clearFlags = CameraClear::SolidColor;
+    world.step(1.0f / 60);
+    EXPECT_EQ(renderer.lastFrame().sky, 0);
+}
+
+TEST_F(RenderFixture, TheHighestDepthCameraDrawsTheScreen) {
+    Camera& a = addCamera(world, {0, 0, -5});
+    Camera& b = addCamera(world, {0, 0, -8});
+    b.depth = 1;
+    EXPECT_EQ(mainCamera(world), &b);
+    b.setEnabled(false);
+    EXPECT_EQ(mainCamera(world), &a);
+}
+
+TEST_F(RenderFixture, ParticleSourcesWithParticlesGetOneDrawEach) {
+    addCamera(world);
+    auto& o = world.createObject("sparks");
+    Sparks& s1 = o.addComponent<Sparks>();
+    Sparks& s2 = world.createObject("none").addComponent<Sparks>();
+    s2.n = 0;
+    world.step(1.0f / 60);
+    EXPECT_EQ(renderer.lastFrame().particles, 1);
+    s1.setEnabled(false);
+    world.step(1.0f / 60);
+    EXPECT_EQ(renderer.lastFrame().particles, 0);
+}
+
+TEST(UiBatches, ARunOfQuadsSharingATextureIsOneBatch) {
+    Texture a, b;
+    DrawList2D ui;
+    ui.rect({0, 0}, {1, 1}, Color::white());
+    ui.rect({0, 0}, {1, 1}, Color::white());
+    ui.rect({0, 0}, {1, 1}, Color::white(), &a);
+    ui.rect({0, 0}, {1, 1}, Color::white(), &a);
+    ui.rect({0, 0}, {1, 1}, Color::white(), &b);
+    ui.rect({0, 0}, {1, 1}, Color::white());
+    std::vector<UiBatch> batches;
+    batchQuads(ui.quads, batches);
+    ASSERT_EQ(batches.size(), 4u);
+    EXPECT_EQ(batches[0].count, 2u);
+    EXPECT_EQ(batches[1].texture, &a);
+    EXPECT_EQ(batches[1].first, 2u);
+    EXPECT_EQ(batches[3].first, 5u);
+    batchQuads({}, batches);
+    EXPECT_TRUE(batches.empty());
+}
+
+TEST_F(RenderFixture, VisualPulseDrawsEdgeQuadsUntilItFades) {
+    addCamera(world);
+    renderer.visualPulse().trigger(1.0f, 0.1f);
+    world.step(0.05f);
+    EXPECT_EQ(renderer.lastDescription().quads.size(), 4u);
+    EXPECT_EQ(renderer.lastFrame().uiBatches, 1);
+    world.step(0.06f);
+    EXPECT_EQ(renderer.lastDescription().quads.size(), 0u);
+    EXPECT_FALSE(renderer.visualPulse().active());
+}
+
+// ---- Materials -------------------------------------------------------------------------------
+
+TEST(MaterialCopies, ChangingTheOwnCopyLeavesTheSharedMaterialAlone) {
+    World world;
+    Material shared("Lit");
+    shared.SetColor("_Color", {1, 0, 0, 1});
+    shared.SetFloat("_Reflectivity", 0.3f);
+    auto mesh = cubeMesh();
+    MeshRenderer& a = addCube(world, mesh, {0, 0, 0}, &shared, "a");
+    MeshRenderer& b = addCube(world, mesh, {0, 0, 0}, &shared, "b");
+
+    EXPECT_FALSE(a.hasOwnMaterial());
+    EXPECT_EQ(a.renderMaterial(), &shared);
+    Material* own = a.material();
+    EXPECT_NE(own, &shared);
+    EXPECT_EQ(a.material(), own);  // made once
+    EXPECT_EQ(own->GetColor("_Color"), Color(1, 0, 0, 1));  // starts as a copy
+    EXPECT_FLOAT_EQ(own->GetFloat("_Reflectivity"), 0.3f);
+    own->SetColor("_Color", {0, 1, 0, 1});
+
+    EXPECT_EQ(shared.GetColor("_Color"), Color(1, 0, 0, 1));
+    EXPECT_EQ(a.renderMaterial(), own);
+    EXPECT_EQ(b.renderMaterial(), &shared);
+
+    // Changes to the shared material reach the others, not the own copy.
+    shared.SetFloat("_Reflectivity", 0.9f);
+    EXPECT_FLOAT_EQ(own->GetFloat("_Reflectivity"), 0.3f);
+
+    // A new shared material replaces the copy.
+    Material other("Unlit");
+    a.setSharedMaterial(&other);
+    EXPECT_FALSE(a.hasOwnMaterial());
+    EXPECT_EQ(a.renderMaterial(), &other);
+}
+
+TEST(MaterialCopies, AnEmptySlotGivesADefaultLitCopy) {
+    World world;
+    MeshRenderer& r = world.createObject("r").addComponent<MeshRenderer>();
+    EXPECT_EQ(r.renderMaterial(), nullptr);
+    ASSERT_NE(r.material(), nullptr);
+    EXPECT_EQ(r.material()->shader, "Lit");
+}
+
+TEST(MaterialProperties, UnsetPropertiesReadTheirFallbacks) {
+    Material m;
+    EXPECT_EQ(m.GetColor("_Color"), Color::white());
+    EXPECT_FLOAT_EQ(m.GetFloat("_Exponent", 1.0f), 1.0f);
+    EXPECT_EQ(m.GetTexture("_MainTex"), nullptr);
+    Texture t;
+    unsigned v = m.version;
+    m.SetTexture("_MainTex", &t);
+    EXPECT_EQ(m.GetTexture("_MainTex"), &t);
+    EXPECT_GT(m.version, v);
+    m.SetTexture("_MainTex", static_cast<const Texture*>(nullptr));
+    EXPECT_EQ(m.GetTexture("_MainTex"), nullptr);
+}
+
+TEST(RenderGlobalsState, KeywordsColoursAndVectorsByName) {
+    RenderGlobals& g = RenderGlobals::instance();
+    g.reset();
+    EXPECT_FALSE(g.isKeywordEnabled("FOG_ON"));
+    g.enableKeyword("FOG_ON");
+    g.enableKeyword("FOG_ON");
+    g.disableKeyword("FOG_OFF");  // disabling an unknown keyword is harmless
+    EXPECT_TRUE(g.isKeywordEnabled("FOG_ON"));
+    EXPECT_EQ(g.keywords().size(), 1u);
+    g.disableKeyword("FOG_ON");
+    EXPECT_FALSE(g.isKeywordEnabled("FOG_ON"));
+
+    EXPECT_EQ(g.getColor("_ShadowColor"), Color::clear());
+    g.setColor("_ShadowColor", {0.2f, 0.1f, 0.3f, 1});
+    EXPECT_EQ(g.getColor("_ShadowColor"), Color(0.2f, 0.1f, 0.3f, 1));
+    g.setVector("_RimDir", {0, 1, -1, 0});
+    EXPECT_EQ(g.getVector("_RimDir"), Vec4(0, 1, -1, 0));
+    g.reset();
+    EXPECT_FALSE(g.hasColor("_ShadowColor"));
+}
+
+TEST(RenderTypes, ComponentsAndAssetsAreRegisteredByName) {
+    registerRenderTypes();
+    for (const char* name : {"MeshRenderer", "MeshFilter", "Camera", "DirectionalLight", "Material", "CubeMap"})
+        EXPECT_NE(Registry::instance().find(name), nullptr) << name;
+    const TypeInfo* cam = Registry::instance().find("Camera");
+    ASSERT_NE(cam, nullptr);
+    EXPECT_NE(cam->findField("fieldOfView"), nullptr);
+    EXPECT_NE(Registry::instance().find("MeshRenderer")->findField("sharedMaterial"), nullptr);
+}
+
+} // namespace
