@@ -1,8 +1,15 @@
 // The one explicit list of reflected game types, called once at start-up. Each subsystem adds
 // its types here and fills in the hooks it serves (see game_hooks.h).
 #include "app/game_hooks.h"
+#include "ads/AdProviderBase.h"
+#include "ads/PeltoProvider.h"
 #include "ads/Rewarded.h"
 #include "ads/ZorazRewarded.h"
+#include "analytics/Analytics.h"
+#include "analytics/AnalyticsModel.h"
+#include "analytics/AnalyticsProviderBase.h"
+#include "analytics/GaAnalyticsProvider.h"
+#include "analytics/ZorazAnalytics.h"
 #include "effects/LightSettings.h"
 #include "flow/GameController.h"
 #include "flow/SaveData.h"
@@ -27,6 +34,9 @@
 #include "platform/reflect/registry.h"
 #include "platform/render/register_render_types.h"
 #include "platform/scene/scene_data.h"
+#include "shop/InventoryModel.h"
+#include "shop/ItemModel.h"
+#include "shop/ShopController.h"
 #include "util/IntRange.h"
 #include "util/Range.h"
 
@@ -75,8 +85,24 @@ void registerGameTypes() {
     r.add<ZorazLoader>();
     r.add<LevelController>();
     // Advertising.
+    r.add<Kernel::Advertising::AdProviderBase>();
+    r.add<Kernel::Advertising::PeltoProvider>();
     r.add<Kernel::Advertising::Rewarded>();
     r.add<Kernel::Advertising::ZorazRewarded>();
+    // Analytics.
+    Kernel::Analysis::registerAnalyticsEnums();
+    r.add<Kernel::Analysis::AnalyticsModel>();
+    r.add<Kernel::Analysis::AnalyticsProviderBase>();
+    r.add<Kernel::Analysis::GaAnalyticsProvider>();
+    r.add<Kernel::Analysis::Analytics>();
+    r.add<Kernel::Analysis::ZorazAnalytics>();
+    // Shop.
+    r.addEnum<Models::ItemRarity>("ItemRarity", {{"Common", 0}, {"Uncommon", 1}, {"Rare", 2}, {"Epic", 3},
+                                                 {"Legendary", 4}, {"Relic", 5}});
+    r.addEnum<Models::Currency>("Currency", {{"Soft", 0}, {"Rewarded", 1}});
+    r.add<Models::ItemModel>();
+    r.add<Models::InventoryModel>();
+    r.add<Controllers::ShopController>();
     // Controllers.
     r.add<Controllers::GameController>();
     // Effects.

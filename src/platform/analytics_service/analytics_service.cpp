@@ -172,8 +172,11 @@ uint64_t AnalyticsService::recoverSink() {
 }
 
 bool AnalyticsService::initialize() {
-    if (initialized_) return true;
-    folder_ = settings_.folder.empty() ? Storage::storageFolder() : settings_.folder;
+    const std::string folder = settings_.folder.empty() ? Storage::storageFolder() : settings_.folder;
+    if (initialized_ && folder == folder_) return true;
+    // Another storage folder (a new run in the same process): start over on its files.
+    if (initialized_) shutdown();
+    folder_ = folder;
     {
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);

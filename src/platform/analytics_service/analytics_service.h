@@ -64,8 +64,9 @@ public:
     const AnalyticsServiceSettings& settings() const { return settings_; }
 
     // Opens the files, recovers what an earlier run left (torn lines, events already
-    // delivered) and delivers what is queued. A second call does nothing. False (logged) when
-    // the folder cannot be used; events are then refused.
+    // delivered) and delivers what is queued. A second call does nothing, unless the folder
+    // has changed since (the storage folder of a new run): then it starts over on the new
+    // folder's files. False (logged) when the folder cannot be used; events are then refused.
     bool initialize();
     bool initialized() const { return initialized_; }
 
