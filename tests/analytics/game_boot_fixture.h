@@ -49,7 +49,7 @@ struct GameBoot : flowtest::StorageFixture {
     // A fresh run on the same storage folder; `configure` sees the boot scene before anything
     // in it is created.
     void boot(const std::function<void(engine::World&)>& configure = {}) {
-        if (world) world->notifyQuit();
+        if (world && !world->quitRequested()) world->notifyQuit();  // the end of the earlier run
         world.reset();
         engine::Assets::clear();
         Kernel::resetSingletons();
