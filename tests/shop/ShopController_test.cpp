@@ -24,7 +24,7 @@ using Models::InventoryModel;
 using Models::ItemModel;
 using Models::ItemType;
 
-struct ItemSpec {
+struct ItemSetup {
     const char* name;
     int type = 0;
     int order = 0;
@@ -49,7 +49,7 @@ struct Shop : flowtest::StorageFixture {
         world.reset();
         StorageFixture::TearDown();
     }
-    ItemModel* add(const ItemSpec& s) {
+    ItemModel* add(const ItemSetup& s) {
         auto m = std::make_unique<ItemModel>();
         m->assetName = s.name;
         m->Type = static_cast<ItemType>(s.type);
