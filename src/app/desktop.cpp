@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/ad_overlay.h"
 #include "app/runner.h"
+#include "platform/adnet/ad_network.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/haptics/haptics.h"
@@ -40,6 +42,16 @@ int runDesktop(Runner& runner) {
     }
     engine::World& world = runner.world();
     bool quit = false;
+
+    // Advertisements are visible here: a countdown page that the player closes. Scripted runs
+    // keep the ads ending by themselves so scenarios never wait for a click.
+    engine::Registry::instance().add<AdOverlay>();
+    engine::AdNetworkSettings ads;
+    ads.rewardedSeconds = 5;
+    ads.interstitialSeconds = 3;
+    ads.interactive = runner.options().scenario.empty();
+    engine::AdNetwork::shared().configure(ads);
+    AdOverlay::create(world);
 
     // Sounds are generated: a click for buttons, a chime for rewards, a soft whoosh otherwise.
     const std::vector<int16_t> click = engine::DesktopAudio::makeClick();
