@@ -125,6 +125,9 @@ def main():
         return over(top, (0.62, 0.62, 0.62, lip))
     save("button.png", 128, 128, button)
 
+    # Frame: the outline of the panel, for selected cells (nine-sliced, border 48).
+    save("frame.png", 128, 128, lambda x, y: white + (cover(abs(sd_round_rect(x, y, 64, 64, 58, 58, 36)) - 5),))
+
     # Round shapes: a disc, a ring and a disc with a grey outline (the bar's marker).
     save("circle.png", 128, 128, lambda x, y: white + (cover(sd_circle(x, y, 64, 64, 62)),))
     save("ring.png", 128, 128, lambda x, y: white + (cover(abs(sd_circle(x, y, 64, 64, 54)) - 8),))

@@ -4,8 +4,12 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/ad_overlay.h"
 #include "app/runner.h"
+#include "platform/adnet/ad_network.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
+#include "platform/haptics/haptics.h"
 #include "platform/render/png.h"
 
 #if defined(ZORAZ_HAVE_DESKTOP)
@@ -38,6 +42,35 @@ int runDesktop(Runner& runner) {
     }
     engine::World& world = runner.world();
     bool quit = false;
+
+    // Advertisements are visible here: a countdown page that the player closes. Scripted runs
+    // keep the ads ending by themselves so scenarios never wait for a click.
+    engine::Registry::instance().add<AdOverlay>();
+    engine::AdNetworkSettings ads;
+    ads.rewardedSeconds = 5;
+    ads.interstitialSeconds = 3;
+    ads.interactive = runner.options().scenario.empty();
+    engine::AdNetwork::shared().configure(ads);
+    AdOverlay::create(world);
+
+    // Sounds are generated: a click for buttons, a chime for rewards, a soft whoosh otherwise.
+    const std::vector<int16_t> click = engine::DesktopAudio::makeClick();
+    const std::vector<int16_t> chime = engine::DesktopAudio::makeChime();
+    const std::vector<int16_t> whoosh = engine::DesktopAudio::makeWhoosh();
+    engine::AudioSource::setOutput([&](const engine::AudioClip& clip, float, bool) {
+        const std::string& n = clip.assetName;
+        auto has = [&n](const char* w) { return n.find(w) != std::string::npos; };
+        audio.playPcm(has("lick") ? click : (has("win") || has("chime") || has("unlock") || has("coin")) ? chime : whoosh,
+                      44100);
+    });
+    // A phone would buzz; the desktop flashes the screen edges, stronger for heavier patterns.
+    engine::Haptics::setOutput([renderer](engine::HapticTypes t) {
+        float strength = 0.5f;
+        if (t == engine::HapticTypes::HeavyImpact || t == engine::HapticTypes::Failure) strength = 1.0f;
+        else if (t == engine::HapticTypes::MediumImpact || t == engine::HapticTypes::Warning) strength = 0.75f;
+        else if (t == engine::HapticTypes::Selection || t == engine::HapticTypes::LightImpact) strength = 0.35f;
+        renderer->visualPulse().trigger(strength);
+    });
 
     runner.frameHook = [&](float dt) {
         bool focusChanged = false, focused = true, closeAsked = false;
@@ -87,6 +120,8 @@ int runDesktop(Runner& runner) {
         }
     }
     runner.shutdown();
+    engine::AudioSource::setOutput({});
+    engine::Haptics::setOutput({});
     return code;
 }
 

@@ -1,8 +1,15 @@
 // The one explicit list of reflected game types, called once at start-up. Each subsystem adds
 // its types here and fills in the hooks it serves (see game_hooks.h).
 #include "app/game_hooks.h"
+#include "ads/AdProviderBase.h"
+#include "ads/PeltoProvider.h"
 #include "ads/Rewarded.h"
 #include "ads/ZorazRewarded.h"
+#include "analytics/Analytics.h"
+#include "analytics/AnalyticsModel.h"
+#include "analytics/AnalyticsProviderBase.h"
+#include "analytics/GaAnalyticsProvider.h"
+#include "analytics/ZorazAnalytics.h"
 #include "effects/LightSettings.h"
 #include "flow/GameController.h"
 #include "flow/SaveData.h"
@@ -31,15 +38,30 @@
 #include "platform/ui/ui_types.h"
 #include "screens/CoinCounterView.h"
 #include "screens/LoadingView.h"
+#include "screens/LoseView.h"
+#include "screens/LoseViewRvHandler.h"
+#include "screens/ShopItemView.h"
+#include "screens/ShopTabViewBase.h"
+#include "screens/ShopView.h"
 #include "screens/StartScreenPanel.h"
 #include "screens/StartView.h"
+#include "screens/TabView.h"
+#include "screens/UnlockView.h"
+#include "screens/VictoryView.h"
+#include "screens/VictoryViewRvHandler.h"
 #include "screens/WorldMarker.h"
 #include "screens/WorldProgressBarView.h"
 #include "screens/ZorazProgressBar.h"
 #include "screens/ZorazUI.h"
 #include "screens/ZorazView.h"
+#include "shop/InventoryModel.h"
+#include "shop/ItemModel.h"
+#include "shop/ShopController.h"
 #include "util/IntRange.h"
 #include "util/Range.h"
+
+#include "platform/adnet/ad_network.h"
+#include "platform/analytics_service/analytics_service.h"
 
 namespace app {
 
@@ -84,8 +106,24 @@ void registerGameTypes() {
     r.add<ZorazLoader>();
     r.add<LevelController>();
     // Advertising.
+    r.add<Kernel::Advertising::AdProviderBase>();
+    r.add<Kernel::Advertising::PeltoProvider>();
     r.add<Kernel::Advertising::Rewarded>();
     r.add<Kernel::Advertising::ZorazRewarded>();
+    // Analytics.
+    Kernel::Analysis::registerAnalyticsEnums();
+    r.add<Kernel::Analysis::AnalyticsModel>();
+    r.add<Kernel::Analysis::AnalyticsProviderBase>();
+    r.add<Kernel::Analysis::GaAnalyticsProvider>();
+    r.add<Kernel::Analysis::Analytics>();
+    r.add<Kernel::Analysis::ZorazAnalytics>();
+    // Shop.
+    r.addEnum<Models::ItemRarity>("ItemRarity", {{"Common", 0}, {"Uncommon", 1}, {"Rare", 2}, {"Epic", 3},
+                                                 {"Legendary", 4}, {"Relic", 5}});
+    r.addEnum<Models::Currency>("Currency", {{"Soft", 0}, {"Rewarded", 1}});
+    r.add<Models::ItemModel>();
+    r.add<Models::InventoryModel>();
+    r.add<Controllers::ShopController>();
     // Controllers.
     r.add<Controllers::GameController>();
     // Effects.
@@ -100,12 +138,33 @@ void registerGameTypes() {
     r.add<ZorazProgressBar>();
     r.add<Views::WorldProgress::WorldMarker>();
     r.add<Views::WorldProgress::WorldProgressBarView>();
+    r.add<Views::GameEnd::VictoryView>();
+    r.add<Views::GameEnd::VictoryViewRvHandler>();
+    r.add<Views::GameEnd::LoseView>();
+    r.add<Views::GameEnd::LoseViewRvHandler>();
+    r.add<Views::GameEnd::UnlockView>();
+    r.add<ShopView>();
+    r.add<Views::Shop::ShopTabViewBase>();
+    r.add<Views::Shop::ShopItemView>();
+    r.add<TabView>();
     hooks().viewVisible = [](const std::string& type) {
         engine::World* w = engine::World::current();
         return w && Kernel::ZorazView::isTypeVisible(*w, type);
     };
 
     installFlowHooks();
+
+    // Advertising and analytics: the scenario `ads` command drives the simulated network, and
+    // each run starts with a fresh network and a service that reopens its files.
+    hooks().adsRewarded = [](const std::string& mode) { return engine::AdNetwork::shared().setRewardedMode(mode); };
+    hooks().adsInterstitial = [](const std::string& mode) {
+        return engine::AdNetwork::shared().setInterstitialMode(mode);
+    };
+    hooks().onApplicationStart.push_back([] {
+        engine::AdNetwork::shared().reset();
+        engine::AnalyticsService::shared().shutdown();
+        engine::AnalyticsService::shared().configure({});
+    });
 }
 
 } // namespace app

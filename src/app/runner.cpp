@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "app/game_hooks.h"
+#include "platform/adnet/ad_network.h"
+#include "platform/analytics_service/analytics_service.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/trace.h"
@@ -106,6 +108,10 @@ bool Runner::boot() {
     renderer_->setDrawList2D(&uiRaw->drawList());
     world_->input().screenSize = {static_cast<float>(renderer_->width()), static_cast<float>(renderer_->height())};
     world_->addSystem(renderer_.get());
+    // The simulated ad network delivers its outcomes in the tween slot and the analytics
+    // service delivers its queue at the end of each frame, both inside the frame loop.
+    world_->addSystem(&AdNetwork::shared());
+    world_->addSystem(&AnalyticsService::shared());
     if (!installSceneData(*world_)) return false;
     if (!world_->loadScene(0)) return false;
     for (auto& f : hooks().onBooted) f();
@@ -170,6 +176,8 @@ void Runner::shutdown() {
     if (shutDown_ || !world_) return;
     shutDown_ = true;
     if (!world_->quitRequested()) world_->notifyQuit();
+    // Events sent from the quit callbacks would otherwise wait in the queue for the next start.
+    engine::AnalyticsService::shared().deliver();
     engine::Trace::close();
     engine::Log::setSink({});
     // The world goes first: its objects may still tell their systems that they are gone.

@@ -79,6 +79,10 @@ void ZorazProgressBar::SetValue(float v) {
     // Already there: a tween would only hold the marker in place for 0.2 s against the level
     // controller, which sets the bar every frame of a run (every run starts with a reset to 0).
     if (v == from) return;
+    if (!engine::Tweens::of(world())) {
+        SetValueNow(v);  // no tween module in this world: go there at once
+        return;
+    }
     tween = engine::Tweens::value(*this, from, v, 0.2f, [this](float x) { SetValueNow(x); });
 }
 

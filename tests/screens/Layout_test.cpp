@@ -4,13 +4,26 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PageScroller.h"
 #include "screens_fixture.h"
 
 namespace {
 
 using Models::GameState;
 
-struct Layout : screenstest::BootFixture {};
+struct Layout : screenstest::BootFixture {
+    // Pages other than a scroller's current one wait off screen by design.
+    static bool onAnotherPage(const engine::SceneObject& o) {
+        for (const engine::Transform* t = &o.transform(); t && t->parent(); t = t->parent()) {
+            const engine::Transform* content = t->parent();
+            if (!content->parent()) continue;
+            auto* pager = content->parent()->object().getComponent<engine::PageScroller>();
+            if (pager && pager->content.get() == content->object().getComponent<engine::RectLayout>())
+                return t->siblingIndex() != pager->currentPage();
+        }
+        return false;
+    }
+};
 
 TEST_F(Layout, EveryVisibleElementIsOnScreenAtEveryShape) {
     toStartMenu();
@@ -29,6 +42,7 @@ TEST_F(Layout, EveryVisibleElementIsOnScreenAtEveryShape) {
             world->forEachComponent(false, [&](engine::Component* c) {
                 bool visual = dynamic_cast<engine::Image*>(c) || dynamic_cast<engine::Label*>(c);
                 if (!visual || !c->object().getComponent<engine::RectLayout>()) return true;
+                if (onAnotherPage(c->object())) return true;
                 engine::Rect r = c->object().getComponent<engine::RectLayout>()->screenRect();
                 const float slack = 1.0f;
                 EXPECT_TRUE(r.min.x >= -slack && r.min.y >= -slack && r.max.x <= size.x + slack &&

@@ -185,15 +185,15 @@ TEST_F(DeformFixture, RunsInOrderSkipsInactiveAndRecomputesNormals) {
 }
 
 TEST_F(DeformFixture, OrderMatters) {
-    mesh->vertices = {{2, 0, 0}};
+    mesh->vertices.assign(1, Vec3(2, 0, 0));
     auto& s = deformer<SpherifyDeformer>();
     s.factor = 1;
     s.radius = 1;
     auto& b = deformer<BulgeDeformer>();
     b.factor = 1;
-    expectNear(out()[0], {2, 0, 0});  // onto the sphere, then doubled
+    expectNear(out()[0], Vec3(2, 0, 0));  // onto the sphere, then doubled
     std::swap(deformable->deformers[0], deformable->deformers[1]);
-    expectNear(out()[0], {1, 0, 0});  // doubled, then onto the sphere
+    expectNear(out()[0], Vec3(1, 0, 0));  // doubled, then onto the sphere
 }
 
 TEST_F(DeformFixture, SkipsBadIndicesAndEmptyFilters) {
