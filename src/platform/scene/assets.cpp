@@ -34,9 +34,12 @@ std::unique_ptr<Asset> loadPng(const std::string& full, std::string* why) {
     auto bytes = Storage::readFile(full, why);
     if (!bytes) return nullptr;
     int w = 0, h = 0, n = 0;
+    // Our textures store rows bottom to top. The flip switch is global to the decoder, so it is
+    // put back at once for any other user.
     stbi_set_flip_vertically_on_load(1);
     unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()),
                                               static_cast<int>(bytes->size()), &w, &h, &n, 4);
+    stbi_set_flip_vertically_on_load(0);
     if (!px) {
         if (why) *why = "not a readable PNG picture";
         return nullptr;
