@@ -1,6 +1,7 @@
 // The windowed front-end: an SDL2 window with the OpenGL renderer, real pointer, keyboard and
 // focus notifications, sound through OpenAL. With a scenario, the same scripted input as the
 // headless run drives the window (for screenshots and window tests under a virtual display).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -72,7 +73,11 @@ int runDesktop(Runner& runner) {
         renderer->visualPulse().trigger(strength);
     });
 
+    // Frame cost (simulation + render + present) and draw calls, reported when the run ends.
+    std::vector<double> frameMs;
+    std::vector<int> drawCalls;
     runner.frameHook = [&](float dt) {
+        auto begin = std::chrono::steady_clock::now();
         bool focusChanged = false, focused = true, closeAsked = false;
         // With a scenario the scripted pointer rules; the window's own events still count for
         // focus and closing.
@@ -94,6 +99,8 @@ int runDesktop(Runner& runner) {
         }
         world.step(dt);
         window.swap();
+        frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        drawCalls.push_back(renderer->lastFrame().total());
     };
     runner.screenshotHook = [renderer](const std::string& path) {
         std::vector<uint8_t> rgba;
@@ -120,6 +127,14 @@ int runDesktop(Runner& runner) {
         }
     }
     runner.shutdown();
+    if (!frameMs.empty()) {
+        auto median = [](auto v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        std::fprintf(stderr, "zoraz: %zu frames at %dx%d, median frame time %.2f ms, median draw calls %d\n",
+                     frameMs.size(), window.drawableWidth(), window.drawableHeight(), median(frameMs), median(drawCalls));
+    }
     engine::AudioSource::setOutput({});
     engine::Haptics::setOutput({});
     return code;
