@@ -223,8 +223,8 @@ bool decodeValue(const engine::ValueType& t, void* dst, uint8_t tag, Reader& bod
         if (count != t.floatCount() || body.n != static_cast<size_t>(count) * 4) return body.fail("wrong number of floats");
         float* f = t.floats(dst);
         for (int i = 0; i < count; ++i) {
-            uint32_t bits;
-            body.u32(bits);
+            uint32_t bits = 0;
+            if (!body.u32(bits)) return false;
             std::memcpy(&f[i], &bits, 4);
         }
         return true;
