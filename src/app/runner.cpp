@@ -296,6 +296,38 @@ int Runner::runScenario(const std::string& path) {
                 msg << cmd << " " << w[1] << ": not reached within " << limit << " s (the state is " << now << ")";
                 return fail(msg.str());
             }
+        } else if (cmd == "until-field") {
+            // until-field TYPE FIELD VALUE [S]: run until a reflected field or property of the
+            // first live component of TYPE reads VALUE (e.g. the player's finish phase).
+            float limit = 60;
+            if (argc < 3 || argc > 4 || (argc == 4 && !parseFloat(w[4], limit)))
+                return fail("usage: until-field TYPE FIELD VALUE [SECONDS]");
+            const engine::TypeInfo* type = engine::Registry::instance().find(w[1]);
+            if (!type) return fail("until-field: unknown type '" + w[1] + "'");
+            if (!type->findField(w[2])) return fail("until-field: " + w[1] + " has no field or property '" + w[2] + "'");
+            std::string want = engine::valueToText(engine::parseLiteral(w[3]));
+            std::string last = "(no live component)";
+            auto done = [&] {
+                engine::Component* target = nullptr;
+                world_->forEachComponent(false, [&](engine::Component* c) {
+                    const engine::TypeInfo* t = engine::Registry::instance().typeOf(*c);
+                    if (t && t->isA(type)) { target = c; return false; }
+                    return true;
+                });
+                if (!target) return false;
+                const engine::TypeInfo* actual = engine::Registry::instance().typeOf(*target);
+                void* self = actual->adjustTo(type, engine::Registry::self(target));
+                void* owner = self;
+                const engine::FieldInfo* f = type->findField(w[2], &owner);
+                last = engine::valueToText(f->getter(owner));
+                return last == want;
+            };
+            if (!runUntil(done, limit, w[1])) {
+                std::ostringstream msg;
+                msg << "until-field " << w[1] << " " << w[2] << " " << w[3] << ": not reached within " << limit
+                    << " s (it reads " << last << ")";
+                return fail(msg.str());
+            }
         } else if (cmd == "call") {
             if (argc < 2) return fail("usage: call TYPE METHOD [ARG...]");
             const engine::TypeInfo* type = engine::Registry::instance().find(w[1]);

@@ -93,6 +93,9 @@ TEST_F(CliFixture, ExitCodes) {
         {"frames x\n", 2, ":1: usage: frames N"},
         {"call NoSuchType Foo\n", 2, "unknown type 'NoSuchType'"},
         {"tap 1.5 0.5\n", 2, "fractions"},
+        {"until-field ZorazLoader InProcess false 1\n", 0, ""},
+        {"until-field ZorazLoader DevLevel 5 0.1\n", 2, ":1: until-field ZorazLoader DevLevel 5: not reached within 0.1 s (it reads 0)"},
+        {"until-field ZorazLoader Nothing 5\n", 2, "has no field or property 'Nothing'"},
         {"clock +45\nfocus lose\nfocus gain\nkey w\ntap 0.5 0.5\npress 0.2 0.2\nmove 0.3 0.3\nrelease\nquit\nframes 99999999\n", 0, ""},
     };
     for (auto& c : cases) {
