@@ -14,6 +14,23 @@
 #include "flow/models/GameModel.h"
 #include "flow/models/GlobalsModel.h"
 #include "flow/models/VictoryModel.h"
+#include "gameplay/Bubble.h"
+#include "gameplay/Bubbles.h"
+#include "gameplay/Camera_Controller.h"
+#include "gameplay/Dirt_Part.h"
+#include "gameplay/DragObject.h"
+#include "gameplay/Finish.h"
+#include "gameplay/Foam.h"
+#include "gameplay/FoamDropPart.h"
+#include "gameplay/FoamGrowth.h"
+#include "gameplay/GameScore.h"
+#include "gameplay/Gate.h"
+#include "gameplay/Gate_Trigger.h"
+#include "gameplay/GrassRenderer.h"
+#include "gameplay/Player.h"
+#include "gameplay/Player_Modifier.h"
+#include "gameplay/Rotate.h"
+#include "gameplay/Rotator.h"
 #include "levels/LevelController.h"
 #include "levels/SceneWrapper.h"
 #include "levels/ZorazLoader.h"
@@ -28,6 +45,7 @@
 #include "platform/render/register_render_types.h"
 #include "platform/scene/scene_data.h"
 #include "platform/ui/ui_types.h"
+#include "screens/ZorazProgressBar.h"
 #include "util/IntRange.h"
 #include "util/Range.h"
 
@@ -39,6 +57,7 @@ GameHooks& hooks() {
 }
 
 void installFlowHooks();  // flow_hooks.cpp
+void installGameplayHooks();  // gameplay_hooks.cpp
 
 void registerGameTypes() {
     static bool done = false;
@@ -80,8 +99,29 @@ void registerGameTypes() {
     r.add<Controllers::GameController>();
     // Effects.
     r.add<LightSettings>();
+    // Gameplay.
+    r.add<Player>();
+    r.add<Foam>();
+    r.add<FoamGrowth>();
+    r.add<FoamDropPart>();
+    r.add<Bubble>();
+    r.add<Bubbles>();
+    r.add<Dirt_Part>();
+    r.add<Player_Modifier>();
+    r.add<Gate>();
+    r.add<Gate_Trigger>();
+    r.add<Finish>();
+    r.add<Camera_Controller>();
+    r.add<GameScore>();
+    r.add<Rotator>();
+    r.add<Rotate>();
+    r.add<DragObject>();
+    r.add<GrassRenderer>();
+    // Screens (the progress bar's placeholder until the screen lands).
+    r.add<ZorazProgressBar>();
 
     installFlowHooks();
+    installGameplayHooks();
 }
 
 } // namespace app

@@ -7,6 +7,7 @@
 #include "platform/mesh/CellularNoiseDeformer.h"
 #include "platform/mesh/Deformable.h"
 #include "platform/mesh/PerlinNoiseDeformer.h"
+#include "platform/mesh/ProceduralMesh.h"
 #include "platform/mesh/SpherifyDeformer.h"
 #include "platform/mesh/TwistDeformer.h"
 #include "platform/mesh/noise.h"
@@ -289,6 +290,7 @@ void registerMeshTypes() {
     r.add<PerlinNoiseDeformer>();
     r.add<CellularNoiseDeformer>();
     r.add<Deformable>();
+    r.add<ProceduralMesh>();
 }
 
 } // namespace engine
