@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/trace.h"
 #include "platform/core/world.h"
 #include "platform/mesh/MeshFilter.h"
 #include "platform/mesh/SpherifyDeformer.h"
@@ -132,6 +133,7 @@ void Player::dropFoam(const Vec3& at) {
     // shift every later random number.
     float a = Random::range(0.0f, 10.0f), b = Random::range(0.0f, 10.0f), c = Random::range(0.0f, 10.0f);
     float x = Random::range(-1.0f, 1.0f), y = Random::range(0.0f, 1.0f), f = Random::range(1000.0f, 1700.0f);
+    engine::Trace::record("foam").add("x", at.x).add("y", at.y).add("z", at.z).add("next", countToDrop);
     if (!drop) return;
     // (a, b, c, 0): a half turn about an axis with non-negative components.
     float len = std::sqrt(a * a + b * b + c * c);

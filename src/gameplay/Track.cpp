@@ -10,6 +10,7 @@
 #include "levels/LevelController.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/trace.h"
 #include "platform/core/world.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
@@ -26,6 +27,7 @@ void Dirt_Part::onTriggerEnter(engine::Collider& other) {
     // Without a bubble cloud nothing can clean.
     Bubbles* cloud = _bubbles.get();
     if (!cloud || !cloud->IsFoamsAlive) return;
+    engine::Trace::record("dirt").add("name", object().name());
     startRoutine(EndDelay());
 }
 
@@ -68,6 +70,7 @@ void Player_Modifier::reflect(engine::TypeBuilder<Player_Modifier>& t) {
 void Gate::onTriggerEnter(engine::Collider&) {
     if (_entered) return;
     _entered = true;
+    engine::Trace::record("gate").add("name", object().name()).add("speed", Player ? Player->Speed : 0.0f);
     startRoutine(SpeedChenger());
     startRoutine(ModifierDilayer());
     startRoutine(AlphaCheng());
@@ -165,6 +168,7 @@ void Gate_Trigger::reflect(engine::TypeBuilder<Gate_Trigger>& t) {
 void Finish::onTriggerEnter(engine::Collider&) {
     if (!_isActive) return;
     _isActive = false;
+    engine::Trace::record("finish").add("name", object().name());
     startRoutine(DelayToFin());
 }
 
