@@ -29,62 +29,93 @@ inline uint32_t hash3(int x, int y, int z) {
     h ^= h >> 16;
     return h;
 }
-// One of the 12 cube-edge gradients.
+// One of the 12 cube-edge gradients. A table, not a switch: the index is random per lattice
+// corner, so a 12-way branch mispredicts on almost every corner.
 inline float grad(uint32_t h, float x, float y, float z) {
-    switch (h % 12u) {
-        case 0: return x + y;
-        case 1: return -x + y;
-        case 2: return x - y;
-        case 3: return -x - y;
-        case 4: return x + z;
-        case 5: return -x + z;
-        case 6: return x - z;
-        case 7: return -x - z;
-        case 8: return y + z;
-        case 9: return -y + z;
-        case 10: return y - z;
-        default: return -y - z;
-    }
+    static constexpr float kG[12][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1},
+                                        {1, 0, -1}, {-1, 0, -1}, {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}};
+    const float* g = kG[h % 12u];
+    return g[0] * x + g[1] * y + g[2] * z;
 }
 inline float fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
 } // namespace
 
-float perlin(float x, float y, float z) {
+float PerlinSampler::operator()(float x, float y, float z) {
     float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
     int ix = static_cast<int>(fx), iy = static_cast<int>(fy), iz = static_cast<int>(fz);
+    if (!valid_ || ix != cx_ || iy != cy_ || iz != cz_) {
+        for (int k = 0; k < 8; ++k)
+            g_[k] = static_cast<unsigned char>(hash3(ix + (k & 1), iy + ((k >> 1) & 1), iz + ((k >> 2) & 1)) % 12u);
+        cx_ = ix;
+        cy_ = iy;
+        cz_ = iz;
+        valid_ = true;
+    }
     x -= fx;
     y -= fy;
     z -= fz;
     float u = fade(x), v = fade(y), w = fade(z);
-    float n000 = grad(hash3(ix, iy, iz), x, y, z);
-    float n100 = grad(hash3(ix + 1, iy, iz), x - 1, y, z);
-    float n010 = grad(hash3(ix, iy + 1, iz), x, y - 1, z);
-    float n110 = grad(hash3(ix + 1, iy + 1, iz), x - 1, y - 1, z);
-    float n001 = grad(hash3(ix, iy, iz + 1), x, y, z - 1);
-    float n101 = grad(hash3(ix + 1, iy, iz + 1), x - 1, y, z - 1);
-    float n011 = grad(hash3(ix, iy + 1, iz + 1), x, y - 1, z - 1);
-    float n111 = grad(hash3(ix + 1, iy + 1, iz + 1), x - 1, y - 1, z - 1);
+    float n000 = grad(g_[0], x, y, z);
+    float n100 = grad(g_[1], x - 1, y, z);
+    float n010 = grad(g_[2], x, y - 1, z);
+    float n110 = grad(g_[3], x - 1, y - 1, z);
+    float n001 = grad(g_[4], x, y, z - 1);
+    float n101 = grad(g_[5], x - 1, y, z - 1);
+    float n011 = grad(g_[6], x, y - 1, z - 1);
+    float n111 = grad(g_[7], x - 1, y - 1, z - 1);
     return lerp(lerp(lerp(n000, n100, u), lerp(n010, n110, u), v), lerp(lerp(n001, n101, u), lerp(n011, n111, u), v), w);
 }
 
-float cellular(float x, float y, float z) {
+float perlin(float x, float y, float z) { return PerlinSampler()(x, y, z); }
+
+namespace {
+// Own cell, the 6 faces, the 12 edges, the 8 corners: nearest cells first, so the bound below
+// skips most of the far ones.
+constexpr signed char kCells[27][3] = {
+    {0, 0, 0},
+    {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1},
+    {-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {-1, 0, -1}, {1, 0, -1},
+    {-1, 0, 1}, {1, 0, 1}, {0, -1, -1}, {0, 1, -1}, {0, -1, 1}, {0, 1, 1},
+    {-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, 1}};
+} // namespace
+
+float CellularSampler::operator()(float x, float y, float z) {
     float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
     int ix = static_cast<int>(fx), iy = static_cast<int>(fy), iz = static_cast<int>(fz);
-    float best = 1e30f;
     constexpr float kInv = 1.0f / 1024.0f;
-    for (int dz = -1; dz <= 1; ++dz)
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                uint32_t h = hash3(ix + dx, iy + dy, iz + dz);
-                float px = fx + dx + (h & 1023u) * kInv;
-                float py = fy + dy + ((h >> 10) & 1023u) * kInv;
-                float pz = fz + dz + ((h >> 20) & 1023u) * kInv;
-                float ddx = px - x, ddy = py - y, ddz = pz - z;
-                best = std::min(best, ddx * ddx + ddy * ddy + ddz * ddz);
-            }
+    if (!valid_ || ix != cx_ || iy != cy_ || iz != cz_) {
+        for (int k = 0; k < 27; ++k) {
+            int dx = kCells[k][0], dy = kCells[k][1], dz = kCells[k][2];
+            uint32_t h = hash3(ix + dx, iy + dy, iz + dz);
+            fp_[k][0] = fx + dx + (h & 1023u) * kInv;
+            fp_[k][1] = fy + dy + ((h >> 10) & 1023u) * kInv;
+            fp_[k][2] = fz + dz + ((h >> 20) & 1023u) * kInv;
+        }
+        cx_ = ix;
+        cy_ = iy;
+        cz_ = iz;
+        valid_ = true;
+    }
+    // Squared distance from the point to the lower / upper face of its cell along each axis:
+    // no feature point of a neighbour cell can be nearer than the sum over the axes in which
+    // that cell is offset. A cell whose bound exceeds the best distance so far is skipped (with
+    // a small margin for rounding), so the answer is the same as testing all 27.
+    const float rx = x - fx, ry = y - fy, rz = z - fz;
+    const float lo[3] = {rx * rx, ry * ry, rz * rz};
+    const float hi[3] = {(1 - rx) * (1 - rx), (1 - ry) * (1 - ry), (1 - rz) * (1 - rz)};
+    float best = 1e30f;
+    for (int k = 0; k < 27; ++k) {
+        float b = 0;
+        for (int a = 0; a < 3; ++a) b += kCells[k][a] < 0 ? lo[a] : kCells[k][a] > 0 ? hi[a] : 0.0f;
+        if (b > best * 1.0001f + 1e-12f) continue;
+        float ddx = fp_[k][0] - x, ddy = fp_[k][1] - y, ddz = fp_[k][2] - z;
+        best = std::min(best, ddx * ddx + ddy * ddy + ddz * ddz);
+    }
     return std::sqrt(best);
 }
+
+float cellular(float x, float y, float z) { return CellularSampler()(x, y, z); }
 } // namespace noise
 
 // ---- Deformers ------------------------------------------------------------------------------
@@ -141,11 +172,20 @@ void TwistDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4&
     }
     float span = hi - lo;
     float a0 = startAngle * kDeg2Rad, a1 = endAngle * kDeg2Rad;
+    // Meshes turned about their axis list their points ring by ring, so neighbours often share
+    // the height and with it the angle: sine and cosine are only recomputed when it changes.
+    float lastY = 0, c = 1, s = 0;
+    bool have = false;
     for (size_t i = 0; i < n; ++i) {
         Vec3 p = apply(toLocal, pts[i]);
-        float t = span > 1e-7f ? (p.y - lo) / span : 0.0f;
-        float a = a0 + (a1 - a0) * t;
-        float c = std::cos(a), s = std::sin(a);
+        if (!have || p.y != lastY) {
+            float t = span > 1e-7f ? (p.y - lo) / span : 0.0f;
+            float a = a0 + (a1 - a0) * t;
+            c = std::cos(a);
+            s = std::sin(a);
+            lastY = p.y;
+            have = true;
+        }
         // Counter-clockwise seen from above (+y): x towards -z.
         Vec3 q(c * p.x + s * p.z, p.y, -s * p.x + c * p.z);
         pts[i] = apply(toMesh, q);
@@ -161,10 +201,15 @@ void BulgeDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4&
     if (factor == 0 || !(range > 0)) return;
     int ax = std::clamp(axis, 0, 2);
     float inv = 1.0f / range;
+    // Most points lie outside the range: test the one coordinate along the axis first and
+    // leave those points alone without the full transform.
+    const float ra = toLocal[0][ax], rb = toLocal[1][ax], rc = toLocal[2][ax], rd = toLocal[3][ax];
     for (size_t i = 0; i < n; ++i) {
-        Vec3 p = apply(toLocal, pts[i]);
-        float h = p[ax] * inv;
+        const Vec3& q = pts[i];
+        float h = (ra * q.x + rb * q.y + rc * q.z + rd) * inv;
         if (h <= -1 || h >= 1) continue;
+        Vec3 p = apply(toLocal, q);
+        h = p[ax] * inv;
         float w = 1 - h * h;
         w *= w;
         float along = p[ax];
@@ -181,7 +226,7 @@ void BulgeDeformer::reflect(TypeBuilder<BulgeDeformer>& t) {
 }
 
 void PerlinNoiseDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
-    displaceByNoise(pts, n, toLocal, toMesh, offset, magnitude, frequency, noise::perlin);
+    displaceByNoise(pts, n, toLocal, toMesh, offset, magnitude, frequency, noise::PerlinSampler());
 }
 void PerlinNoiseDeformer::reflect(TypeBuilder<PerlinNoiseDeformer>& t) {
     t.base<Deformer>();
@@ -191,7 +236,7 @@ void PerlinNoiseDeformer::reflect(TypeBuilder<PerlinNoiseDeformer>& t) {
 }
 
 void CellularNoiseDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
-    displaceByNoise(pts, n, toLocal, toMesh, offset, magnitude, frequency, noise::cellular);
+    displaceByNoise(pts, n, toLocal, toMesh, offset, magnitude, frequency, noise::CellularSampler());
 }
 void CellularNoiseDeformer::reflect(TypeBuilder<CellularNoiseDeformer>& t) {
     t.base<Deformer>();
