@@ -308,11 +308,16 @@ void Deformable::Deform() {
     std::copy(src.begin(), src.end(), work_.begin());
     const Transform& meshT = transform();
     const Mat4& meshToWorld = meshT.localToWorld();
+    // An object scaled to nothing (a foam piece that has not started growing) shows nothing and
+    // has no inverse: its points would all turn into not-a-number. Leave the mesh as it is.
+    auto degenerate = [](const Mat4& m) { return !(std::fabs(glm::determinant(Mat4(m))) > 1e-18f); };
+    if (degenerate(meshToWorld)) return;
     Mat4 worldToMesh = glm::inverse(meshToWorld);
     for (auto& ref : deformers) {
         Deformer* d = ref.get();
         if (!d || !d->isActiveAndEnabled()) continue;
         const Mat4& dToWorld = d->transform().localToWorld();
+        if (degenerate(dToWorld)) continue;
         Mat4 toLocal = glm::inverse(dToWorld) * meshToWorld;
         Mat4 toMesh = worldToMesh * dToWorld;
         d->deform(work_.data(), work_.size(), toLocal, toMesh);

@@ -9,6 +9,7 @@
 
 #include "platform/core/random.h"
 #include "platform/core/world.h"
+#include "platform/mesh/CellularNoiseDeformer.h"
 #include "platform/mesh/Deformable.h"
 #include "platform/mesh/ProceduralMesh.h"
 #include "platform/mesh/noise.h"
@@ -126,6 +127,27 @@ TEST(ProceduralMeshComponent, FillsTheFilterSharesEqualShapesAndRejectsUnknownOn
     auto& c = world.createObject("c").addComponent<engine::ProceduralMesh>();
     c.shape = "teapot";
     EXPECT_FALSE(c.Build());
+}
+
+TEST(ProceduralMeshComponent, AMeshScaledToNothingIsLeftFiniteInsteadOfTurningIntoNotANumber) {
+    engine::registerMeshTypes();
+    engine::World world;
+    world.setBuildList({"t"});
+    world.setSceneBuilder([](engine::World&, engine::Scene&) { return true; });
+    world.loadScene(0);
+    auto& piece = world.createObject("piece");
+    piece.transform().setLocalScale({0, 0, 0});
+    auto& pm = piece.addComponent<engine::ProceduralMesh>();
+    pm.shape = "blob";
+    pm.Build();
+    auto& def = piece.addComponent<engine::Deformable>();
+    auto& noise = world.createObject("noise", &piece.transform()).addComponent<engine::CellularNoiseDeformer>();
+    def.AddDeformer(&noise);
+    def.Deform();
+    for (const engine::Vec3& v : def.outputMesh()->vertices) ASSERT_TRUE(std::isfinite(v.x + v.y + v.z));
+    piece.transform().setLocalScale({1, 1, 1});
+    def.Deform();
+    EXPECT_NE(def.outputMesh()->vertices, def.originalMesh()->vertices) << "deformed again once it has a size";
 }
 
 } // namespace
