@@ -121,16 +121,24 @@ float cellular(float x, float y, float z) { return CellularSampler()(x, y, z); }
 // ---- Deformers ------------------------------------------------------------------------------
 
 namespace {
-inline Vec3 apply(const Mat4& m, const Vec3& p) {
-    return Vec3(m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0],
-                m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1],
-                m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2]);
+// The affine part of a matrix as plain floats, read once per pass: the per-point transform then
+// touches no matrix or vector accessors (which cost a call each in unoptimised builds).
+struct Affine {
+    float m[12];
+    explicit Affine(const Mat4& a)
+        : m{a[0][0], a[1][0], a[2][0], a[3][0], a[0][1], a[1][1], a[2][1], a[3][1], a[0][2], a[1][2], a[2][2], a[3][2]} {}
+};
+inline Vec3 apply(const Affine& a, const Vec3& p) {
+    const float* m = a.m;
+    return Vec3(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
 }
 
 // Radial displacement by a noise function, shared by the two noise deformers.
 template <typename Noise>
-void displaceByNoise(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh, const Vec4& offset, float magnitude,
+void displaceByNoise(Vec3* pts, size_t n, const Mat4& toLocalM, const Mat4& toMeshM, const Vec4& offset, float magnitude,
                      float frequency, Noise&& fn) {
+    const Affine toLocal(toLocalM), toMesh(toMeshM);
     Vec3 shift(offset.x + offset.w, offset.y + offset.w, offset.z + offset.w);
     for (size_t i = 0; i < n; ++i) {
         Vec3 p = apply(toLocal, pts[i]);
@@ -146,7 +154,8 @@ void displaceByNoise(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMes
 
 void Deformer::reflect(TypeBuilder<Deformer>&) {}
 
-void SpherifyDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
+void SpherifyDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocalM, const Mat4& toMeshM) const {
+    const Affine toLocal(toLocalM), toMesh(toMeshM);
     for (size_t i = 0; i < n; ++i) {
         Vec3 p = apply(toLocal, pts[i]);
         float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
@@ -160,13 +169,14 @@ void SpherifyDeformer::reflect(TypeBuilder<SpherifyDeformer>& t) {
     t.field("radius", &SpherifyDeformer::radius);
 }
 
-void TwistDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
+void TwistDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocalM, const Mat4& toMeshM) const {
     if (n == 0) return;
+    const Affine toLocal(toLocalM), toMesh(toMeshM);
     // The twist runs over the mesh's extent along the deformer's up axis.
     float lo = 1e30f, hi = -1e30f;
     for (size_t i = 0; i < n; ++i) {
         const Vec3& p = pts[i];
-        float y = toLocal[0][1] * p.x + toLocal[1][1] * p.y + toLocal[2][1] * p.z + toLocal[3][1];
+        float y = toLocal.m[4] * p.x + toLocal.m[5] * p.y + toLocal.m[6] * p.z + toLocal.m[7];
         lo = std::min(lo, y);
         hi = std::max(hi, y);
     }
@@ -197,13 +207,15 @@ void TwistDeformer::reflect(TypeBuilder<TwistDeformer>& t) {
     t.field("endAngle", &TwistDeformer::endAngle);
 }
 
-void BulgeDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
+void BulgeDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocalM, const Mat4& toMeshM) const {
     if (factor == 0 || !(range > 0)) return;
+    const Affine toLocal(toLocalM), toMesh(toMeshM);
     int ax = std::clamp(axis, 0, 2);
     float inv = 1.0f / range;
     // Most points lie outside the range: test the one coordinate along the axis first and
     // leave those points alone without the full transform.
-    const float ra = toLocal[0][ax], rb = toLocal[1][ax], rc = toLocal[2][ax], rd = toLocal[3][ax];
+    const float* row = toLocal.m + 4 * ax;
+    const float ra = row[0], rb = row[1], rc = row[2], rd = row[3];
     for (size_t i = 0; i < n; ++i) {
         const Vec3& q = pts[i];
         float h = (ra * q.x + rb * q.y + rc * q.z + rd) * inv;
