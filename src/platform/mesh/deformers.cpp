@@ -69,48 +69,45 @@ float PerlinSampler::operator()(float x, float y, float z) {
 
 float perlin(float x, float y, float z) { return PerlinSampler()(x, y, z); }
 
-namespace {
-// Own cell, the 6 faces, the 12 edges, the 8 corners: nearest cells first, so the bound below
-// skips most of the far ones.
-constexpr signed char kCells[27][3] = {
-    {0, 0, 0},
-    {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1},
-    {-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {-1, 0, -1}, {1, 0, -1},
-    {-1, 0, 1}, {1, 0, 1}, {0, -1, -1}, {0, 1, -1}, {0, -1, 1}, {0, 1, 1},
-    {-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, 1}};
-} // namespace
-
 float CellularSampler::operator()(float x, float y, float z) {
     float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
     int ix = static_cast<int>(fx), iy = static_cast<int>(fy), iz = static_cast<int>(fz);
     constexpr float kInv = 1.0f / 1024.0f;
     if (!valid_ || ix != cx_ || iy != cy_ || iz != cz_) {
-        for (int k = 0; k < 27; ++k) {
-            int dx = kCells[k][0], dy = kCells[k][1], dz = kCells[k][2];
-            uint32_t h = hash3(ix + dx, iy + dy, iz + dz);
-            fp_[k][0] = fx + dx + (h & 1023u) * kInv;
-            fp_[k][1] = fy + dy + ((h >> 10) & 1023u) * kInv;
-            fp_[k][2] = fz + dz + ((h >> 20) & 1023u) * kInv;
-        }
+        // The feature point of a cell depends on that cell alone: after a step into a
+        // neighbouring cell the block of 27 shares up to 18 of them with the last one.
+        const int sx = ix - cx_, sy = iy - cy_, sz = iz - cz_;
+        const bool adjacent = valid_ && sx >= -1 && sx <= 1 && sy >= -1 && sy <= 1 && sz >= -1 && sz <= 1;
+        float old[27][3];
+        if (adjacent) std::copy(&fp_[0][0], &fp_[0][0] + 27 * 3, &old[0][0]);
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    float* out = fp_[(dz + 1) * 9 + (dy + 1) * 3 + (dx + 1)];
+                    const int ox = dx + sx, oy = dy + sy, oz = dz + sz;  // the same cell in the old block
+                    if (adjacent && ox >= -1 && ox <= 1 && oy >= -1 && oy <= 1 && oz >= -1 && oz <= 1) {
+                        const float* in = old[(oz + 1) * 9 + (oy + 1) * 3 + (ox + 1)];
+                        out[0] = in[0];
+                        out[1] = in[1];
+                        out[2] = in[2];
+                        continue;
+                    }
+                    uint32_t h = hash3(ix + dx, iy + dy, iz + dz);
+                    out[0] = fx + dx + (h & 1023u) * kInv;
+                    out[1] = fy + dy + ((h >> 10) & 1023u) * kInv;
+                    out[2] = fz + dz + ((h >> 20) & 1023u) * kInv;
+                }
         cx_ = ix;
         cy_ = iy;
         cz_ = iz;
         valid_ = true;
     }
-    // Squared distance from the point to the lower / upper face of its cell along each axis:
-    // no feature point of a neighbour cell can be nearer than the sum over the axes in which
-    // that cell is offset. A cell whose bound exceeds the best distance so far is skipped (with
-    // a small margin for rounding), so the answer is the same as testing all 27.
-    const float rx = x - fx, ry = y - fy, rz = z - fz;
-    const float lo[3] = {rx * rx, ry * ry, rz * rz};
-    const float hi[3] = {(1 - rx) * (1 - rx), (1 - ry) * (1 - ry), (1 - rz) * (1 - rz)};
+    // All 27 without branches: cheaper than skipping far cells, whose tests mispredict.
     float best = 1e30f;
     for (int k = 0; k < 27; ++k) {
-        float b = 0;
-        for (int a = 0; a < 3; ++a) b += kCells[k][a] < 0 ? lo[a] : kCells[k][a] > 0 ? hi[a] : 0.0f;
-        if (b > best * 1.0001f + 1e-12f) continue;
         float ddx = fp_[k][0] - x, ddy = fp_[k][1] - y, ddz = fp_[k][2] - z;
-        best = std::min(best, ddx * ddx + ddy * ddy + ddz * ddz);
+        float d = ddx * ddx + ddy * ddy + ddz * ddz;
+        best = d < best ? d : best;
     }
     return std::sqrt(best);
 }

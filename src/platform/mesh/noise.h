@@ -31,7 +31,7 @@ public:
 private:
     int cx_ = 0, cy_ = 0, cz_ = 0;
     bool valid_ = false;
-    float fp_[27][3] = {};  // feature points, own cell first, then faces, edges, corners
+    float fp_[27][3] = {};  // feature points of the 3 x 3 x 3 cells around the last one, z then y then x
 };
 
 } // namespace engine::noise
