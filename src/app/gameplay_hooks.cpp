@@ -62,8 +62,11 @@ public:
                 if (holding_) release(w);
                 if (frames_ == 30 && !invokeOnFirst(w, "VictoryView", "onBtnNext_Clicked")) gc->NextLevel(false);
                 break;
+            case GameState::Loading: break;
             default:
+                // A screen the bot does not know (an unlocked item, ...): move on to the next level.
                 if (holding_) release(w);
+                if (frames_ == 60) gc->NextLevel(false);
                 break;
         }
     }
