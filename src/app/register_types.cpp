@@ -21,6 +21,23 @@
 #include "flow/models/GameModel.h"
 #include "flow/models/GlobalsModel.h"
 #include "flow/models/VictoryModel.h"
+#include "gameplay/Bubble.h"
+#include "gameplay/Bubbles.h"
+#include "gameplay/Camera_Controller.h"
+#include "gameplay/Dirt_Part.h"
+#include "gameplay/DragObject.h"
+#include "gameplay/Finish.h"
+#include "gameplay/Foam.h"
+#include "gameplay/FoamDropPart.h"
+#include "gameplay/FoamGrowth.h"
+#include "gameplay/GameScore.h"
+#include "gameplay/Gate.h"
+#include "gameplay/Gate_Trigger.h"
+#include "gameplay/GrassRenderer.h"
+#include "gameplay/Player.h"
+#include "gameplay/Player_Modifier.h"
+#include "gameplay/Rotate.h"
+#include "gameplay/Rotator.h"
 #include "levels/LevelController.h"
 #include "levels/SceneWrapper.h"
 #include "levels/ZorazLoader.h"
@@ -71,6 +88,7 @@ GameHooks& hooks() {
 }
 
 void installFlowHooks();  // flow_hooks.cpp
+void installGameplayHooks();  // gameplay_hooks.cpp
 
 void registerGameTypes() {
     static bool done = false;
@@ -152,7 +170,27 @@ void registerGameTypes() {
         return w && Kernel::ZorazView::isTypeVisible(*w, type);
     };
 
+    // Gameplay.
+    r.add<Player>();
+    r.add<Foam>();
+    r.add<FoamGrowth>();
+    r.add<FoamDropPart>();
+    r.add<Bubble>();
+    r.add<Bubbles>();
+    r.add<Dirt_Part>();
+    r.add<Player_Modifier>();
+    r.add<Gate>();
+    r.add<Gate_Trigger>();
+    r.add<Finish>();
+    r.add<Camera_Controller>();
+    r.add<GameScore>();
+    r.add<Rotator>();
+    r.add<Rotate>();
+    r.add<DragObject>();
+    r.add<GrassRenderer>();
+
     installFlowHooks();
+    installGameplayHooks();
 
     // Advertising and analytics: the scenario `ads` command drives the simulated network, and
     // each run starts with a fresh network and a service that reopens its files.

@@ -79,6 +79,8 @@ Runner::~Runner() { shutdown(); }
 bool Runner::boot() {
     using namespace engine;
     if (!options_.trace.empty() && !Trace::open(options_.trace)) return false;
+    // Information goes to the trace only; warnings and errors also to the terminal.
+    Log::setConsoleLevel(LogLevel::Warning);
     Log::setSink([](LogLevel level, const std::string& msg) {
         Trace::record("log").add("level", logLevelName(level)).add("msg", msg);
     });

@@ -2,6 +2,7 @@
 // (markers per level of the current world, world icons, tutorial levels) on the boot scene.
 #include <cmath>
 
+#include "levels/LevelController.h"
 #include "platform/render/texture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -24,6 +25,8 @@ struct ProgressBar : screenstest::BootFixture {
         BootFixture::SetUp();
         toStartMenu();
         controller()->BeginGame();
+        // The bar alone is under test: the level's own controller would feed it every frame.
+        for (LevelController* lc : world->findAll<LevelController>()) lc->setEnabled(false);
         bar = screen<ZorazProgressBar>();
         ASSERT_TRUE(bar && bar->IsVisible());
         frames(20);  // the start of the run has settled the bar's own reset tween

@@ -7,6 +7,7 @@
 #include "platform/mesh/CellularNoiseDeformer.h"
 #include "platform/mesh/Deformable.h"
 #include "platform/mesh/PerlinNoiseDeformer.h"
+#include "platform/mesh/ProceduralMesh.h"
 #include "platform/mesh/SpherifyDeformer.h"
 #include "platform/mesh/TwistDeformer.h"
 #include "platform/mesh/noise.h"
@@ -28,77 +29,113 @@ inline uint32_t hash3(int x, int y, int z) {
     h ^= h >> 16;
     return h;
 }
-// One of the 12 cube-edge gradients.
+// One of the 12 cube-edge gradients. A table, not a switch: the index is random per lattice
+// corner, so a 12-way branch mispredicts on almost every corner.
 inline float grad(uint32_t h, float x, float y, float z) {
-    switch (h % 12u) {
-        case 0: return x + y;
-        case 1: return -x + y;
-        case 2: return x - y;
-        case 3: return -x - y;
-        case 4: return x + z;
-        case 5: return -x + z;
-        case 6: return x - z;
-        case 7: return -x - z;
-        case 8: return y + z;
-        case 9: return -y + z;
-        case 10: return y - z;
-        default: return -y - z;
-    }
+    static constexpr float kG[12][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1},
+                                        {1, 0, -1}, {-1, 0, -1}, {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}};
+    const float* g = kG[h % 12u];
+    return g[0] * x + g[1] * y + g[2] * z;
 }
 inline float fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
 } // namespace
 
-float perlin(float x, float y, float z) {
+float PerlinSampler::operator()(float x, float y, float z) {
     float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
     int ix = static_cast<int>(fx), iy = static_cast<int>(fy), iz = static_cast<int>(fz);
+    if (!valid_ || ix != cx_ || iy != cy_ || iz != cz_) {
+        for (int k = 0; k < 8; ++k)
+            g_[k] = static_cast<unsigned char>(hash3(ix + (k & 1), iy + ((k >> 1) & 1), iz + ((k >> 2) & 1)) % 12u);
+        cx_ = ix;
+        cy_ = iy;
+        cz_ = iz;
+        valid_ = true;
+    }
     x -= fx;
     y -= fy;
     z -= fz;
     float u = fade(x), v = fade(y), w = fade(z);
-    float n000 = grad(hash3(ix, iy, iz), x, y, z);
-    float n100 = grad(hash3(ix + 1, iy, iz), x - 1, y, z);
-    float n010 = grad(hash3(ix, iy + 1, iz), x, y - 1, z);
-    float n110 = grad(hash3(ix + 1, iy + 1, iz), x - 1, y - 1, z);
-    float n001 = grad(hash3(ix, iy, iz + 1), x, y, z - 1);
-    float n101 = grad(hash3(ix + 1, iy, iz + 1), x - 1, y, z - 1);
-    float n011 = grad(hash3(ix, iy + 1, iz + 1), x, y - 1, z - 1);
-    float n111 = grad(hash3(ix + 1, iy + 1, iz + 1), x - 1, y - 1, z - 1);
+    float n000 = grad(g_[0], x, y, z);
+    float n100 = grad(g_[1], x - 1, y, z);
+    float n010 = grad(g_[2], x, y - 1, z);
+    float n110 = grad(g_[3], x - 1, y - 1, z);
+    float n001 = grad(g_[4], x, y, z - 1);
+    float n101 = grad(g_[5], x - 1, y, z - 1);
+    float n011 = grad(g_[6], x, y - 1, z - 1);
+    float n111 = grad(g_[7], x - 1, y - 1, z - 1);
     return lerp(lerp(lerp(n000, n100, u), lerp(n010, n110, u), v), lerp(lerp(n001, n101, u), lerp(n011, n111, u), v), w);
 }
 
-float cellular(float x, float y, float z) {
+float perlin(float x, float y, float z) { return PerlinSampler()(x, y, z); }
+
+float CellularSampler::operator()(float x, float y, float z) {
     float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
     int ix = static_cast<int>(fx), iy = static_cast<int>(fy), iz = static_cast<int>(fz);
-    float best = 1e30f;
     constexpr float kInv = 1.0f / 1024.0f;
-    for (int dz = -1; dz <= 1; ++dz)
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                uint32_t h = hash3(ix + dx, iy + dy, iz + dz);
-                float px = fx + dx + (h & 1023u) * kInv;
-                float py = fy + dy + ((h >> 10) & 1023u) * kInv;
-                float pz = fz + dz + ((h >> 20) & 1023u) * kInv;
-                float ddx = px - x, ddy = py - y, ddz = pz - z;
-                best = std::min(best, ddx * ddx + ddy * ddy + ddz * ddz);
-            }
+    if (!valid_ || ix != cx_ || iy != cy_ || iz != cz_) {
+        // The feature point of a cell depends on that cell alone: after a step into a
+        // neighbouring cell the block of 27 shares up to 18 of them with the last one.
+        const int sx = ix - cx_, sy = iy - cy_, sz = iz - cz_;
+        const bool adjacent = valid_ && sx >= -1 && sx <= 1 && sy >= -1 && sy <= 1 && sz >= -1 && sz <= 1;
+        float old[27][3];
+        if (adjacent) std::copy(&fp_[0][0], &fp_[0][0] + 27 * 3, &old[0][0]);
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    float* out = fp_[(dz + 1) * 9 + (dy + 1) * 3 + (dx + 1)];
+                    const int ox = dx + sx, oy = dy + sy, oz = dz + sz;  // the same cell in the old block
+                    if (adjacent && ox >= -1 && ox <= 1 && oy >= -1 && oy <= 1 && oz >= -1 && oz <= 1) {
+                        const float* in = old[(oz + 1) * 9 + (oy + 1) * 3 + (ox + 1)];
+                        out[0] = in[0];
+                        out[1] = in[1];
+                        out[2] = in[2];
+                        continue;
+                    }
+                    uint32_t h = hash3(ix + dx, iy + dy, iz + dz);
+                    out[0] = fx + dx + (h & 1023u) * kInv;
+                    out[1] = fy + dy + ((h >> 10) & 1023u) * kInv;
+                    out[2] = fz + dz + ((h >> 20) & 1023u) * kInv;
+                }
+        cx_ = ix;
+        cy_ = iy;
+        cz_ = iz;
+        valid_ = true;
+    }
+    // All 27 without branches: cheaper than skipping far cells, whose tests mispredict.
+    float best = 1e30f;
+    for (int k = 0; k < 27; ++k) {
+        float ddx = fp_[k][0] - x, ddy = fp_[k][1] - y, ddz = fp_[k][2] - z;
+        float d = ddx * ddx + ddy * ddy + ddz * ddz;
+        best = d < best ? d : best;
+    }
     return std::sqrt(best);
 }
+
+float cellular(float x, float y, float z) { return CellularSampler()(x, y, z); }
 } // namespace noise
 
 // ---- Deformers ------------------------------------------------------------------------------
 
 namespace {
-inline Vec3 apply(const Mat4& m, const Vec3& p) {
-    return Vec3(m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0],
-                m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1],
-                m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2]);
+// The affine part of a matrix as plain floats, read once per pass: the per-point transform then
+// touches no matrix or vector accessors (which cost a call each in unoptimised builds).
+struct Affine {
+    float m[12];
+    explicit Affine(const Mat4& a)
+        : m{a[0][0], a[1][0], a[2][0], a[3][0], a[0][1], a[1][1], a[2][1], a[3][1], a[0][2], a[1][2], a[2][2], a[3][2]} {}
+};
+inline Vec3 apply(const Affine& a, const Vec3& p) {
+    const float* m = a.m;
+    return Vec3(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
 }
 
 // Radial displacement by a noise function, shared by the two noise deformers.
 template <typename Noise>
-void displaceByNoise(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh, const Vec4& offset, float magnitude,
+void displaceByNoise(Vec3* pts, size_t n, const Mat4& toLocalM, const Mat4& toMeshM, const Vec4& offset, float magnitude,
                      float frequency, Noise&& fn) {
+    const Affine toLocal(toLocalM), toMesh(toMeshM);
     Vec3 shift(offset.x + offset.w, offset.y + offset.w, offset.z + offset.w);
     for (size_t i = 0; i < n; ++i) {
         Vec3 p = apply(toLocal, pts[i]);
@@ -114,7 +151,8 @@ void displaceByNoise(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMes
 
 void Deformer::reflect(TypeBuilder<Deformer>&) {}
 
-void SpherifyDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
+void SpherifyDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocalM, const Mat4& toMeshM) const {
+    const Affine toLocal(toLocalM), toMesh(toMeshM);
     for (size_t i = 0; i < n; ++i) {
         Vec3 p = apply(toLocal, pts[i]);
         float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
@@ -128,23 +166,33 @@ void SpherifyDeformer::reflect(TypeBuilder<SpherifyDeformer>& t) {
     t.field("radius", &SpherifyDeformer::radius);
 }
 
-void TwistDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
+void TwistDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocalM, const Mat4& toMeshM) const {
     if (n == 0) return;
+    const Affine toLocal(toLocalM), toMesh(toMeshM);
     // The twist runs over the mesh's extent along the deformer's up axis.
     float lo = 1e30f, hi = -1e30f;
     for (size_t i = 0; i < n; ++i) {
         const Vec3& p = pts[i];
-        float y = toLocal[0][1] * p.x + toLocal[1][1] * p.y + toLocal[2][1] * p.z + toLocal[3][1];
+        float y = toLocal.m[4] * p.x + toLocal.m[5] * p.y + toLocal.m[6] * p.z + toLocal.m[7];
         lo = std::min(lo, y);
         hi = std::max(hi, y);
     }
     float span = hi - lo;
     float a0 = startAngle * kDeg2Rad, a1 = endAngle * kDeg2Rad;
+    // Meshes turned about their axis list their points ring by ring, so neighbours often share
+    // the height and with it the angle: sine and cosine are only recomputed when it changes.
+    float lastY = 0, c = 1, s = 0;
+    bool have = false;
     for (size_t i = 0; i < n; ++i) {
         Vec3 p = apply(toLocal, pts[i]);
-        float t = span > 1e-7f ? (p.y - lo) / span : 0.0f;
-        float a = a0 + (a1 - a0) * t;
-        float c = std::cos(a), s = std::sin(a);
+        if (!have || p.y != lastY) {
+            float t = span > 1e-7f ? (p.y - lo) / span : 0.0f;
+            float a = a0 + (a1 - a0) * t;
+            c = std::cos(a);
+            s = std::sin(a);
+            lastY = p.y;
+            have = true;
+        }
         // Counter-clockwise seen from above (+y): x towards -z.
         Vec3 q(c * p.x + s * p.z, p.y, -s * p.x + c * p.z);
         pts[i] = apply(toMesh, q);
@@ -156,14 +204,21 @@ void TwistDeformer::reflect(TypeBuilder<TwistDeformer>& t) {
     t.field("endAngle", &TwistDeformer::endAngle);
 }
 
-void BulgeDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
+void BulgeDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocalM, const Mat4& toMeshM) const {
     if (factor == 0 || !(range > 0)) return;
+    const Affine toLocal(toLocalM), toMesh(toMeshM);
     int ax = std::clamp(axis, 0, 2);
     float inv = 1.0f / range;
+    // Most points lie outside the range: test the one coordinate along the axis first and
+    // leave those points alone without the full transform.
+    const float* row = toLocal.m + 4 * ax;
+    const float ra = row[0], rb = row[1], rc = row[2], rd = row[3];
     for (size_t i = 0; i < n; ++i) {
-        Vec3 p = apply(toLocal, pts[i]);
-        float h = p[ax] * inv;
+        const Vec3& q = pts[i];
+        float h = (ra * q.x + rb * q.y + rc * q.z + rd) * inv;
         if (h <= -1 || h >= 1) continue;
+        Vec3 p = apply(toLocal, q);
+        h = p[ax] * inv;
         float w = 1 - h * h;
         w *= w;
         float along = p[ax];
@@ -180,7 +235,7 @@ void BulgeDeformer::reflect(TypeBuilder<BulgeDeformer>& t) {
 }
 
 void PerlinNoiseDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
-    displaceByNoise(pts, n, toLocal, toMesh, offset, magnitude, frequency, noise::perlin);
+    displaceByNoise(pts, n, toLocal, toMesh, offset, magnitude, frequency, noise::PerlinSampler());
 }
 void PerlinNoiseDeformer::reflect(TypeBuilder<PerlinNoiseDeformer>& t) {
     t.base<Deformer>();
@@ -190,7 +245,7 @@ void PerlinNoiseDeformer::reflect(TypeBuilder<PerlinNoiseDeformer>& t) {
 }
 
 void CellularNoiseDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocal, const Mat4& toMesh) const {
-    displaceByNoise(pts, n, toLocal, toMesh, offset, magnitude, frequency, noise::cellular);
+    displaceByNoise(pts, n, toLocal, toMesh, offset, magnitude, frequency, noise::CellularSampler());
 }
 void CellularNoiseDeformer::reflect(TypeBuilder<CellularNoiseDeformer>& t) {
     t.base<Deformer>();
@@ -262,11 +317,16 @@ void Deformable::Deform() {
     std::copy(src.begin(), src.end(), work_.begin());
     const Transform& meshT = transform();
     const Mat4& meshToWorld = meshT.localToWorld();
+    // An object scaled to nothing (a foam piece that has not started growing) shows nothing and
+    // has no inverse: its points would all turn into not-a-number. Leave the mesh as it is.
+    auto degenerate = [](const Mat4& m) { return !(std::fabs(glm::determinant(Mat4(m))) > 1e-18f); };
+    if (degenerate(meshToWorld)) return;
     Mat4 worldToMesh = glm::inverse(meshToWorld);
     for (auto& ref : deformers) {
         Deformer* d = ref.get();
         if (!d || !d->isActiveAndEnabled()) continue;
         const Mat4& dToWorld = d->transform().localToWorld();
+        if (degenerate(dToWorld)) continue;
         Mat4 toLocal = glm::inverse(dToWorld) * meshToWorld;
         Mat4 toMesh = worldToMesh * dToWorld;
         d->deform(work_.data(), work_.size(), toLocal, toMesh);
@@ -289,6 +349,7 @@ void registerMeshTypes() {
     r.add<PerlinNoiseDeformer>();
     r.add<CellularNoiseDeformer>();
     r.add<Deformable>();
+    r.add<ProceduralMesh>();
 }
 
 } // namespace engine

@@ -10,4 +10,28 @@ float perlin(float x, float y, float z);
 // cell), in [0, ~1.5].
 float cellular(float x, float y, float z);
 
+// The same two functions for many points in a row: each remembers the lattice cell of the last
+// point (its corner gradients, or the feature points of it and its 26 neighbours), so points
+// that fall into the same cell, as neighbouring vertices of a mesh mostly do, skip the hashing.
+// Results are exactly those of perlin() and cellular().
+class PerlinSampler {
+public:
+    float operator()(float x, float y, float z);
+
+private:
+    int cx_ = 0, cy_ = 0, cz_ = 0;
+    bool valid_ = false;
+    unsigned char g_[8] = {};
+};
+
+class CellularSampler {
+public:
+    float operator()(float x, float y, float z);
+
+private:
+    int cx_ = 0, cy_ = 0, cz_ = 0;
+    bool valid_ = false;
+    float fp_[27][3] = {};  // feature points of the 3 x 3 x 3 cells around the last one, z then y then x
+};
+
 } // namespace engine::noise

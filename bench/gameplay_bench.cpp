@@ -1,0 +1,167 @@
+// One frame of a real level, headless: the shipped Level1 scene (body of 2,000+ vertices with
+// its seven deformers and normals, 40 bubbles, 30+ dirt pieces, gates, grass) plus 100 loose
+// foam drops, physics and the null renderer; then the same frame split by module. The body's
+// deformation is also given as a ratio to a plain copy of its vertex buffer, timed in the same
+// run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "gameplay/Bubbles.h"
+#include "gameplay/Foam.h"
+#include "gameplay/Player.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/mesh/Deformable.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/null_renderer.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/scene_data.h"
+#include "platform/storage/storage.h"
+
+namespace app {
+void registerGameTypes();
+}
+
+namespace {
+
+struct LevelFrame {
+    std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
+    engine::PhysicsSystem physics;
+    engine::NullRenderer renderer{540, 960};
+    Player* player = nullptr;
+    Bubbles* cloud = nullptr;
+    engine::Deformable* body = nullptr;
+    std::vector<engine::Rigidbody*> loose;
+    int frame = 0;
+
+    LevelFrame() {
+        app::registerGameTypes();
+        engine::Storage::setDataFolder(ZORAZ_SOURCE_DIR "/assets");
+        engine::Random::seed(7);
+        world->addSystem(&physics);
+        world->addSystem(&renderer);
+        world->input().screenSize = {540, 960};
+        world->setBuildList({"scenes/Level1.scene.json"});
+        world->setSceneBuilder([](engine::World& w, engine::Scene& s) { return engine::buildSceneFromFile(w, s); });
+        world->loadScene(0);
+        player = world->findFirst<Player>();
+        cloud = world->findFirst<Bubbles>();
+        body = player->DeformableMesh.get();
+        // 100 loose foam drops resting and tumbling on the track behind the body.
+        for (int i = 0; i < 100; ++i) {
+            engine::SceneObject* d = engine::spawnTemplate(*world, engine::TemplateRef{"templates/FoamDrop.template.json"});
+            d->transform().setPosition({(i % 10) * 0.3f - 1.35f, 0.3f + (i % 3) * 0.3f, -2.0f - (i / 10) * 0.8f});
+            loose.push_back(d->getComponent<engine::Rigidbody>());
+        }
+        world->step(1 / 60.f);
+        player->StartLevel();
+        player->Speed = 0;  // stays on the same stretch of track however long the benchmark runs
+        auto& in = world->input();
+        in.pointerPressed = in.pointerHeld = true;
+        in.pointerPosition = {270, 480};
+        step();
+        in.pointerPressed = false;
+    }
+    ~LevelFrame() {
+        world.reset();
+        engine::Assets::clear();
+    }
+    // The finger slides up and down, so the ring, the bubbles and the drop counter all work.
+    void moveFinger() {
+        int k = frame++ % 72;
+        float tri = k < 36 ? k / 36.0f : (72 - k) / 36.0f;
+        world->input().pointerPosition = {270, 480 + 180 * (tri * 2 - 1)};
+    }
+    void step() {
+        moveFinger();
+        world->step(1 / 60.f);
+    }
+    // Drops shed by the body pile up over a long run: keep the scene the same size.
+    void trim() {
+        auto all = world->findAll<engine::Rigidbody>();
+        for (engine::Rigidbody* r : all)
+            if (r->object().name() == "FoamDrop" && std::find(loose.begin(), loose.end(), r) == loose.end())
+                world->destroy(r->object());
+    }
+};
+
+void BM_GameplayFrame(benchmark::State& state) {
+    LevelFrame lf;
+    int n = 0;
+    for (auto _ : state) {
+        lf.step();
+        if (++n % 240 == 0) {
+            state.PauseTiming();
+            lf.trim();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["bodyVertices"] = static_cast<double>(lf.body->originalMesh()->vertices.size());
+    state.counters["bubbles"] = static_cast<double>(lf.cloud->BubblesList.size());
+}
+BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The body's deformation pass (seven deformers and the normals), and the same vertex buffer
+// copied plainly, for the ratio.
+void BM_GameplayBodyDeformation(benchmark::State& state) {
+    LevelFrame lf;
+    const std::vector<engine::Vec3>& src = lf.body->originalMesh()->vertices;
+    std::vector<engine::Vec3> dst(src.size());
+    using clock = std::chrono::steady_clock;
+    auto c0 = clock::now();
+    const int copies = 20000;
+    for (int i = 0; i < copies; ++i) {
+        std::copy(src.begin(), src.end(), dst.begin());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    double copyNs = std::chrono::duration<double, std::nano>(clock::now() - c0).count() / copies;
+    double deformNs = 0;
+    long iters = 0;
+    for (auto _ : state) {
+        lf.moveFinger();
+        lf.player->Noise->offset.y += 0.05f;
+        auto t0 = clock::now();
+        lf.body->Deform();
+        deformNs += std::chrono::duration<double, std::nano>(clock::now() - t0).count();
+        ++iters;
+        benchmark::DoNotOptimize(lf.body->outputMesh()->vertices.data());
+    }
+    state.counters["copy_ns"] = copyNs;
+    state.counters["deform_over_copy"] = iters ? deformNs / iters / copyNs : 0;
+    state.counters["vertices"] = static_cast<double>(src.size());
+}
+BENCHMARK(BM_GameplayBodyDeformation)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_GameplayPhysicsStep(benchmark::State& state) {
+    LevelFrame lf;
+    for (auto _ : state) lf.physics.fixedStep(*lf.world, 0.02f);
+    state.counters["bodies"] = static_cast<double>(lf.world->findAll<engine::Rigidbody>().size());
+}
+BENCHMARK(BM_GameplayPhysicsStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The cloud's per-frame rule over its 40 bubbles, and the foam pieces on the body with their
+// own small deformable meshes.
+void BM_GameplayBubblesAndFoam(benchmark::State& state) {
+    LevelFrame lf;
+    std::vector<Foam*> foams = lf.world->findAll<Foam>();
+    std::vector<engine::Deformable*> foamMeshes;
+    for (Foam* f : foams)
+        if (auto* d = f->getComponent<engine::Deformable>()) foamMeshes.push_back(d);
+    engine::Transform& ring = lf.player->Ring->transform();
+    int k = 0;
+    for (auto _ : state) {
+        ring.setLocalPosition({0, 0.1f * std::sin(0.1f * static_cast<float>(k++)), 0});
+        lf.cloud->onUpdate();
+        for (Foam* f : foams) f->onUpdate();
+        for (engine::Deformable* d : foamMeshes) d->Deform();
+    }
+    state.counters["foamPieces"] = static_cast<double>(foams.size());
+}
+BENCHMARK(BM_GameplayBubblesAndFoam)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace

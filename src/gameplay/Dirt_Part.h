@@ -1,0 +1,22 @@
+#pragma once
+// A piece of dirt on the track: touched by the body while the bubble cloud can clean, it shrinks
+// away in half a second and disappears.
+#include "platform/core/component.h"
+#include "platform/core/routine.h"
+#include "platform/reflect/registry.h"
+
+class Bubbles;
+
+class Dirt_Part : public engine::Component {
+    ENGINE_REFLECT(Dirt_Part)
+public:
+    engine::Routine EndDelay();
+    bool IsCleaning() const { return _isEnd; }
+
+    void onStart() override;
+    void onTriggerEnter(engine::Collider& other) override;
+
+private:
+    engine::Ref<Bubbles> _bubbles;
+    bool _isEnd = false;
+};

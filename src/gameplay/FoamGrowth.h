@@ -1,0 +1,17 @@
+#pragma once
+// Raises the growth `t` of the Foam on the same object from 0 to 1 over `Duration` seconds,
+// after `Delay` seconds, so foam pieces on the body swell and then fall off.
+#include "platform/core/component.h"
+#include "platform/reflect/registry.h"
+
+class FoamGrowth : public engine::Component {
+    ENGINE_REFLECT(FoamGrowth)
+public:
+    float Delay = 0;
+    float Duration = 3;
+
+    void onUpdate() override;
+
+private:
+    float elapsed_ = 0;
+};

@@ -1,0 +1,78 @@
+#include "platform/mesh/ProceduralMesh.h"
+
+#include <iomanip>
+#include <map>
+#include <sstream>
+
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/mesh/MeshFilter.h"
+#include "platform/mesh/procedural.h"
+
+namespace engine {
+
+namespace {
+std::string cacheKey(const ProceduralMesh& s) {
+    std::ostringstream k;
+    k << std::setprecision(9);
+    k << s.shape << '|' << s.radius << '|' << s.height << '|' << s.minorRadius << '|' << s.minVertices << '|'
+      << s.segments << '|' << s.rings << '|' << s.bodyRings << '|' << s.lumpiness << '|' << s.seed << '|' << s.bend
+      << '|' << s.size.x << ',' << s.size.y << ',' << s.size.z;
+    return k.str();
+}
+} // namespace
+
+std::shared_ptr<Mesh> ProceduralMesh::make(const ProceduralMesh& s) {
+    // Main thread only, like all scene building.
+    static std::map<std::string, std::shared_ptr<Mesh>> cache;
+    std::string key = cacheKey(s);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    Mesh m;
+    if (s.shape == "body") m = procedural::roundedBody(s.radius, s.height, s.minVertices);
+    else if (s.shape == "capsule") m = procedural::capsule(s.radius, s.height, s.segments, s.rings, s.bodyRings);
+    else if (s.shape == "sphere") m = procedural::sphere(s.radius, s.segments, s.rings);
+    else if (s.shape == "torus") m = procedural::torus(s.radius, s.minorRadius, s.segments, s.rings);
+    else if (s.shape == "blob") m = procedural::blob(s.radius, s.segments, s.rings, s.lumpiness, static_cast<uint32_t>(s.seed));
+    else if (s.shape == "box") m = procedural::box(s.size);
+    else if (s.shape == "plane") m = procedural::plane(s.size.x, s.size.z, s.segments, s.rings);
+    else if (s.shape == "grassBlade") m = procedural::grassBlade(s.size.x, s.size.y, s.segments, s.bend);
+    else return nullptr;
+    m.assetName = s.shape;
+    auto mesh = std::make_shared<Mesh>(std::move(m));
+    cache.emplace(std::move(key), mesh);
+    return mesh;
+}
+
+bool ProceduralMesh::Build() {
+    std::shared_ptr<Mesh> mesh = make(*this);
+    if (!mesh) {
+        logf(LogLevel::Error, "ProceduralMesh on ", object().path(), ": unknown shape '", shape,
+             "' (body, capsule, sphere, torus, blob, box, plane, grassBlade)");
+        return false;
+    }
+    MeshFilter* f = getComponent<MeshFilter>();
+    if (!f) f = &object().addComponent<MeshFilter>();
+    f->sharedMesh = std::move(mesh);
+    return true;
+}
+
+void ProceduralMesh::onCreate() { Build(); }
+
+void ProceduralMesh::reflect(TypeBuilder<ProceduralMesh>& t) {
+    t.field("shape", &ProceduralMesh::shape);
+    t.field("radius", &ProceduralMesh::radius);
+    t.field("height", &ProceduralMesh::height);
+    t.field("minorRadius", &ProceduralMesh::minorRadius);
+    t.field("minVertices", &ProceduralMesh::minVertices);
+    t.field("segments", &ProceduralMesh::segments);
+    t.field("rings", &ProceduralMesh::rings);
+    t.field("bodyRings", &ProceduralMesh::bodyRings);
+    t.field("lumpiness", &ProceduralMesh::lumpiness);
+    t.field("seed", &ProceduralMesh::seed);
+    t.field("bend", &ProceduralMesh::bend);
+    t.field("size", &ProceduralMesh::size);
+    t.method("Build", &ProceduralMesh::Build);
+}
+
+} // namespace engine

@@ -1,0 +1,94 @@
+// The instanced grass (counts, the cap, seed stability, the draw) and the following camera.
+#include "gameplay/Camera_Controller.h"
+#include "gameplay/GrassRenderer.h"
+#include "gameplay_fixture.h"
+#include "platform/mesh/MeshFilter.h"
+#include "platform/mesh/procedural.h"
+#include "platform/render/instancing.h"
+
+namespace {
+
+using engine::Vec3;
+
+struct Props : gameplaytest::World {
+    GrassRenderer& grass(engine::Vec2 size, float density, int seed = 1) {
+        auto& g = make("Grass").addComponent<GrassRenderer>();
+        g.Size = size;
+        g.Density = density;
+        g.Seed = seed;
+        g.ScaleMin = {0.5f, 0.5f, 0.5f};
+        g.ScaleMax = {1.5f, 2, 1.5f};
+        g.RotationMax = {10, 360, 10};
+        return g;
+    }
+};
+
+TEST_F(Props, GrassCountIsTheFlooredAreaTimesDensityCappedAtOneDrawCall) {
+    struct Case { engine::Vec2 size; float density; int count; };
+    const Case cases[] = {
+        {{0, 0}, 10, 0},       // the defaults: nothing
+        {{10, 10}, 20, 1023},  // 2000 wanted
+        {{0.3f, 0.3f}, 10, 0}, // floor(0.9)
+        {{2, 3}, 10, 60},
+        {{-2, 3}, 10, 0},      // a negative area is no grass, not a huge count
+    };
+    for (const Case& c : cases) {
+        GrassRenderer& g = grass(c.size, c.density);
+        g.Generate();
+        EXPECT_EQ(g.InstanceCount(), c.count) << c.size.x << " x " << c.size.y << " at " << c.density;
+    }
+}
+
+TEST_F(Props, TheSameSeedGivesTheSameGrassAndInstancesStayInsideTheArea) {
+    GrassRenderer& a = grass({4, 6}, 10, 7);
+    a.object().transform().setPosition({10, 1, 20});
+    a.Generate();
+    std::vector<engine::Mat4> first = a.matrices;
+    engine::Random::seed(999);  // whatever the game drew in between
+    a.Generate();
+    EXPECT_EQ(a.matrices, first);
+    GrassRenderer& b = grass({4, 6}, 10, 8);
+    b.object().transform().setPosition({10, 1, 20});
+    b.Generate();
+    EXPECT_NE(b.matrices, first);
+    for (const engine::Mat4& m : first) {
+        EXPECT_GE(m[3].x, 8.0f);
+        EXPECT_LE(m[3].x, 12.0f);
+        EXPECT_GE(m[3].z, 17.0f);
+        EXPECT_LE(m[3].z, 23.0f);
+        EXPECT_EQ(m[3].y, 1.0f);
+    }
+}
+
+TEST_F(Props, GrassIsDrawnEveryFrameInOneInstancedCallAndIgnoresLaterMoves) {
+    auto& blade = make("Blade").addComponent<engine::MeshFilter>();
+    blade.sharedMesh = std::make_shared<engine::Mesh>(engine::procedural::grassBlade(0.1f, 0.5f, 3, 0.1f));
+    GrassRenderer& g = grass({10, 10}, 20);
+    g.Mesh = &blade;
+    frame();  // generated on the first frame
+    ASSERT_EQ(g.InstanceCount(), 1023);
+    const auto& draws = engine::InstanceQueue::shared().draws(world->time().frameCount);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].mesh, blade.sharedMesh.get());
+    EXPECT_EQ(draws[0].matrices.size(), 1023u);
+    std::vector<engine::Mat4> before = g.matrices;
+    g.object().transform().setPosition({50, 0, 0});
+    frame();
+    EXPECT_EQ(g.matrices, before);
+}
+
+TEST_F(Props, TheCameraKeepsItsFirstFrameOffsetFromTheTarget) {
+    auto& target = make("Target");
+    target.transform().setPosition({1, 0, 2});
+    auto& cam = make("Camera");
+    cam.transform().setPosition({1, 4, -4});
+    cam.transform().setEulerAngles({20, 0, 0});
+    cam.addComponent<Camera_Controller>().Target = &target;
+    frame();
+    target.transform().setPosition({3, 1, 30});
+    frame();
+    EXPECT_EQ(cam.transform().position(), Vec3(3, 5, 24));
+    EXPECT_NEAR(cam.transform().eulerAngles().x, 20.0f, 1e-3f);
+}
+
+} // namespace
