@@ -141,6 +141,7 @@ SceneObject& World::createObjectIn(Scene& scene, std::string name, Transform* pa
 
 void World::componentAttached(Component& c) {
     c.seq_ = nextComponentSeq_++;
+    ++structureVersion_;
     if (buildDepth_ > 0) {
         builtComponents_.push_back(&c);
         return;
@@ -333,8 +334,10 @@ void World::destroyNow(SceneObject& o) {
 }
 
 void World::processDestroys() {
+    if (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()) ++structureVersion_;
     // Destroys requested by onDestroy hooks run in the same pass.
     while (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()) {
+        ++structureVersion_;
         std::vector<Component*> comps;
         comps.swap(pendingDestroyComponents_);
         for (Component* c : comps) {

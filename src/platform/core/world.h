@@ -104,6 +104,9 @@ public:
         return out;
     }
     SceneObject* findObject(std::string_view name) const;
+    // Changes whenever a component is added or destroyed, so modules can keep lists of the
+    // components they care about and rebuild them only when the set changed.
+    unsigned long long structureVersion() const { return structureVersion_; }
     // Visits components until the visitor returns false.
     void forEachComponent(bool includeInactive, const std::function<bool(Component*)>& visit) const;
 
@@ -186,6 +189,7 @@ private:
     bool inEndOfFrame_ = false;
 
     bool quitRequested_ = false;
+    unsigned long long structureVersion_ = 1;
 };
 
 template <typename F>

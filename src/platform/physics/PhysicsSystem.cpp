@@ -31,19 +31,27 @@ void boundingSphere(const WorldShape& s, Vec3& c, float& r) {
 } // namespace
 
 void PhysicsSystem::gather(World& world) {
+    if (knownWorld_ != &world || knownVersion_ != world.structureVersion()) {
+        allColliders_.clear();
+        allBodies_.clear();
+        world.forEachComponent(true, [&](Component* c) {
+            if (auto* col = dynamic_cast<Collider*>(c)) allColliders_.push_back(col);
+            else if (auto* b = dynamic_cast<Rigidbody*>(c)) allBodies_.push_back(b);
+            return true;
+        });
+        knownWorld_ = &world;
+        knownVersion_ = world.structureVersion();
+    }
     entries_.clear();
     bodies_.clear();
-    world.forEachComponent(false, [&](Component* c) {
-        if (!c->isActiveAndEnabled()) return true;
-        if (auto* col = dynamic_cast<Collider*>(c)) {
-            Rigidbody* b = col->attachedRigidbody();
-            if (b && !b->isActiveAndEnabled()) b = nullptr;
-            entries_.push_back({col, b, b && !b->isKinematic});
-        } else if (auto* b = dynamic_cast<Rigidbody*>(c)) {
-            bodies_.push_back(b);
-        }
-        return true;
-    });
+    for (Collider* col : allColliders_) {
+        if (!col->isActiveAndEnabled()) continue;
+        Rigidbody* b = col->attachedRigidbody();
+        if (b && !b->isActiveAndEnabled()) b = nullptr;
+        entries_.push_back({col, b, b && !b->isKinematic});
+    }
+    for (Rigidbody* b : allBodies_)
+        if (b->isActiveAndEnabled()) bodies_.push_back(b);
 }
 
 void PhysicsSystem::integrate(float dt) {

@@ -79,6 +79,12 @@ private:
     void deliver(Collider& self, Collider& other, bool enter, const std::weak_ptr<void>& selfLife);
 
     World* world_ = nullptr;
+    // Every collider and body of the world in traversal order, rebuilt only when the world's
+    // set of components changed; each step keeps the ones that are active and enabled.
+    const World* knownWorld_ = nullptr;
+    unsigned long long knownVersion_ = 0;
+    std::vector<Collider*> allColliders_;
+    std::vector<Rigidbody*> allBodies_;
     std::vector<Entry> entries_;
     std::vector<Rigidbody*> bodies_;
     std::vector<int> order_;  // sweep order over entries_
