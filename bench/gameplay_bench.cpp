@@ -35,7 +35,7 @@ struct LevelFrame {
     Player* player = nullptr;
     Bubbles* cloud = nullptr;
     engine::Deformable* body = nullptr;
-    std::vector<engine::Rigidbody*> loose;
+    std::vector<engine::PhysicsBody*> loose;
     int frame = 0;
 
     LevelFrame() {
@@ -55,7 +55,7 @@ struct LevelFrame {
         for (int i = 0; i < 100; ++i) {
             engine::SceneObject* d = engine::spawnTemplate(*world, engine::TemplateRef{"templates/FoamDrop.template.json"});
             d->transform().setPosition({(i % 10) * 0.3f - 1.35f, 0.3f + (i % 3) * 0.3f, -2.0f - (i / 10) * 0.8f});
-            loose.push_back(d->getComponent<engine::Rigidbody>());
+            loose.push_back(d->getComponent<engine::PhysicsBody>());
         }
         world->step(1 / 60.f);
         player->StartLevel();
@@ -82,8 +82,8 @@ struct LevelFrame {
     }
     // Drops shed by the body pile up over a long run: keep the scene the same size.
     void trim() {
-        auto all = world->findAll<engine::Rigidbody>();
-        for (engine::Rigidbody* r : all)
+        auto all = world->findAll<engine::PhysicsBody>();
+        for (engine::PhysicsBody* r : all)
             if (r->object().name() == "FoamDrop" && std::find(loose.begin(), loose.end(), r) == loose.end())
                 world->destroy(r->object());
     }
@@ -140,7 +140,7 @@ BENCHMARK(BM_GameplayBodyDeformation)->Unit(benchmark::kMicrosecond)->Repetition
 void BM_GameplayPhysicsStep(benchmark::State& state) {
     LevelFrame lf;
     for (auto _ : state) lf.physics.fixedStep(*lf.world, 0.02f);
-    state.counters["bodies"] = static_cast<double>(lf.world->findAll<engine::Rigidbody>().size());
+    state.counters["bodies"] = static_cast<double>(lf.world->findAll<engine::PhysicsBody>().size());
 }
 BENCHMARK(BM_GameplayPhysicsStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -26,7 +26,7 @@ struct BodyScene {
     BodyScene() {
         mesh = std::make_shared<Mesh>(procedural::roundedBody(0.5f, 2.0f, 2000));
         SceneObject& body = world.createObject("body");
-        body.addComponent<MeshFilter>().sharedMesh = mesh;
+        body.addComponent<MeshSlot>().sharedMesh = mesh;
         deformable = &body.addComponent<Deformable>();
         auto add = [&](Vec3 pos) -> SceneObject& {
             SceneObject& o = world.createObject("deformer", &body.transform());
@@ -93,14 +93,14 @@ void BM_PhysicsStepFoamAndTriggers(benchmark::State& state) {
     PhysicsSystem physics;
     world.addSystem(&physics);
     SceneObject& track = world.createObject("track");
-    track.addComponent<BoxCollider>().size = {6, 1, 60};
+    track.addComponent<BoxVolume>().size = {6, 1, 60};
     for (int i = 0; i < 40; ++i) {
         SceneObject& g = world.createObject("trigger");
         g.transform().setPosition({(i % 4) - 1.5f, 1.0f, -28.0f + i * 1.4f});
-        g.addComponent<BoxCollider>().isTrigger = true;
+        g.addComponent<BoxVolume>().isTrigger = true;
         g.addComponent<Counting>();
     }
-    std::vector<Rigidbody*> drops;
+    std::vector<PhysicsBody*> drops;
     auto scatter = [&] {
         for (size_t i = 0; i < drops.size(); ++i) {
             float x = static_cast<float>(i % 10) * 0.5f - 2.25f;
@@ -112,8 +112,8 @@ void BM_PhysicsStepFoamAndTriggers(benchmark::State& state) {
     };
     for (int i = 0; i < 100; ++i) {
         SceneObject& d = world.createObject("foam");
-        drops.push_back(&d.addComponent<Rigidbody>());
-        auto& s = d.addComponent<SphereCollider>();
+        drops.push_back(&d.addComponent<PhysicsBody>());
+        auto& s = d.addComponent<SphereVolume>();
         s.radius = 0.15f;
         s.material.restitution = 0.2f;
     }

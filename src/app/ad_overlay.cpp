@@ -19,7 +19,7 @@ engine::RectLayout& rect(engine::SceneObject& o, engine::Vec2 aMin, engine::Vec2
                          engine::Vec2 pos = {0, 0}) {
     auto& r = o.addComponent<engine::RectLayout>();
     r.setAnchors(aMin, aMax);
-    r.sizeDelta = size;
+    r.sizeOffset = size;
     r.anchoredPosition = pos;
     return r;
 }
@@ -67,7 +67,7 @@ AdOverlay& AdOverlay::create(engine::World& world) {
 void AdOverlay::onUpdate() {
     using namespace engine;
     AdDisplay d = AdNetwork::shared().display();
-    if (page_->activeSelf() != d.isShowing) page_->setActive(d.isShowing);
+    if (page_->ownActive() != d.isShowing) page_->setActive(d.isShowing);
     if (!d.isShowing) return;
     title_->setText(d.kind == AdKind::Rewarded ? "Rewarded video" : "Advertisement");
     int left = static_cast<int>(std::ceil(d.secondsLeft));

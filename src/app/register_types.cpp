@@ -41,7 +41,7 @@
 #include "levels/LevelController.h"
 #include "levels/SceneWrapper.h"
 #include "levels/ZorazLoader.h"
-#include "platform/anim/Animator.h"
+#include "platform/anim/Poser.h"
 #include "platform/anim/curve.h"
 #include "platform/audio/audio.h"
 #include "platform/haptics/haptics.h"
@@ -102,8 +102,8 @@ void registerGameTypes() {
     engine::registerAudioTypes();
     engine::registerHapticsTypes();
     engine::registerUiTypes();
-    r.add<engine::AnimationCurve>();
-    r.add<engine::Animator>();
+    r.add<engine::ValueCurve>();
+    r.add<engine::Poser>();
     r.add<engine::ParticleEmitter>();
     // Utility value types.
     r.add<Utils::Range>();

@@ -64,7 +64,7 @@ void LightSettings::UpdateSkyBox() {
         camObj.transform().setPosition({0, 0, 0});
         camObj.transform().setRotation(engine::Quat(1, 0, 0, 0));
         auto& cam = camObj.addComponent<engine::Camera>();
-        cam.cullingMask = 0;
+        cam.drawMask = 0;
         cam.RenderToCubemap(*cube);
         world().destroy(camObj);
     }

@@ -3,12 +3,12 @@
 // while the cloud deflates.
 #include "platform/core/component.h"
 #include "platform/reflect/registry.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshDrawer.h"
 
 class Bubble : public engine::Component {
     ENGINE_REFLECT(Bubble)
 public:
-    engine::Ref<engine::MeshRenderer> Renderer;
+    engine::Ref<engine::MeshDrawer> Renderer;
     engine::Vec3 startPos{0, 0, 0};
     float currentScale_Mult = 0.2f;
 

@@ -90,7 +90,7 @@ engine::Routine Bubbles::FoamOff_Delayer(float speed) {
     int countToOff = 10;
     float t = 0;
     do {
-        float dt = world().time().deltaTime;
+        float dt = world().time().frameTime;
         t += dt * speed;
         for (auto& ref : BubblesList) {
             Bubble* b = ref.get();

@@ -11,7 +11,7 @@ public:
 
     void onStart() override;
     // Late, so the camera follows the position the target reached in this frame.
-    void onLateUpdate() override;
+    void onLateFrame() override;
 
 private:
     engine::Vec3 _offset{0, 0, 0};

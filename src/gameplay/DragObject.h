@@ -2,7 +2,7 @@
 // Developer tool on desktop: with left Alt held, the right mouse button picks the physics object
 // under the pointer, carries it with the pointer and the arrow axes turn it.
 #include "platform/core/component.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsBody.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/Camera.h"
 
@@ -21,7 +21,7 @@ public:
 
 private:
     bool pointerOverMe() const;
-    engine::Ref<engine::Rigidbody> rigidboy;
+    engine::Ref<engine::PhysicsBody> rigidboy;
     float distanceZ = 0;
     bool isTaken = false;
     engine::Vec3 offset{0, 0, 0};

@@ -8,7 +8,7 @@
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsBody.h"
 
 // ---- Foam ------------------------------------------------------------------------------------
 
@@ -23,7 +23,7 @@ bool Foam::growStep() {
         // Leaves the body where it is in the world and falls under physics from now on.
         Player* player = world().findFirst<Player>();
         transform().setParent(player ? player->transform().parent() : nullptr, true);
-        if (auto* rb = getComponent<engine::Rigidbody>()) {
+        if (auto* rb = getComponent<engine::PhysicsBody>()) {
             rb->isKinematic = false;
             rb->wakeUp();
         }
@@ -56,7 +56,7 @@ void Foam::reflect(engine::TypeBuilder<Foam>& b) {
 void FoamGrowth::onUpdate() {
     Foam* foam = getComponent<Foam>();
     if (!foam || foam->IsDropped()) return;
-    elapsed_ += world().time().deltaTime;
+    elapsed_ += world().time().frameTime;
     float grown = Duration > 0 ? (elapsed_ - Delay) / Duration : 1.0f;
     foam->t = std::clamp(grown, 0.0f, 1.0f);
 }

@@ -22,7 +22,7 @@ public:
     std::vector<engine::Ref<engine::SceneObject>> SpownFoam_Points;
     engine::Ref<::Player> Player;
     std::vector<engine::Ref<Player_Modifier>> ModifiersToPlayer;
-    engine::AnimationCurve Curve;
+    engine::ValueCurve Curve;
 
     engine::Routine SpeedChenger();
     engine::Routine ModifierDilayer();

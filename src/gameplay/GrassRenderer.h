@@ -5,7 +5,7 @@
 
 #include "platform/assets/asset.h"
 #include "platform/core/component.h"
-#include "platform/mesh/MeshFilter.h"
+#include "platform/mesh/MeshSlot.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/material.h"
 
@@ -13,7 +13,7 @@ class GrassRenderer : public engine::Component {
     ENGINE_REFLECT(GrassRenderer)
 public:
     // The filter holding the blade mesh (an object of its own, usually without a renderer).
-    engine::Ref<engine::MeshFilter> Mesh;
+    engine::Ref<engine::MeshSlot> Mesh;
     engine::AssetRef<engine::Material> Material;
     int Seed = 1;
     engine::Vec2 Size{0, 0};

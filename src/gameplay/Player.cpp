@@ -11,9 +11,9 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
-#include "platform/mesh/MeshFilter.h"
+#include "platform/mesh/MeshSlot.h"
 #include "platform/mesh/SpherifyDeformer.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsBody.h"
 #include "platform/scene/scene_data.h"
 
 using engine::Vec3;
@@ -93,7 +93,7 @@ void Player::runStep() {
         float ringY = ring->localPosition().y;
         if (_lastY != ringY) countToDrop -= 1;
         if (countToDrop <= 0) dropFoam(ring->position());
-        float dt = world().time().deltaTime;
+        float dt = world().time().frameTime;
         if (_magnitude_2 != 0) _magnitude_2 -= dt * _magnitude_2 * 2.0f;
         if (_magnitude_2 >= -0.017f && _magnitude_2 <= 0.017f) _magnitude_2 += _lastY - ringY;
         _lastY = ringY;
@@ -106,7 +106,7 @@ void Player::runStep() {
     }
     if (engine::PerlinNoiseDeformer* n = Noise.get()) n->offset = engine::Vec4(0, n->offset.y + 0.05f, 0, 0);
     if (MeshCol && DeformableMesh)
-        if (engine::MeshFilter* f = DeformableMesh->getComponent<engine::MeshFilter>()) MeshCol->sharedMesh = f->sharedMesh;
+        if (engine::MeshSlot* f = DeformableMesh->getComponent<engine::MeshSlot>()) MeshCol->sharedMesh = f->sharedMesh;
     Vec3 p = transform().position();
     p.z += Speed;
     transform().setPosition(p);
@@ -138,8 +138,8 @@ void Player::dropFoam(const Vec3& at) {
     // (a, b, c, 0): a half turn about an axis with non-negative components.
     float len = std::sqrt(a * a + b * b + c * c);
     drop->transform().setLocalRotation(len > 0 ? engine::Quat(0, a / len, b / len, c / len) : engine::Quat(1, 0, 0, 0));
-    if (auto* rb = drop->getComponent<engine::Rigidbody>()) rb->addForce(Vec3(x * f, y * f, 0));
-    else engine::logf(engine::LogLevel::Warning, "Player on ", object().path(), ": the foam drop has no Rigidbody to push");
+    if (auto* rb = drop->getComponent<engine::PhysicsBody>()) rb->addForce(Vec3(x * f, y * f, 0));
+    else engine::logf(engine::LogLevel::Warning, "Player on ", object().path(), ": the foam drop has no PhysicsBody to push");
 }
 
 void Player::SpawnFoam(engine::SceneObject* targetPos) {
@@ -152,7 +152,7 @@ void Player::GateIn() { startRoutine(GateIn_Delayer()); }
 engine::Routine Player::GateIn_Delayer() {
     float t = 0;
     do {
-        t += world().time().deltaTime / 1.5f;
+        t += world().time().frameTime / 1.5f;
         float f = OnGate_Curve.Evaluate(t) * 0.4f;
         if (GateOn_Deformer1) GateOn_Deformer1->factor = f;
         if (GateOn_Deformer2) GateOn_Deformer2->factor = f;
@@ -179,7 +179,7 @@ engine::Routine Player::Finish_Delayer() {
     if (RingDeformer_MoverADD_Back) RingDeformer_MoverADD_Back->object().setActive(false);
     float t = 0;
     do {
-        t += world().time().deltaTime * 1.5f;
+        t += world().time().frameTime * 1.5f;
         if (Ring) {
             engine::Transform& r = Ring->transform();
             r.setLocalPosition(Vec3(0, r.localPosition().y + 0.01f, r.localPosition().z));
@@ -188,7 +188,7 @@ engine::Routine Player::Finish_Delayer() {
     } while (t < 1);
     t = 0;
     do {
-        t += 2.0f * world().time().deltaTime;
+        t += 2.0f * world().time().frameTime;
         if (Container) Container->transform().setLocalEulerAngles(Vec3(0, 0, t * 90.0f));
         co_await engine::NextFrame{};
     } while (t < 1);

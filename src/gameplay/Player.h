@@ -12,7 +12,7 @@
 #include "platform/mesh/Deformable.h"
 #include "platform/mesh/PerlinNoiseDeformer.h"
 #include "platform/mesh/TwistDeformer.h"
-#include "platform/physics/MeshCollider.h"
+#include "platform/physics/MeshVolume.h"
 #include "platform/reflect/registry.h"
 
 class Foam;
@@ -25,7 +25,7 @@ public:
     engine::TemplateRef FoamIns;
     std::vector<engine::Ref<Foam>> Foams;
     engine::Ref<engine::SceneObject> Container;
-    engine::AnimationCurve OnGate_Curve;
+    engine::ValueCurve OnGate_Curve;
     engine::Ref<engine::BulgeDeformer> GateOn_Deformer1;
     engine::Ref<engine::BulgeDeformer> GateOn_Deformer2;
     engine::Ref<engine::SceneObject> Ring;
@@ -34,7 +34,7 @@ public:
     engine::Ref<engine::BulgeDeformer> RingDeformer_MoverADD_Back;
     engine::Ref<engine::PerlinNoiseDeformer> Noise;
     engine::Ref<engine::Deformable> DeformableMesh;
-    engine::Ref<engine::MeshCollider> MeshCol;
+    engine::Ref<engine::MeshVolume> MeshCol;
     float Speed = 1;
     float Height = 1;
     float SlideSensitivity = 3;

@@ -25,7 +25,7 @@ void Camera_Controller::onStart() {
     if (Target) _offset = Target->transform().position() - transform().position();
 }
 
-void Camera_Controller::onLateUpdate() {
+void Camera_Controller::onLateFrame() {
     if (Target) transform().setPosition(Target->transform().position() - _offset);
 }
 
@@ -46,10 +46,10 @@ void GameScore::reflect(engine::TypeBuilder<GameScore>& t) { t.field("Model", &G
 
 // ---- Rotator, Rotate -------------------------------------------------------------------------
 
-void Rotator::onUpdate() { transform().rotate(Vec3(0, 1, 0) * Speed * world().time().deltaTime); }
+void Rotator::onUpdate() { transform().rotate(Vec3(0, 1, 0) * Speed * world().time().frameTime); }
 void Rotator::reflect(engine::TypeBuilder<Rotator>& t) { t.field("Speed", &Rotator::Speed); }
 
-void Rotate::onUpdate() { transform().rotate(Speed * world().time().deltaTime); }
+void Rotate::onUpdate() { transform().rotate(Speed * world().time().frameTime); }
 void Rotate::reflect(engine::TypeBuilder<Rotate>& t) { t.field("Speed", &Rotate::Speed); }
 
 // ---- DragObject ------------------------------------------------------------------------------
@@ -76,16 +76,16 @@ bool DragObject::pointerOverMe() const {
     const engine::InputState& in = world().input();
     Vec3 eye = cam->transform().position();
     Vec3 p = screenToWorld(*cam, in.pointerPosition, in.screenSize, 1.0f);
-    engine::RaycastHit hit;
+    engine::RayHit hit;
     if (!physics->raycast(world(), eye, p - eye, cam->farClip, hit)) return false;
     return hit.collider && &hit.collider->object() == &object();
 }
 
-void DragObject::onStart() { rigidboy.reset(getComponent<engine::Rigidbody>()); }
+void DragObject::onStart() { rigidboy.reset(getComponent<engine::PhysicsBody>()); }
 
 void DragObject::onUpdate() {
     const engine::InputState& in = world().input();
-    engine::Rigidbody* body = rigidboy.get();
+    engine::PhysicsBody* body = rigidboy.get();
     engine::Camera* cam = Cam.get();
     if (!body || !cam) return;
     const bool alt = in.key("left alt");
@@ -106,7 +106,7 @@ void DragObject::onUpdate() {
         body->freezeRotation(false);
         isTaken = false;
     }
-    float dt = world().time().deltaTime;
+    float dt = world().time().frameTime;
     float h = in.axis("Horizontal"), v = in.axis("Vertical");
     if (h != 0 && alt) transform().rotate(Vec3(0, 1, 0) * 100.0f * dt * h);
     if (v != 0 && alt) transform().rotate(Vec3(1, 0, 0) * 100.0f * dt * v);
@@ -146,7 +146,7 @@ void GrassRenderer::Generate() {
 }
 
 void GrassRenderer::onUpdate() {
-    engine::MeshFilter* f = Mesh.get();
+    engine::MeshSlot* f = Mesh.get();
     if (!f || !f->sharedMesh || matrices.empty()) return;
     engine::InstanceQueue::shared().push(world().time().frameCount, f->sharedMesh.get(), Material.get(), matrices);
 }

@@ -13,7 +13,7 @@
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
 #include "platform/physics/Collider.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshDrawer.h"
 #include "screens/ZorazProgressBar.h"
 
 using engine::Vec3;
@@ -23,7 +23,7 @@ using engine::Vec3;
 void Dirt_Part::onStart() { _bubbles.reset(world().findFirst<Bubbles>()); }
 
 void Dirt_Part::onTriggerEnter(engine::Collider& other) {
-    if (_isEnd || !other.object().compareTag("Player")) return;
+    if (_isEnd || !other.object().hasTag("Player")) return;
     // Without a bubble cloud nothing can clean.
     Bubbles* cloud = _bubbles.get();
     if (!cloud || !cloud->IsFoamsAlive) return;
@@ -36,7 +36,7 @@ engine::Routine Dirt_Part::EndDelay() {
     const Vec3 s = transform().localScale();
     float t = 1;
     do {
-        t -= 2.0f * world().time().deltaTime;
+        t -= 2.0f * world().time().frameTime;
         transform().setLocalScale(t * s);
         co_await engine::NextFrame{};
     } while (t > 0);
@@ -52,7 +52,7 @@ void Player_Modifier::StartMove() { startRoutine(Delayer()); }
 engine::Routine Player_Modifier::Delayer() {
     float t = 0;
     do {
-        t += world().time().deltaTime / 5.0f;
+        t += world().time().frameTime / 5.0f;
         Vec3 p = transform().localPosition();
         transform().setLocalPosition(Vec3(p.x + Speed * X_Direction, p.y, p.z + Speed * -0.5f));
         co_await engine::NextFrame{};
@@ -87,7 +87,7 @@ engine::Routine Gate::SpeedChenger() {
     const float startSpeed = player->Speed;
     float t = 0;
     do {
-        t += world().time().deltaTime * 0.5f;
+        t += world().time().frameTime * 0.5f;
         if (::Player* p = Player.get()) p->Speed = startSpeed * Curve.Evaluate(t);
         co_await engine::NextFrame{};
     } while (t < 1);
@@ -114,8 +114,8 @@ engine::Routine Gate::AlphaCheng() {
     co_await engine::WaitSeconds{1.5};
     for (auto& e : Effects)
         if (engine::SceneObject* o = e.get()) o->setActive(true);
-    std::vector<engine::Ref<engine::MeshRenderer>> renderers;
-    for (engine::MeshRenderer* r : getComponentsInChildren<engine::MeshRenderer>()) {
+    std::vector<engine::Ref<engine::MeshDrawer>> renderers;
+    for (engine::MeshDrawer* r : getComponentsInChildren<engine::MeshDrawer>()) {
         // Each renderer fades its own instance of the transparent material.
         if (AlphaMaterial) r->setSharedMaterial(AlphaMaterial.get());
         r->material();
@@ -123,9 +123,9 @@ engine::Routine Gate::AlphaCheng() {
     }
     float t = 1;
     do {
-        t -= 1.5f * world().time().deltaTime;
+        t -= 1.5f * world().time().frameTime;
         for (auto& ref : renderers) {
-            engine::MeshRenderer* r = ref.get();
+            engine::MeshDrawer* r = ref.get();
             if (!r) continue;
             engine::Material* m = r->material();
             engine::Color c = m->GetColor("_Color");

@@ -26,7 +26,7 @@ void ZorazView::onCreate() {
 
 bool ZorazView::IsVisible() const {
     engine::SceneObject* v = View.get();
-    return v && v->activeInHierarchy();
+    return v && v->activeInTree();
 }
 
 void ZorazView::traceIfChanged(bool before) {

@@ -23,7 +23,7 @@ void encapsulate(engine::Bounds& b, const engine::Bounds& o) {
 
 void collect(const engine::SceneObject& o, const std::vector<SceneObjectEx::BoundsSource>& sources,
              engine::Bounds& out) {
-    if (!o.activeInHierarchy()) return;
+    if (!o.activeInTree()) return;
     for (auto& c : o.components()) {
         if (c->isDestroyed()) continue;
         for (auto& s : sources)

@@ -7,7 +7,7 @@
 #include "gameplay/FoamDropPart.h"
 #include "gameplay/Player.h"
 #include "gameplay_fixture.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsBody.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ TEST_F(Cloud, FoamGrowsWithTAndFallsOffTheBodyWhenFullyGrown) {
     auto& noise = make("Noise", &piece).addComponent<engine::CellularNoiseDeformer>();
     auto& foam = piece.addComponent<Foam>();
     foam.Noise = &noise;
-    auto& body = piece.addComponent<engine::Rigidbody>();
+    auto& body = piece.addComponent<engine::PhysicsBody>();
     body.isKinematic = true;
     foam.t = 0.5f;
     frame();
@@ -196,7 +196,7 @@ TEST_F(Cloud, FoamDropPartHidesThePartsWhoseDrawIsFiftyOneOrMore) {
     engine::Random::seed(77);
     engine::RandomGenerator mirror(77);
     drop.setActive(true);
-    for (auto* p : parts) EXPECT_EQ(p->activeSelf(), mirror.range(0, 100) < 51) << p->name();
+    for (auto* p : parts) EXPECT_EQ(p->ownActive(), mirror.range(0, 100) < 51) << p->name();
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include "gameplay/Player.h"
 #include "gameplay_fixture.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsBody.h"
 
 namespace {
 
@@ -31,11 +31,11 @@ struct PlayerRun : gameplaytest::World {
         player->FoamIns.path = writeTemplate(
             "drop_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".template.json",
             R"({"root": {"name": "Drop", "components": [
-                {"type": "Rigidbody", "fields": {"mass": 1, "useGravity": false, "drag": 0, "angularDrag": 0}}]}})");
+                {"type": "PhysicsBody", "fields": {"mass": 1, "useGravity": false, "drag": 0, "angularDrag": 0}}]}})");
     }
     int dropCount() const {
         int n = 0;
-        for (auto* o : world->findAll<engine::Rigidbody>()) n += o->object().name() == "Drop";
+        for (auto* o : world->findAll<engine::PhysicsBody>()) n += o->object().name() == "Drop";
         return n;
     }
     // Runs until the finish sequence has handed over to the wringing phase.
@@ -153,8 +153,8 @@ TEST_F(PlayerRun, FoamDropDrawsIntervalRotationAndPushInThatOrder) {
     }
     ASSERT_EQ(dropCount(), 1);
     EXPECT_EQ(player->CountToDrop(), interval);
-    engine::Rigidbody* body = nullptr;
-    for (auto* r : world->findAll<engine::Rigidbody>()) body = r;
+    engine::PhysicsBody* body = nullptr;
+    for (auto* r : world->findAll<engine::PhysicsBody>()) body = r;
     ASSERT_NE(body, nullptr);
     float len = std::sqrt(a * a + b * b + c * c);
     engine::Quat q = body->transform().localRotation();
@@ -176,7 +176,7 @@ TEST_F(PlayerRun, GateSpawnsFoamAtThePointWithoutTurnOrPushOrDraws) {
     uint32_t before = engine::RandomGenerator(5).nextU32();
     player->SpawnFoam(&point);
     ASSERT_EQ(dropCount(), 1);
-    auto* body = world->findAll<engine::Rigidbody>().back();
+    auto* body = world->findAll<engine::PhysicsBody>().back();
     EXPECT_EQ(body->transform().position(), Vec3(1, 2, 3));
     EXPECT_EQ(body->transform().rotation(), engine::Quat(1, 0, 0, 0));
     EXPECT_EQ(body->transform().parent(), player->transform().parent());
@@ -188,7 +188,7 @@ TEST_F(PlayerRun, GatePulseFollowsTheCurveForOneAndAHalfSecondsThenRests) {
     auto& d2 = make("GateOn2").addComponent<engine::BulgeDeformer>();
     player->GateOn_Deformer1 = &d1;
     player->GateOn_Deformer2 = &d2;
-    player->OnGate_Curve = engine::AnimationCurve::Constant(0, 1, 1);
+    player->OnGate_Curve = engine::ValueCurve::Constant(0, 1, 1);
     player->GateIn();
     EXPECT_FLOAT_EQ(d1.factor, 0.4f);
     frames(88);
@@ -227,7 +227,7 @@ TEST_F(PlayerRun, WringingSqueezesTheContainerToNothingAtOffsetFifteenHundredths
     struct Case { float offset; float scaleX; };
     const Case cases[] = {{0, 1}, {0.075f, 0.5f}, {0.15f, 0}, {-0.15f, 0}, {0.3f, -1}};
     toFinishPhase();
-    EXPECT_TRUE(twist.object().activeSelf());
+    EXPECT_TRUE(twist.object().ownActive());
     press(0);
     frame();
     for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 #include "gameplay/Camera_Controller.h"
 #include "gameplay/GrassRenderer.h"
 #include "gameplay_fixture.h"
-#include "platform/mesh/MeshFilter.h"
+#include "platform/mesh/MeshSlot.h"
 #include "platform/mesh/procedural.h"
 #include "platform/render/instancing.h"
 
@@ -61,7 +61,7 @@ TEST_F(Props, TheSameSeedGivesTheSameGrassAndInstancesStayInsideTheArea) {
 }
 
 TEST_F(Props, GrassIsDrawnEveryFrameInOneInstancedCallAndIgnoresLaterMoves) {
-    auto& blade = make("Blade").addComponent<engine::MeshFilter>();
+    auto& blade = make("Blade").addComponent<engine::MeshSlot>();
     blade.sharedMesh = std::make_shared<engine::Mesh>(engine::procedural::grassBlade(0.1f, 0.5f, 3, 0.1f));
     GrassRenderer& g = grass({10, 10}, 20);
     g.Mesh = &blade;

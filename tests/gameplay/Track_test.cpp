@@ -11,10 +11,10 @@
 #include "gameplay/Player_Modifier.h"
 #include "gameplay_fixture.h"
 #include "levels/LevelController.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/physics/SphereCollider.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/physics/BoxVolume.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/SphereVolume.h"
+#include "platform/render/MeshDrawer.h"
 #include "screens/ZorazProgressBar.h"
 
 namespace {
@@ -24,8 +24,8 @@ using engine::Vec3;
 struct Track : gameplaytest::World {
     Player* player = nullptr;
     Bubbles* cloud = nullptr;
-    engine::SphereCollider* bodyCollider = nullptr;  // tagged "Player"
-    engine::SphereCollider* stranger = nullptr;      // any other collider
+    engine::SphereVolume* bodyCollider = nullptr;  // tagged "Player"
+    engine::SphereVolume* stranger = nullptr;      // any other collider
 
     void SetUp() override {
         World::SetUp();
@@ -35,16 +35,16 @@ struct Track : gameplaytest::World {
         player->Speed = 1;
         player->FoamIns.path = writeTemplate(
             "drop_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".template.json",
-            R"({"root": {"name": "Drop", "components": [{"type": "Rigidbody", "fields": {"useGravity": false}}]}})");
+            R"({"root": {"name": "Drop", "components": [{"type": "PhysicsBody", "fields": {"useGravity": false}}]}})");
         auto& body = make("Body", &po);
         body.setTag("Player");
-        bodyCollider = &body.addComponent<engine::SphereCollider>();
-        stranger = &make("Stranger").addComponent<engine::SphereCollider>();
+        bodyCollider = &body.addComponent<engine::SphereVolume>();
+        stranger = &make("Stranger").addComponent<engine::SphereVolume>();
         cloud = &make("Cloud").addComponent<Bubbles>();
     }
     int drops() const {
         int n = 0;
-        for (auto* r : world->findAll<engine::Rigidbody>()) n += r->object().name() == "Drop";
+        for (auto* r : world->findAll<engine::PhysicsBody>()) n += r->object().name() == "Drop";
         return n;
     }
 };
@@ -68,7 +68,7 @@ TEST_F(Track, DirtIsCleanedOnlyByThePlayerWhileTheCloudCanClean) {
         dirt.onTriggerEnter(c.byPlayer ? static_cast<engine::Collider&>(*bodyCollider) : *stranger);
         EXPECT_EQ(dirt.IsCleaning(), c.cleaned);
         frames(31);
-        EXPECT_EQ(d.activeSelf(), !c.cleaned);
+        EXPECT_EQ(d.ownActive(), !c.cleaned);
         cloud->IsFoamsAlive = true;
     }
 }
@@ -90,7 +90,7 @@ TEST_F(Track, DirtLeftByADeflatedCloudIsCleanedOnTheNextTouchAndATouchWhileShrin
     frame();
     EXPECT_LT(d.transform().localScale().x, shrunk) << "the second touch must not start over from full size";
     frames(25);
-    EXPECT_FALSE(d.activeSelf()) << "gone half a second after the first touch";
+    EXPECT_FALSE(d.ownActive()) << "gone half a second after the first touch";
 }
 
 // ---- Gates -----------------------------------------------------------------------------------
@@ -101,7 +101,7 @@ struct GateSetup {
     std::vector<Player_Modifier*> mods;
 };
 
-GateSetup makeGate(Track& t, int points, int modifiers, engine::AnimationCurve curve) {
+GateSetup makeGate(Track& t, int points, int modifiers, engine::ValueCurve curve) {
     GateSetup g;
     auto& go = t.make("Gate");
     g.gate = &go.addComponent<Gate>();
@@ -120,7 +120,7 @@ GateSetup makeGate(Track& t, int points, int modifiers, engine::AnimationCurve c
 }
 
 TEST_F(Track, AGateFiresForAnyColliderOnceAndItsCurveSetsTheSpeed) {
-    GateSetup g = makeGate(*this, 0, 0, engine::AnimationCurve::Linear(0, 1, 1, 1.2f));
+    GateSetup g = makeGate(*this, 0, 0, engine::ValueCurve::Linear(0, 1, 1, 1.2f));
     frame();
     g.gate->onTriggerEnter(*stranger);
     EXPECT_TRUE(g.gate->IsEntered());
@@ -128,14 +128,14 @@ TEST_F(Track, AGateFiresForAnyColliderOnceAndItsCurveSetsTheSpeed) {
     frames(125);
     EXPECT_NEAR(player->Speed, 1.2f, 1e-5f);
     // A second gate starts from the speed the first one left.
-    GateSetup g2 = makeGate(*this, 0, 0, engine::AnimationCurve::Linear(0, 1, 1, 0.5f));
+    GateSetup g2 = makeGate(*this, 0, 0, engine::ValueCurve::Linear(0, 1, 1, 0.5f));
     g2.gate->onTriggerEnter(*bodyCollider);
     frames(125);
     EXPECT_NEAR(player->Speed, 0.6f, 1e-5f);
 }
 
 TEST_F(Track, ThreeSpawnPointsGiveFoamEveryTwoFramesThenTheModifiersAttachAndSlide) {
-    GateSetup g = makeGate(*this, 3, 2, engine::AnimationCurve::Constant(0, 1, 1));
+    GateSetup g = makeGate(*this, 3, 2, engine::ValueCurve::Constant(0, 1, 1));
     g.points[2]->transform().setPosition({0.5f, 1, 2});
     g.mods[1]->X_Direction = -1;
     frame();
@@ -161,22 +161,22 @@ TEST_F(Track, ThreeSpawnPointsGiveFoamEveryTwoFramesThenTheModifiersAttachAndSli
 }
 
 TEST_F(Track, AGateFadesItsOwnMaterialCopiesThenDisappears) {
-    GateSetup g = makeGate(*this, 0, 0, engine::AnimationCurve::Constant(0, 1, 1));
+    GateSetup g = makeGate(*this, 0, 0, engine::ValueCurve::Constant(0, 1, 1));
     engine::Material alpha("Transparent");
     alpha.SetColor("_Color", {1, 0, 0, 1});
     g.gate->AlphaMaterial.ptr = &alpha;
     auto& post = make("Post", &g.gate->object());
-    auto& r1 = post.addComponent<engine::MeshRenderer>();
-    auto& r2 = g.gate->object().addComponent<engine::MeshRenderer>();
+    auto& r1 = post.addComponent<engine::MeshDrawer>();
+    auto& r2 = g.gate->object().addComponent<engine::MeshDrawer>();
     auto& effect = make("Effect", &g.gate->object());
     effect.setActive(false);
     g.gate->Effects.emplace_back(&effect);
     frame();
     g.gate->onTriggerEnter(*bodyCollider);
     frames(89);
-    EXPECT_FALSE(effect.activeSelf());
+    EXPECT_FALSE(effect.ownActive());
     frames(2);
-    EXPECT_TRUE(effect.activeSelf());
+    EXPECT_TRUE(effect.ownActive());
     frames(10);
     ASSERT_TRUE(r1.hasOwnMaterial());
     ASSERT_TRUE(r2.hasOwnMaterial());
@@ -186,16 +186,16 @@ TEST_F(Track, AGateFadesItsOwnMaterialCopiesThenDisappears) {
     EXPECT_GT(a, 0.0f);
     EXPECT_EQ(alpha.GetColor("_Color").a, 1.0f) << "the shared material is left alone";
     frames(40);
-    EXPECT_FALSE(g.gate->object().activeSelf());
+    EXPECT_FALSE(g.gate->object().ownActive());
 }
 
 TEST_F(Track, ABodyMovedByPhysicsThroughAGateTriggersIt) {
-    GateSetup g = makeGate(*this, 0, 0, engine::AnimationCurve::Constant(0, 1, 1));
+    GateSetup g = makeGate(*this, 0, 0, engine::ValueCurve::Constant(0, 1, 1));
     g.gate->object().transform().setPosition({0, 0, 5});
-    auto& box = g.gate->object().addComponent<engine::BoxCollider>();
+    auto& box = g.gate->object().addComponent<engine::BoxVolume>();
     box.isTrigger = true;
     box.size = {3, 3, 0.5f};
-    auto& rb = player->object().addComponent<engine::Rigidbody>();
+    auto& rb = player->object().addComponent<engine::PhysicsBody>();
     rb.isKinematic = true;
     player->StartLevel();  // one unit per frame along z
     frames(3);
@@ -298,7 +298,7 @@ TEST_F(Level, TheFinishIsReportedWonFiveSecondsAfterTheFirstCrossingOnly) {
     finish->onTriggerEnter(*bodyCollider);
     const double crossed = world->time().time;
     EXPECT_FALSE(player->IsGoing());
-    EXPECT_TRUE(tutor->activeSelf());
+    EXPECT_TRUE(tutor->ownActive());
     frames(60);
     finish->onTriggerEnter(*bodyCollider);  // a second crossing does nothing
     while (model.State == Models::GameState::Game && world->time().time < crossed + 10) frame();
@@ -308,7 +308,7 @@ TEST_F(Level, TheFinishIsReportedWonFiveSecondsAfterTheFirstCrossingOnly) {
     EXPECT_EQ(model.State, Models::GameState::LevelCompleted);
     EXPECT_EQ(model.LevelMoney, 500);
     EXPECT_EQ(model.Money, 500);
-    EXPECT_FALSE(tutor->activeSelf());
+    EXPECT_FALSE(tutor->ownActive());
     frames(400);
     EXPECT_EQ(model.LevelMoney, 500) << "the second crossing started no second report";
 }

@@ -108,11 +108,11 @@ TEST_F(ProgressBar, LevelNumbersFollowTheModel) {
 
 TEST_F(ProgressBar, TutorIsTheHintObjectInsideTheBar) {
     ASSERT_TRUE(bar->Tutor);
-    EXPECT_FALSE(bar->Tutor->activeSelf());
+    EXPECT_FALSE(bar->Tutor->ownActive());
     bar->Tutor->setActive(true);
-    EXPECT_TRUE(bar->Tutor->activeInHierarchy());
+    EXPECT_TRUE(bar->Tutor->activeInTree());
     controller()->WinLevel_Cmd();
-    EXPECT_FALSE(bar->Tutor->activeInHierarchy());  // hidden with the bar
+    EXPECT_FALSE(bar->Tutor->activeInTree());  // hidden with the bar
 }
 
 struct WorldBar : screenstest::BootFixture {

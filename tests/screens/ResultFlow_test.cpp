@@ -84,7 +84,7 @@ TEST_F(ResultFlow, ACompletedItemLeadsToTheUnlockScreenAndTheClaimSelectsIt) {
     auto* victory = screen<VictoryView>();
     EXPECT_EQ(victory->UnlockText->getText(), "90%");
     EXPECT_EQ(item->UnlockProgress, 100);
-    EXPECT_TRUE(victory->UnlockFx->activeSelf());  // at once, not after the tween
+    EXPECT_TRUE(victory->UnlockFx->ownActive());  // at once, not after the tween
     frames(60);                                      // the 1 s delay
     frames(70);                                      // the 1 s run
     EXPECT_EQ(victory->UnlockText->getText(), "100%");

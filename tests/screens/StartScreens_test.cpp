@@ -26,13 +26,13 @@ struct StartScreens : screenstest::BootFixture {
 
 TEST_F(StartScreens, ShopButtonOnlyAfterTheFirstLevel) {
     auto& shop = screen<Views::StartView>()->ShopButton->object();
-    EXPECT_FALSE(shop.activeInHierarchy());  // Level 0
+    EXPECT_FALSE(shop.activeInTree());  // Level 0
     model()->Level = 1;
     model()->StartMenu();
-    EXPECT_TRUE(shop.activeInHierarchy());
+    EXPECT_TRUE(shop.activeInTree());
     model()->Level = 0;
     model()->StartMenu();
-    EXPECT_FALSE(shop.activeInHierarchy());
+    EXPECT_FALSE(shop.activeInTree());
 }
 
 TEST_F(StartScreens, APressOnTheShopButtonGoesToTheButtonNotToTheStartArea) {

@@ -166,10 +166,10 @@ TEST_F(Screens, ShowAndHideRunTheirHooksEveryTimeButTraceOnlyChanges) {
     // and picks up a level change made in between.
     auto* start = screen<Views::StartView>();
     auto& shop = start->ShopButton->object();
-    EXPECT_FALSE(shop.activeSelf());
+    EXPECT_FALSE(shop.ownActive());
     model()->Level = 1;
     model()->StartMenu();
-    EXPECT_TRUE(shop.activeSelf());
+    EXPECT_TRUE(shop.ownActive());
 }
 
 TEST_F(Screens, VisibilityNeedsEveryParentActive) {
@@ -179,7 +179,7 @@ TEST_F(Screens, VisibilityNeedsEveryParentActive) {
     auto& v = addScreen<CountingView>("Counting", false, &outer.transform());
     EXPECT_TRUE(v.IsVisible());
     outer.setActive(false);
-    EXPECT_TRUE(v.View->activeSelf());
+    EXPECT_TRUE(v.View->ownActive());
     EXPECT_FALSE(v.IsVisible());
     // Shown while the parent is off: the View's own flag is set, the screen still unseen.
     v.Show();
@@ -201,7 +201,7 @@ TEST_F(Screens, HideAllViewsLeavesScreensOnInactiveObjectsAlone) {
     world->findFirst<Kernel::ZorazUI>()->HideAllViews();
     EXPECT_FALSE(start->IsVisible());
     EXPECT_FALSE(live.IsVisible());
-    EXPECT_TRUE(parked.View->activeSelf());
+    EXPECT_TRUE(parked.View->ownActive());
     EXPECT_EQ(parked.hides, 0);
 }
 

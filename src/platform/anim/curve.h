@@ -9,35 +9,35 @@
 
 namespace engine {
 
-struct Keyframe {
-    ENGINE_REFLECT(Keyframe)
+struct CurveKey {
+    ENGINE_REFLECT(CurveKey)
 public:
     float time = 0;
     float value = 0;
     float inTangent = 0;   // slope arriving at the key
     float outTangent = 0;  // slope leaving the key; infinite: hold the value until the next key
-    bool operator==(const Keyframe&) const = default;
+    bool operator==(const CurveKey&) const = default;
 };
 
-struct AnimationCurve {
-    ENGINE_REFLECT(AnimationCurve)
+struct ValueCurve {
+    ENGINE_REFLECT(ValueCurve)
 public:
-    std::vector<Keyframe> keys;
+    std::vector<CurveKey> keys;
 
-    AnimationCurve() = default;
-    explicit AnimationCurve(std::vector<Keyframe> k) : keys(std::move(k)) { sortKeys(); }
+    ValueCurve() = default;
+    explicit ValueCurve(std::vector<CurveKey> k) : keys(std::move(k)) { sortKeys(); }
 
     // 0 for an empty curve.
     float Evaluate(float t) const;
     void AddKey(float time, float value);
     void sortKeys();
     int length() const { return static_cast<int>(keys.size()); }
-    bool operator==(const AnimationCurve&) const = default;
+    bool operator==(const ValueCurve&) const = default;
 
-    static AnimationCurve Linear(float t0, float v0, float t1, float v1);
-    static AnimationCurve Constant(float t0, float t1, float value);
+    static ValueCurve Linear(float t0, float v0, float t1, float v1);
+    static ValueCurve Constant(float t0, float t1, float value);
     // Flat tangents at both ends: slow in, slow out.
-    static AnimationCurve EaseInOut(float t0, float v0, float t1, float v1);
+    static ValueCurve EaseInOut(float t0, float v0, float t1, float v1);
 };
 
 } // namespace engine

@@ -23,8 +23,8 @@ void Component::setEnabled(bool on) {
     object_->world().componentEnabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyRequested_ && object_->activeInHierarchy();
+bool Component::isLive() const {
+    return enabled_ && !destroyRequested_ && object_->activeInTree();
 }
 
 RoutineId Component::startRoutine(Routine routine) { return world().startRoutine(*this, std::move(routine)); }

@@ -44,7 +44,7 @@ public:
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
-    bool isActiveAndEnabled() const;
+    bool isLive() const;
     // Destroy requested or done: such a component counts as none.
     bool isDestroyed() const { return destroyRequested_; }
 
@@ -66,8 +66,8 @@ public:
     // The base versions of the three per-frame hooks only note that the type does not use them,
     // so the frame loop skips it from then on. Overrides must not call them.
     virtual void onUpdate() { unusedHooks_ |= kUpdateHook; }
-    virtual void onFixedUpdate() { unusedHooks_ |= kFixedHook; }
-    virtual void onLateUpdate() { unusedHooks_ |= kLateHook; }
+    virtual void onFixedStep() { unusedHooks_ |= kFixedHook; }
+    virtual void onLateFrame() { unusedHooks_ |= kLateHook; }
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerExit(Collider&) {}
     virtual void onPointerDown(const PointerEvent&) {}

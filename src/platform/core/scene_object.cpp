@@ -26,18 +26,18 @@ std::string SceneObject::path() const {
 }
 
 void SceneObject::setActive(bool active) {
-    if (activeSelf_ == active) return;
-    activeSelf_ = active;
+    if (ownActive_ == active) return;
+    ownActive_ = active;
     const Transform* parent = transform_.parent();
-    refreshActive(parent ? parent->object().activeInHierarchy() : true);
+    refreshActive(parent ? parent->object().activeInTree() : true);
 }
 
 void SceneObject::refreshActive(bool parentActive) {
-    bool now = parentActive && activeSelf_;
-    if (now == activeInHierarchy_) {
+    bool now = parentActive && ownActive_;
+    if (now == activeInTree_) {
         return;
     }
-    activeInHierarchy_ = now;
+    activeInTree_ = now;
     if (destroyRequested_) return;
     if (now) {
         world_.objectActivated(*this);
@@ -46,7 +46,7 @@ void SceneObject::refreshActive(bool parentActive) {
     }
     // Hooks may re-parent or destroy children: work on a copy.
     std::vector<Transform*> kids = transform_.children_;
-    for (Transform* c : kids) c->object().refreshActive(activeInHierarchy_);
+    for (Transform* c : kids) c->object().refreshActive(activeInTree_);
 }
 
 Component& SceneObject::attach(std::unique_ptr<Component> c) {

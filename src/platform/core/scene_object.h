@@ -28,12 +28,12 @@ public:
     void setName(std::string n) { name_ = std::move(n); }
     const std::string& tag() const { return tag_; }
     void setTag(std::string t) { tag_ = std::move(t); }
-    bool compareTag(std::string_view t) const { return tag_ == t; }
+    bool hasTag(std::string_view t) const { return tag_ == t; }
     // Slash-separated names from the root ("Canvas/StartView/Button").
     std::string path() const;
 
-    bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const { return activeInHierarchy_; }
+    bool ownActive() const { return ownActive_; }
+    bool activeInTree() const { return activeInTree_; }
     void setActive(bool active);
 
     Transform& transform() { return transform_; }
@@ -71,7 +71,7 @@ public:
     // Depth first, this object first; inactive objects are skipped unless asked for.
     template <typename T>
     T* getComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (!includeInactive && !activeInTree_) return nullptr;
         if (T* t = getComponent<T>()) return t;
         for (Transform* ch : transform_.children())
             if (T* t = ch->object().getComponentInChildren<T>(includeInactive)) return t;
@@ -79,7 +79,7 @@ public:
     }
     template <typename T>
     void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy_) return;
+        if (!includeInactive && !activeInTree_) return;
         for (T* t : getComponents<T>()) out.push_back(t);
         for (Transform* ch : transform_.children()) ch->object().getComponentsInChildren<T>(out, includeInactive);
     }
@@ -105,8 +105,8 @@ private:
     unsigned long long id_;
     std::string name_;
     std::string tag_ = "Untagged";
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
+    bool ownActive_ = true;
+    bool activeInTree_ = true;
     bool destroyRequested_ = false;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -33,8 +33,8 @@ Quat Transform::rotation() const {
     return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
 
-Vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+Vec3 Transform::worldScale() const {
+    return parent_ ? parent_->worldScale() * localScale_ : localScale_;
 }
 
 void Transform::setPosition(const Vec3& p) {
@@ -57,12 +57,12 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
     if (parent == this || (parent && parent->isChildOf(this))) return;  // would make a cycle
     Vec3 wp = position();
     Quat wr = rotation();
-    Vec3 ws = lossyScale();
+    Vec3 ws = worldScale();
     detachFromParent();
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
     if (keepWorldPose) {
-        Vec3 ps = parent ? parent->lossyScale() : Vec3(1);
+        Vec3 ps = parent ? parent->worldScale() : Vec3(1);
         localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
         invalidate();
         setRotation(wr);
@@ -71,7 +71,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
         invalidate();
     }
     if (parent && parent->object().scene() != owner_.scene()) owner_.world().moveToScene(owner_, parent->object().scene());
-    owner_.refreshActive(parent ? parent->object().activeInHierarchy() : true);
+    owner_.refreshActive(parent ? parent->object().activeInTree() : true);
 }
 
 int Transform::siblingIndex() const {

@@ -46,7 +46,7 @@ public:
     // World pose.
     Vec3 position() const;
     Quat rotation() const;
-    Vec3 lossyScale() const;
+    Vec3 worldScale() const;
     Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
     void setPosition(const Vec3& p);
     void setRotation(const Quat& q);

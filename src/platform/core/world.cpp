@@ -74,23 +74,23 @@ void World::logHookError(Component& c, const char* hook, const char* what) {
 void World::step(float dt) {
     g_current = this;
     time_.frameCount += 1;
-    time_.unscaledDeltaTime = dt;
-    float capped = std::min(dt, time_.maximumDeltaTime);
-    time_.deltaTime = capped * time_.timeScale;
+    time_.realFrameTime = dt;
+    float capped = std::min(dt, time_.longestFrameTime);
+    time_.frameTime = capped * time_.timeScale;
     time_.unscaledTime += dt;
-    time_.time += time_.deltaTime;
+    time_.time += time_.frameTime;
 
     // 1
     for (System* s : systems_) s->pollInput(*this);
 
     // 2
-    fixedAccumulator_ += time_.deltaTime;
+    fixedAccumulator_ += time_.frameTime;
     int guard = 0;
-    while (fixedAccumulator_ + 1e-9 >= time_.fixedDeltaTime && guard++ < 100) {
-        fixedAccumulator_ -= time_.fixedDeltaTime;
-        time_.fixedTime += time_.fixedDeltaTime;
-        for (System* s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
-        runUpdates(&Component::onFixedUpdate, "onFixedUpdate", Component::kFixedHook);
+    while (fixedAccumulator_ + 1e-9 >= time_.fixedStepTime && guard++ < 100) {
+        fixedAccumulator_ -= time_.fixedStepTime;
+        time_.fixedTime += time_.fixedStepTime;
+        for (System* s : systems_) s->fixedStep(*this, time_.fixedStepTime);
+        runUpdates(&Component::onFixedStep, "onFixedStep", Component::kFixedHook);
     }
 
     // 3, 4
@@ -103,8 +103,8 @@ void World::step(float dt) {
     resumeTasks(WaitKind::Operation);
 
     // 7, 8, 9
-    for (System* s : systems_) s->tweenStep(*this, time_.deltaTime);
-    runUpdates(&Component::onLateUpdate, "onLateUpdate", Component::kLateHook);
+    for (System* s : systems_) s->tweenStep(*this, time_.frameTime);
+    runUpdates(&Component::onLateFrame, "onLateFrame", Component::kLateHook);
     for (System* s : systems_) s->render(*this);
 
     // 10
@@ -134,7 +134,7 @@ SceneObject& World::createObjectIn(Scene& scene, std::string name, Transform* pa
     if (parent) {
         ref.transform_.parent_ = parent;
         parent->children_.push_back(&ref.transform_);
-        ref.activeInHierarchy_ = parent->object().activeInHierarchy();
+        ref.activeInTree_ = parent->object().activeInTree();
     }
     return ref;
 }
@@ -146,7 +146,7 @@ void World::componentAttached(Component& c) {
         builtComponents_.push_back(&c);
         return;
     }
-    if (c.object().activeInHierarchy()) wake(c);
+    if (c.object().activeInTree()) wake(c);
 }
 
 void World::beginBuild() { ++buildDepth_; }
@@ -162,7 +162,7 @@ void World::endBuild() {
     for (size_t i = 0; i < built.size(); ++i) {
         if (lives[i].expired()) continue;
         Component* c = built[i];
-        if (!c->isDestroyed() && c->object().activeInHierarchy()) wake(*c);
+        if (!c->isDestroyed() && c->object().activeInTree()) wake(*c);
     }
 }
 
@@ -176,7 +176,7 @@ void World::wake(Component& c) {
         safeCall(c, "onCreate", [&] { c.onCreate(); });
         if (life.expired()) return;
     }
-    if (c.enabled_ && !c.enabledCalled_ && c.object().activeInHierarchy() && !c.isDestroyed()) {
+    if (c.enabled_ && !c.enabledCalled_ && c.object().activeInTree() && !c.isDestroyed()) {
         c.enabledCalled_ = true;
         safeCall(c, "onEnable", [&] { c.onEnable(); });
     }
@@ -202,7 +202,7 @@ void World::objectDeactivated(SceneObject& o) {
 }
 
 void World::componentEnabledChanged(Component& c) {
-    if (!c.created_ || !c.object().activeInHierarchy() || c.isDestroyed()) return;
+    if (!c.created_ || !c.object().activeInTree() || c.isDestroyed()) return;
     if (c.enabled_ && !c.enabledCalled_) {
         c.enabledCalled_ = true;
         safeCall(c, "onEnable", [&] { c.onEnable(); });
@@ -238,7 +238,7 @@ void World::runStarts() {
         if (lives[i].expired()) continue;
         Component* c = starting[i];
         if (c->started_ || c->isDestroyed()) continue;
-        if (!c->isActiveAndEnabled()) {
+        if (!c->isLive()) {
             pendingStart_.push_back(c);  // starts when it is first active and enabled
             continue;
         }
@@ -374,7 +374,7 @@ void World::processDestroys() {
 
 RoutineId World::startRoutine(Component& owner, Routine routine) {
     if (!routine.valid()) return 0;
-    if (owner.isDestroyed() || !owner.object().activeInHierarchy()) {
+    if (owner.isDestroyed() || !owner.object().activeInTree()) {
         logf(LogLevel::Error, "routine not started: the object '", owner.object().name(), "' of ", owner.typeName(),
              " is inactive");
         return 0;
@@ -630,7 +630,7 @@ void World::forEachComponent(bool includeInactive, const std::function<bool(Comp
     auto scan = [&](const Scene& s) {
         for (auto& o : s.objects_) {
             if (o->destroyRequested_) continue;
-            if (!includeInactive && !o->activeInHierarchy_) continue;
+            if (!includeInactive && !o->activeInTree_) continue;
             for (auto& c : o->components_)
                 if (!c->destroyRequested_ && !visit(c.get())) return false;
         }
@@ -643,9 +643,9 @@ void World::forEachComponent(bool includeInactive, const std::function<bool(Comp
 SceneObject* World::findObject(std::string_view name) const {
     for (auto& s : scenes_)
         for (auto& o : s->objects_)
-            if (!o->destroyRequested_ && o->activeInHierarchy_ && o->name() == name) return o.get();
+            if (!o->destroyRequested_ && o->activeInTree_ && o->name() == name) return o.get();
     for (auto& o : persistent_->objects_)
-        if (!o->destroyRequested_ && o->activeInHierarchy_ && o->name() == name) return o.get();
+        if (!o->destroyRequested_ && o->activeInTree_ && o->name() == name) return o.get();
     return nullptr;
 }
 

@@ -610,7 +610,7 @@ bool GlRenderer::renderCubeMap(World&, const Camera& camera, CubeMap& target) {
         cubeDepthSize_ = target.size;
     }
     const RenderGlobals& g = RenderGlobals::instance();
-    const Material* sky = camera.clearFlags == CameraClear::Sky ? g.skyMaterial : nullptr;
+    const Material* sky = camera.clearMode == CameraClear::Sky ? g.skyMaterial : nullptr;
     Vec3 eye = camera.transform().position();
     Mat4 proj = glm::perspectiveLH_NO(90.0f * kDeg2Rad, 1.0f, std::max(camera.nearClip, 1e-3f),
                                       std::max(camera.farClip, camera.nearClip * 2 + 1e-3f));

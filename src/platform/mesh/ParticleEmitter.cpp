@@ -103,6 +103,6 @@ void ParticleEmitter::onEnable() {
     if (playOnAwake && !playing_) Play();
 }
 
-void ParticleEmitter::onUpdate() { simulate(world().time().deltaTime); }
+void ParticleEmitter::onUpdate() { simulate(world().time().frameTime); }
 
 } // namespace engine

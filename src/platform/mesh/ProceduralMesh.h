@@ -1,5 +1,5 @@
 #pragma once
-// Fills the object's MeshFilter with a mesh built in code from a few numbers, so scene data can
+// Fills the object's MeshSlot with a mesh built in code from a few numbers, so scene data can
 // place bodies, rings, bubbles and props without mesh files. Objects asking for the same shape
 // with the same numbers share one mesh (meshes built here are never changed afterwards; a
 // deformable mesh works on its own copy).
@@ -34,7 +34,7 @@ public:
     float bend = 0.1f;
     Vec3 size{1, 1, 1};
 
-    // Builds (or takes from the cache) the mesh and puts it into the MeshFilter (added when
+    // Builds (or takes from the cache) the mesh and puts it into the MeshSlot (added when
     // missing). Runs on creation; false (logged with the object's path) for an unknown shape.
     bool Build();
     void onCreate() override;

@@ -274,7 +274,7 @@ void computeNormals(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx
     }
 }
 
-void MeshFilter::reflect(TypeBuilder<MeshFilter>& t) { t.property("vertexCount", &MeshFilter::vertexCount); }
+void MeshSlot::reflect(TypeBuilder<MeshSlot>& t) { t.property("vertexCount", &MeshSlot::vertexCount); }
 
 void Deformable::reflect(TypeBuilder<Deformable>& t) {
     t.field("deformers", &Deformable::deformers);
@@ -288,7 +288,7 @@ void Deformable::AddDeformer(Deformer* d) {
     deformers.emplace_back(d);
 }
 
-bool Deformable::setUp(MeshFilter& filter) {
+bool Deformable::setUp(MeshSlot& filter) {
     if (!filter.sharedMesh) return false;
     if (filter.sharedMesh != output_) {
         // A new mesh in the filter: it becomes the original, and the filter gets our output.
@@ -311,7 +311,7 @@ bool Deformable::setUp(MeshFilter& filter) {
 }
 
 void Deformable::Deform() {
-    MeshFilter* filter = getComponent<MeshFilter>();
+    MeshSlot* filter = getComponent<MeshSlot>();
     if (!filter || !setUp(*filter)) return;
     const std::vector<Vec3>& src = original_->vertices;
     std::copy(src.begin(), src.end(), work_.begin());
@@ -324,7 +324,7 @@ void Deformable::Deform() {
     Mat4 worldToMesh = glm::inverse(meshToWorld);
     for (auto& ref : deformers) {
         Deformer* d = ref.get();
-        if (!d || !d->isActiveAndEnabled()) continue;
+        if (!d || !d->isLive()) continue;
         const Mat4& dToWorld = d->transform().localToWorld();
         if (degenerate(dToWorld)) continue;
         Mat4 toLocal = glm::inverse(dToWorld) * meshToWorld;
@@ -337,11 +337,11 @@ void Deformable::Deform() {
     // work_ now holds last frame's output, same size: refilled from the original next pass.
 }
 
-void Deformable::onLateUpdate() { Deform(); }
+void Deformable::onLateFrame() { Deform(); }
 
 void registerMeshTypes() {
     Registry& r = Registry::instance();
-    r.add<MeshFilter>();
+    r.add<MeshSlot>();
     r.add<Deformer>();
     r.add<SpherifyDeformer>();
     r.add<TwistDeformer>();

@@ -6,7 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/mesh/MeshFilter.h"
+#include "platform/mesh/MeshSlot.h"
 #include "platform/mesh/procedural.h"
 
 namespace engine {
@@ -51,8 +51,8 @@ bool ProceduralMesh::Build() {
              "' (body, capsule, sphere, torus, blob, box, plane, grassBlade)");
         return false;
     }
-    MeshFilter* f = getComponent<MeshFilter>();
-    if (!f) f = &object().addComponent<MeshFilter>();
+    MeshSlot* f = getComponent<MeshSlot>();
+    if (!f) f = &object().addComponent<MeshSlot>();
     f->sharedMesh = std::move(mesh);
     return true;
 }

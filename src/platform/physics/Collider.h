@@ -16,11 +16,11 @@
 
 namespace engine {
 
-class Rigidbody;
+class PhysicsBody;
 
 // Surface response of a collider; two touching colliders use the mean of their values.
-struct PhysicsMaterial {
-    ENGINE_REFLECT(PhysicsMaterial)
+struct SurfaceMaterial {
+    ENGINE_REFLECT(SurfaceMaterial)
 public:
     float restitution = 0.0f;  // 0: no bounce, 1: fully elastic
     float friction = 0.6f;     // Coulomb coefficient against sliding
@@ -49,10 +49,10 @@ public:
     Collider();
     bool isTrigger = false;
     Vec3 center{0, 0, 0};  // in the object's local space
-    PhysicsMaterial material;
+    SurfaceMaterial material;
 
     // The body this collider belongs to (on its object or an ancestor), or null when static.
-    Rigidbody* attachedRigidbody() const;
+    PhysicsBody* attachedPhysicsBody() const;
     // World bounds as of the last physics step or query.
     Vec3 boundsMin() const { return shape_.aabbMin; }
     Vec3 boundsMax() const { return shape_.aabbMax; }

@@ -14,7 +14,7 @@ constexpr float kSweepMargin = 0.05f;    // broad-phase slack, also finds near s
 constexpr float kSupportMargin = 0.02f;  // a contact this close still holds a sleeping body
 constexpr float kSlop = 0.001f;          // penetration left in place, keeps contacts steady
 
-PhysicsMaterial mix(const PhysicsMaterial& a, const PhysicsMaterial& b) {
+SurfaceMaterial mix(const SurfaceMaterial& a, const SurfaceMaterial& b) {
     return {(a.restitution + b.restitution) * 0.5f, (a.friction + b.friction) * 0.5f};
 }
 
@@ -36,7 +36,7 @@ void PhysicsSystem::gather(World& world) {
         allBodies_.clear();
         world.forEachComponent(true, [&](Component* c) {
             if (auto* col = dynamic_cast<Collider*>(c)) allColliders_.push_back(col);
-            else if (auto* b = dynamic_cast<Rigidbody*>(c)) allBodies_.push_back(b);
+            else if (auto* b = dynamic_cast<PhysicsBody*>(c)) allBodies_.push_back(b);
             return true;
         });
         knownWorld_ = &world;
@@ -45,17 +45,17 @@ void PhysicsSystem::gather(World& world) {
     entries_.clear();
     bodies_.clear();
     for (Collider* col : allColliders_) {
-        if (!col->isActiveAndEnabled()) continue;
-        Rigidbody* b = col->attachedRigidbody();
-        if (b && !b->isActiveAndEnabled()) b = nullptr;
+        if (!col->isLive()) continue;
+        PhysicsBody* b = col->attachedPhysicsBody();
+        if (b && !b->isLive()) b = nullptr;
         entries_.push_back({col, b, b && !b->isKinematic});
     }
-    for (Rigidbody* b : allBodies_)
-        if (b->isActiveAndEnabled()) bodies_.push_back(b);
+    for (PhysicsBody* b : allBodies_)
+        if (b->isLive()) bodies_.push_back(b);
 }
 
 void PhysicsSystem::integrate(float dt) {
-    for (Rigidbody* b : bodies_) {
+    for (PhysicsBody* b : bodies_) {
         Transform& t = b->transform();
         if (b->isKinematic) {
             if (b->hasMove_) {
@@ -111,7 +111,7 @@ void PhysicsSystem::solveContacts(float dt) {
     });
 
     Vec3 up = glm::length(gravity) > 1e-6f ? -glm::normalize(gravity) : Vec3(0, 1, 0);
-    auto bodyIndex = [&](Rigidbody* b) {
+    auto bodyIndex = [&](PhysicsBody* b) {
         return static_cast<size_t>(std::find(bodies_.begin(), bodies_.end(), b) - bodies_.begin());
     };
     supported_.assign(bodies_.size(), 0);
@@ -179,7 +179,7 @@ void PhysicsSystem::solveContacts(float dt) {
                 B->c->shape_.translate(-nrm * (push * wb));
             }
             if (vn < 0) {
-                PhysicsMaterial m = mix(A->c->material, B->c->material);
+                SurfaceMaterial m = mix(A->c->material, B->c->material);
                 float e = -vn < bounceThreshold ? 0.0f : m.restitution;
                 float ia = sa ? 0.0f : 1.0f / ma, ib = sb ? 0.0f : 1.0f / mb;
                 if (ia + ib > 0) {
@@ -192,7 +192,7 @@ void PhysicsSystem::solveContacts(float dt) {
         }
         // One dynamic body against a static or kinematic collider: push the dynamic one out.
         if (!A->dynamic) std::swap(A, B);
-        Rigidbody* body = A->body;
+        PhysicsBody* body = A->body;
         physics::Contact ct = physics::contact(A->c->shape_, B->c->shape_);
         if (ct.depth > -kSupportMargin && glm::dot(ct.normal, up) > 0.5f) supported_[bodyIndex(body)] = 1;
         if (ct.depth <= 0 || body->sleeping_) continue;
@@ -202,7 +202,7 @@ void PhysicsSystem::solveContacts(float dt) {
         Vec3 relV = body->velocity - (B->body ? B->body->velocity : Vec3(0));
         float vn = glm::dot(relV, ct.normal);
         if (vn >= 0) continue;
-        PhysicsMaterial m = mix(A->c->material, B->c->material);
+        SurfaceMaterial m = mix(A->c->material, B->c->material);
         float e = -vn < bounceThreshold ? 0.0f : m.restitution;
         float dvn = -(1 + e) * vn;
         body->velocity += ct.normal * dvn;
@@ -219,7 +219,7 @@ void PhysicsSystem::solveContacts(float dt) {
 
     // Sleep: a supported body that stays slow for a while stops; losing support wakes it.
     for (size_t i = 0; i < bodies_.size(); ++i) {
-        Rigidbody* b = bodies_[i];
+        PhysicsBody* b = bodies_[i];
         if (b->isKinematic) continue;
         if (b->sleeping_) {
             if (!supported_[i]) b->wakeUp();
@@ -241,10 +241,10 @@ void PhysicsSystem::deliver(Collider& self, Collider& other, bool enter, const s
         for (auto& c : o.components()) targets.emplace_back(c.get(), c->lifeToken());
     };
     collect(self.object());
-    Rigidbody* body = self.attachedRigidbody();
+    PhysicsBody* body = self.attachedPhysicsBody();
     if (body && &body->object() != &self.object()) collect(body->object());
     for (auto& [c, life] : targets) {
-        if (life.expired() || !c->isActiveAndEnabled()) continue;
+        if (life.expired() || !c->isLive()) continue;
         if (enter) world_->safeCall(*c, "onTriggerEnter", [&] { c->onTriggerEnter(other); });
         else world_->safeCall(*c, "onTriggerExit", [&] { c->onTriggerExit(other); });
     }
@@ -286,7 +286,7 @@ void PhysicsSystem::updateTriggers() {
     for (const Now& x : now) {
         if (pairs_.count(x.key)) continue;
         // A callback earlier in this pass may have switched one side off.
-        if (!x.a->isActiveAndEnabled() || !x.b->isActiveAndEnabled()) continue;
+        if (!x.a->isLive() || !x.b->isLive()) continue;
         Pair p{x.a, x.b, x.a->lifeToken(), x.b->lifeToken()};
         pairs_.emplace(x.key, p);
         deliver(*x.a, *x.b, true, p.lifeA);
@@ -320,7 +320,7 @@ void PhysicsSystem::fixedStep(World& world, float dt) {
     updateTriggers();
 }
 
-bool PhysicsSystem::raycast(World& world, Vec3 origin, Vec3 dir, float maxDist, RaycastHit& hit) {
+bool PhysicsSystem::raycast(World& world, Vec3 origin, Vec3 dir, float maxDist, RayHit& hit) {
     float len = glm::length(dir);
     if (len <= 1e-12f || !(maxDist >= 0)) return false;
     Vec3 d = dir / len;
@@ -328,13 +328,13 @@ bool PhysicsSystem::raycast(World& world, Vec3 origin, Vec3 dir, float maxDist, 
     float best = maxDist;
     world.forEachComponent(false, [&](Component* comp) {
         auto* c = dynamic_cast<Collider*>(comp);
-        if (!c || c->isTrigger || !c->isActiveAndEnabled()) return true;
+        if (!c || c->isTrigger || !c->isLive()) return true;
         WorldShape s;
         c->buildShape(s);
         float t;
         Vec3 nrm;
         if (!physics::rayShape(origin, d, s, best, t, nrm)) return true;
-        if (auto* mc = dynamic_cast<MeshCollider*>(c)) {
+        if (auto* mc = dynamic_cast<MeshVolume*>(c)) {
             // The bounds were hit; now the triangles, in the mesh's own space.
             const Mesh& m = *mc->sharedMesh;
             const Mat4& toWorld = c->transform().localToWorld();
@@ -369,7 +369,7 @@ bool PhysicsSystem::raycast(World& world, Vec3 origin, Vec3 dir, float maxDist, 
             found = true;
             best = t;
             hit.collider = c;
-            hit.rigidbody = c->attachedRigidbody();
+            hit.rigidbody = c->attachedPhysicsBody();
             hit.distance = t;
             hit.point = origin + d * t;
             hit.normal = nrm;
@@ -379,7 +379,7 @@ bool PhysicsSystem::raycast(World& world, Vec3 origin, Vec3 dir, float maxDist, 
     return found;
 }
 
-bool PhysicsSystem::raycast(Vec3 origin, Vec3 dir, float maxDist, RaycastHit& hit) {
+bool PhysicsSystem::raycast(Vec3 origin, Vec3 dir, float maxDist, RayHit& hit) {
     World* w = world_ ? world_ : World::current();
     return w && raycast(*w, origin, dir, maxDist, hit);
 }

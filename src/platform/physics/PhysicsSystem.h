@@ -18,18 +18,18 @@
 #include <vector>
 
 #include "platform/core/system.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/BoxVolume.h"
+#include "platform/physics/CapsuleVolume.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/MeshCollider.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/physics/SphereCollider.h"
+#include "platform/physics/MeshVolume.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/SphereVolume.h"
 
 namespace engine {
 
-struct RaycastHit {
+struct RayHit {
     Collider* collider = nullptr;
-    Rigidbody* rigidbody = nullptr;  // the collider's body, if any
+    PhysicsBody* rigidbody = nullptr;  // the collider's body, if any
     Vec3 point{0};
     Vec3 normal{0};
     float distance = 0;
@@ -49,9 +49,9 @@ public:
 
     // Nearest hit along `dir` (need not be normalised) within maxDist against every enabled,
     // non-trigger collider. False (and `hit` untouched) when nothing is hit.
-    bool raycast(World& world, Vec3 origin, Vec3 dir, float maxDist, RaycastHit& hit);
+    bool raycast(World& world, Vec3 origin, Vec3 dir, float maxDist, RayHit& hit);
     // The same against the world the system last stepped (or World::current()).
-    bool raycast(Vec3 origin, Vec3 dir, float maxDist, RaycastHit& hit);
+    bool raycast(Vec3 origin, Vec3 dir, float maxDist, RayHit& hit);
 
     // A collider is going away (disabled, deactivated or destroyed): its open trigger pairs
     // get their exit callbacks now, while both sides still exist.
@@ -62,7 +62,7 @@ public:
 private:
     struct Entry {
         Collider* c;
-        Rigidbody* body;  // attached body or null
+        PhysicsBody* body;  // attached body or null
         bool dynamic;     // body present, not kinematic
     };
     struct Pair {
@@ -84,9 +84,9 @@ private:
     const World* knownWorld_ = nullptr;
     unsigned long long knownVersion_ = 0;
     std::vector<Collider*> allColliders_;
-    std::vector<Rigidbody*> allBodies_;
+    std::vector<PhysicsBody*> allBodies_;
     std::vector<Entry> entries_;
-    std::vector<Rigidbody*> bodies_;
+    std::vector<PhysicsBody*> bodies_;
     std::vector<int> order_;  // sweep order over entries_
     std::map<PairKey, Pair> pairs_;
     std::vector<PairKey> scratchKeys_;

@@ -17,7 +17,7 @@ void boxShape(const Transform& t, const Vec3& localCenter, const Vec3& localHalf
     out.type = WorldShape::Type::Box;
     out.empty = false;
     Quat q = t.rotation();
-    Vec3 s = t.lossyScale();
+    Vec3 s = t.worldScale();
     out.center = t.transformPoint(localCenter);
     out.a = out.b = out.center;
     out.radius = 0;
@@ -41,16 +41,16 @@ void roundBounds(WorldShape& out) {
 }
 } // namespace
 
-void PhysicsMaterial::reflect(TypeBuilder<PhysicsMaterial>& t) {
-    t.field("restitution", &PhysicsMaterial::restitution);
-    t.field("friction", &PhysicsMaterial::friction);
+void SurfaceMaterial::reflect(TypeBuilder<SurfaceMaterial>& t) {
+    t.field("restitution", &SurfaceMaterial::restitution);
+    t.field("friction", &SurfaceMaterial::friction);
 }
 
 Collider::Collider() : serial_(g_nextColliderSerial++) {}
 
-Rigidbody* Collider::attachedRigidbody() const {
+PhysicsBody* Collider::attachedPhysicsBody() const {
     for (const Transform* t = &transform(); t; t = t->parent())
-        if (Rigidbody* b = t->object().getComponent<Rigidbody>()) return b->enabled() ? b : nullptr;
+        if (PhysicsBody* b = t->object().getComponent<PhysicsBody>()) return b->enabled() ? b : nullptr;
     return nullptr;
 }
 
@@ -64,31 +64,31 @@ void Collider::reflect(TypeBuilder<Collider>& t) {
     t.field("material", &Collider::material);
 }
 
-void SphereCollider::buildShape(WorldShape& out) const {
+void SphereVolume::buildShape(WorldShape& out) const {
     const Transform& t = transform();
     out.type = WorldShape::Type::Round;
     out.empty = false;
     out.a = out.b = t.transformPoint(center);
-    out.radius = std::fabs(radius) * maxAbs(t.lossyScale());
+    out.radius = std::fabs(radius) * maxAbs(t.worldScale());
     roundBounds(out);
 }
 
-void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
+void SphereVolume::reflect(TypeBuilder<SphereVolume>& t) {
     t.base<Collider>();
-    t.field("radius", &SphereCollider::radius);
+    t.field("radius", &SphereVolume::radius);
 }
 
-void BoxCollider::buildShape(WorldShape& out) const { boxShape(transform(), center, size * 0.5f, out); }
+void BoxVolume::buildShape(WorldShape& out) const { boxShape(transform(), center, size * 0.5f, out); }
 
-void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) {
+void BoxVolume::reflect(TypeBuilder<BoxVolume>& t) {
     t.base<Collider>();
-    t.field("size", &BoxCollider::size);
+    t.field("size", &BoxVolume::size);
 }
 
-void CapsuleCollider::buildShape(WorldShape& out) const {
+void CapsuleVolume::buildShape(WorldShape& out) const {
     const Transform& t = transform();
     int dir = std::clamp(direction, 0, 2);
-    Vec3 s = t.lossyScale();
+    Vec3 s = t.worldScale();
     float across = 0;
     for (int i = 0; i < 3; ++i) if (i != dir) across = std::max(across, std::fabs(s[i]));
     out.type = WorldShape::Type::Round;
@@ -104,14 +104,14 @@ void CapsuleCollider::buildShape(WorldShape& out) const {
     roundBounds(out);
 }
 
-void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& t) {
+void CapsuleVolume::reflect(TypeBuilder<CapsuleVolume>& t) {
     t.base<Collider>();
-    t.field("radius", &CapsuleCollider::radius);
-    t.field("height", &CapsuleCollider::height);
-    t.field("direction", &CapsuleCollider::direction);
+    t.field("radius", &CapsuleVolume::radius);
+    t.field("height", &CapsuleVolume::height);
+    t.field("direction", &CapsuleVolume::direction);
 }
 
-void MeshCollider::buildShape(WorldShape& out) const {
+void MeshVolume::buildShape(WorldShape& out) const {
     const Mesh* m = sharedMesh.get();
     if (!m || m->vertices.empty()) {
         out = WorldShape{};
@@ -128,36 +128,36 @@ void MeshCollider::buildShape(WorldShape& out) const {
     boxShape(transform(), cachedBounds_.center() + center, cachedBounds_.extents(), out);
 }
 
-void MeshCollider::reflect(TypeBuilder<MeshCollider>& t) { t.base<Collider>(); }
+void MeshVolume::reflect(TypeBuilder<MeshVolume>& t) { t.base<Collider>(); }
 
-// ---- Rigidbody ------------------------------------------------------------------------------
+// ---- PhysicsBody ------------------------------------------------------------------------------
 
-Vec3 Rigidbody::position() const { return transform().position(); }
+Vec3 PhysicsBody::position() const { return transform().position(); }
 
-void Rigidbody::addForce(Vec3 force, ForceMode mode) {
+void PhysicsBody::addForce(Vec3 force, PushMode mode) {
     float m = mass > 0 ? mass : 1.0f;
     switch (mode) {
-        case ForceMode::Force: force_ += force / m; break;
-        case ForceMode::Acceleration: force_ += force; break;
-        case ForceMode::Impulse: velocity += force / m; break;
-        case ForceMode::VelocityChange: velocity += force; break;
+        case PushMode::Force: force_ += force / m; break;
+        case PushMode::Acceleration: force_ += force; break;
+        case PushMode::Impulse: velocity += force / m; break;
+        case PushMode::VelocityChange: velocity += force; break;
     }
     wakeUp();
 }
 
-void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {
+void PhysicsBody::addTorque(Vec3 torque, PushMode mode) {
     // Unit inertia per mass: the game only spins small round drops.
     float m = mass > 0 ? mass : 1.0f;
     switch (mode) {
-        case ForceMode::Force: torque_ += torque / m; break;
-        case ForceMode::Acceleration: torque_ += torque; break;
-        case ForceMode::Impulse: angularVelocity += torque / m; break;
-        case ForceMode::VelocityChange: angularVelocity += torque; break;
+        case PushMode::Force: torque_ += torque / m; break;
+        case PushMode::Acceleration: torque_ += torque; break;
+        case PushMode::Impulse: angularVelocity += torque / m; break;
+        case PushMode::VelocityChange: angularVelocity += torque; break;
     }
     wakeUp();
 }
 
-void Rigidbody::movePosition(Vec3 p) {
+void PhysicsBody::movePosition(Vec3 p) {
     if (isKinematic) {
         hasMove_ = true;
         movePos_ = p;
@@ -167,7 +167,7 @@ void Rigidbody::movePosition(Vec3 p) {
     wakeUp();
 }
 
-void Rigidbody::moveRotation(Quat q) {
+void PhysicsBody::moveRotation(Quat q) {
     if (isKinematic) {
         hasTurn_ = true;
         moveRot_ = q;
@@ -177,47 +177,47 @@ void Rigidbody::moveRotation(Quat q) {
     wakeUp();
 }
 
-void Rigidbody::wakeUp() {
+void PhysicsBody::wakeUp() {
     sleeping_ = false;
     stillSteps_ = 0;
 }
 
-void Rigidbody::sleep() {
+void PhysicsBody::sleep() {
     sleeping_ = true;
     velocity = Vec3(0);
     angularVelocity = Vec3(0);
     force_ = torque_ = Vec3(0);
 }
 
-void Rigidbody::reflect(TypeBuilder<Rigidbody>& t) {
-    t.field("mass", &Rigidbody::mass);
-    t.field("drag", &Rigidbody::drag);
-    t.field("angularDrag", &Rigidbody::angularDrag);
-    t.field("useGravity", &Rigidbody::useGravity);
-    t.field("isKinematic", &Rigidbody::isKinematic);
-    t.field("freezeRotationX", &Rigidbody::freezeRotationX);
-    t.field("freezeRotationY", &Rigidbody::freezeRotationY);
-    t.field("freezeRotationZ", &Rigidbody::freezeRotationZ);
-    t.field("velocity", &Rigidbody::velocity);
-    t.field("angularVelocity", &Rigidbody::angularVelocity);
-    t.method("addForce", &Rigidbody::addForce);
-    t.method("movePosition", &Rigidbody::movePosition);
-    t.method("freezeRotation", &Rigidbody::freezeRotation);
-    t.method("wakeUp", &Rigidbody::wakeUp);
-    t.method("sleep", &Rigidbody::sleep);
-    t.property("isSleeping", &Rigidbody::isSleeping);
+void PhysicsBody::reflect(TypeBuilder<PhysicsBody>& t) {
+    t.field("mass", &PhysicsBody::mass);
+    t.field("drag", &PhysicsBody::drag);
+    t.field("angularDrag", &PhysicsBody::angularDrag);
+    t.field("useGravity", &PhysicsBody::useGravity);
+    t.field("isKinematic", &PhysicsBody::isKinematic);
+    t.field("freezeRotationX", &PhysicsBody::freezeRotationX);
+    t.field("freezeRotationY", &PhysicsBody::freezeRotationY);
+    t.field("freezeRotationZ", &PhysicsBody::freezeRotationZ);
+    t.field("velocity", &PhysicsBody::velocity);
+    t.field("angularVelocity", &PhysicsBody::angularVelocity);
+    t.method("addForce", &PhysicsBody::addForce);
+    t.method("movePosition", &PhysicsBody::movePosition);
+    t.method("freezeRotation", &PhysicsBody::freezeRotation);
+    t.method("wakeUp", &PhysicsBody::wakeUp);
+    t.method("sleep", &PhysicsBody::sleep);
+    t.property("isSleeping", &PhysicsBody::isSleeping);
 }
 
 void registerPhysicsTypes() {
     Registry& r = Registry::instance();
-    r.addEnum<ForceMode>("ForceMode", {{"Force", 0}, {"Acceleration", 1}, {"Impulse", 2}, {"VelocityChange", 3}});
-    r.add<PhysicsMaterial>();
-    r.add<Rigidbody>();
+    r.addEnum<PushMode>("PushMode", {{"Force", 0}, {"Acceleration", 1}, {"Impulse", 2}, {"VelocityChange", 3}});
+    r.add<SurfaceMaterial>();
+    r.add<PhysicsBody>();
     r.add<Collider>();
-    r.add<BoxCollider>();
-    r.add<SphereCollider>();
-    r.add<CapsuleCollider>();
-    r.add<MeshCollider>();
+    r.add<BoxVolume>();
+    r.add<SphereVolume>();
+    r.add<CapsuleVolume>();
+    r.add<MeshVolume>();
 }
 
 } // namespace engine

@@ -16,10 +16,10 @@ public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000;
-    CameraClear clearFlags = CameraClear::Sky;  // Sky falls back to backgroundColor without a sky material
+    CameraClear clearMode = CameraClear::Sky;  // Sky falls back to backgroundColor without a sky material
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     // 0 renders no objects (only the sky); any other value renders everything.
-    int cullingMask = -1;
+    int drawMask = -1;
     // Among several enabled cameras the one with the highest depth draws the screen.
     float depth = 0;
 

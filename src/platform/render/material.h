@@ -1,7 +1,7 @@
 #pragma once
 // Materials: a shader name plus named colour, float and texture properties that the shader
 // reads. Scene data fills them as data assets; renderers share one material between many
-// objects, and an object that wants its own values takes a copy (MeshRenderer::material()).
+// objects, and an object that wants its own values takes a copy (MeshDrawer::material()).
 #include <map>
 #include <string>
 #include <string_view>

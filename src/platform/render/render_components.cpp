@@ -1,10 +1,10 @@
 // Render components, materials and their registration.
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
-#include "platform/mesh/MeshFilter.h"
+#include "platform/mesh/MeshSlot.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshDrawer.h"
 #include "platform/render/cube_map.h"
 #include "platform/render/material.h"
 #include "platform/render/register_render_types.h"
@@ -42,15 +42,15 @@ RenderGlobals& RenderGlobals::instance() {
     return g;
 }
 
-// ---- MeshRenderer ----------------------------------------------------------------------------
+// ---- MeshDrawer ----------------------------------------------------------------------------
 
-void MeshRenderer::setSharedMaterial(Material* m) {
+void MeshDrawer::setSharedMaterial(Material* m) {
     sharedMaterial.ptr = m;
     sharedMaterial.path = m ? m->assetPath : std::string();
     own_.reset();
 }
 
-Material* MeshRenderer::material() {
+Material* MeshDrawer::material() {
     if (!own_) {
         Material* shared = sharedMaterial.get();
         own_ = shared ? std::make_unique<Material>(*shared) : std::make_unique<Material>("Lit");
@@ -59,12 +59,12 @@ Material* MeshRenderer::material() {
     return own_.get();
 }
 
-const Mesh* MeshRenderer::mesh() const {
-    auto* f = getComponent<MeshFilter>();
+const Mesh* MeshDrawer::mesh() const {
+    auto* f = getComponent<MeshSlot>();
     return f ? f->sharedMesh.get() : nullptr;
 }
 
-void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) { t.field("sharedMaterial", &MeshRenderer::sharedMaterial); }
+void MeshDrawer::reflect(TypeBuilder<MeshDrawer>& t) { t.field("sharedMaterial", &MeshDrawer::sharedMaterial); }
 
 // ---- Camera ----------------------------------------------------------------------------------
 
@@ -94,9 +94,9 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
     t.field("fieldOfView", &Camera::fieldOfView);
     t.field("nearClip", &Camera::nearClip);
     t.field("farClip", &Camera::farClip);
-    t.field("clearFlags", &Camera::clearFlags);
+    t.field("clearMode", &Camera::clearMode);
     t.field("backgroundColor", &Camera::backgroundColor);
-    t.field("cullingMask", &Camera::cullingMask);
+    t.field("drawMask", &Camera::drawMask);
     t.field("depth", &Camera::depth);
 }
 
@@ -113,8 +113,8 @@ void registerRenderTypes() {
     Registry& r = Registry::instance();
     r.add<Material>();
     r.add<CubeMap>();
-    r.add<MeshFilter>();
-    r.add<MeshRenderer>();
+    r.add<MeshSlot>();
+    r.add<MeshDrawer>();
     r.add<Camera>();
     r.add<DirectionalLight>();
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/core/world.h"
-#include "platform/mesh/MeshFilter.h"
+#include "platform/mesh/MeshSlot.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshDrawer.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_source.h"
 #include "platform/render/render_globals.h"
@@ -57,19 +57,19 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
         out.projection = cam->projectionMatrix(aspect);
         out.cameraPosition = cam->transform().position();
         out.clearColor = cam->backgroundColor;
-        if (cam->clearFlags == CameraClear::Sky && g.skyMaterial) out.sky = g.skyMaterial;
+        if (cam->clearMode == CameraClear::Sky && g.skyMaterial) out.sky = g.skyMaterial;
     } else {
         out.clearColor = Color::black();
     }
 
-    bool drawObjects = cam && cam->cullingMask != 0;
+    bool drawObjects = cam && cam->drawMask != 0;
     world.forEachComponent(false, [&](Component* c) {
         if (auto* light = dynamic_cast<DirectionalLight*>(c)) {
             if (light->enabled() && !out.light) out.light = light;
             return true;
         }
         if (!drawObjects) return true;
-        if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+        if (auto* mr = dynamic_cast<MeshDrawer*>(c)) {
             if (!mr->enabled()) return true;
             const Mesh* mesh = mr->mesh();
             if (!drawable(mesh)) return true;
@@ -110,7 +110,7 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
 }
 
 void Renderer::render(World& world) {
-    pulse_.advance(world.time().unscaledDeltaTime);
+    pulse_.advance(world.time().realFrameTime);
     collectFrame(world, instances_, ui_, &pulse_, Vec2(static_cast<float>(width()), static_cast<float>(height())),
                  frame_);
     DrawStats stats;

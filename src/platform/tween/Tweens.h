@@ -29,7 +29,7 @@ namespace engine {
 class Image;
 class Label;
 class WorldLabel;
-class CanvasGroup;
+class UiGroup;
 class Transform;
 class SceneObject;
 class World;
@@ -104,7 +104,7 @@ public:
     static TweenHandle fade(Image& image, float alpha, float duration);
     static TweenHandle fade(Label& label, float alpha, float duration);
     static TweenHandle fade(WorldLabel& label, float alpha, float duration);
-    static TweenHandle fade(CanvasGroup& group, float alpha, float duration);
+    static TweenHandle fade(UiGroup& group, float alpha, float duration);
     // Shakes the local scale around its value at the start and returns exactly to it:
     // `vibrato` shakes per second, `strength` the largest offset per axis, `randomness`
     // (0..180 degrees) how far each shake's direction may stray from straight back, fadeOut

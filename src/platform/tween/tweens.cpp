@@ -7,7 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
-#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UiGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/WorldLabel.h"
@@ -325,8 +325,8 @@ TweenHandle Tweens::fade(WorldLabel& label, float alpha, float duration) {
     WorldLabel* lp = &label;
     return floatTween(label, [lp] { return lp->color.a; }, [lp](float a) { lp->color.a = a; }, alpha, duration);
 }
-TweenHandle Tweens::fade(CanvasGroup& group, float alpha, float duration) {
-    CanvasGroup* gp = &group;
+TweenHandle Tweens::fade(UiGroup& group, float alpha, float duration) {
+    UiGroup* gp = &group;
     return floatTween(group, [gp] { return gp->alpha; }, [gp](float a) { gp->alpha = a; }, alpha, duration);
 }
 

@@ -7,7 +7,7 @@
 //     taller screen the canvas grows in that direction, so stretched elements get more room
 //     and nothing is cut off, from 4:3 tablets to 21:9 phones.
 //   Shrink: scale = max(w, h). The canvas never exceeds the reference in either direction.
-//   MatchWidthOrHeight: blend between matching the width (0) and the height (1), in log space
+//   WidthOrHeight: blend between matching the width (0) and the height (1), in log space
 //     so 0.5 sits halfway between the two scales.
 #include "platform/core/component.h"
 #include "platform/core/input.h"
@@ -16,14 +16,14 @@
 
 namespace engine {
 
-enum class CanvasScaleMode { Expand, Shrink, MatchWidthOrHeight };
+enum class CanvasScaleMode { Expand, Shrink, WidthOrHeight };
 
 class Canvas : public Component {
     ENGINE_REFLECT(Canvas)
 public:
-    Vec2 referenceResolution{1080, 1920};
+    Vec2 designSize{1080, 1920};
     CanvasScaleMode scaleMode = CanvasScaleMode::Expand;
-    float matchWidthOrHeight = 0.5f;
+    float widthOrHeightWeight = 0.5f;
     // Canvases are drawn in ascending order (later on top) and hit-tested the other way.
     int sortOrder = 0;
     bool respectSafeArea = true;

@@ -18,7 +18,7 @@ public:
 
     void refresh();
     void onStart() override;
-    void onLateUpdate() override { refresh(); }
+    void onLateFrame() override { refresh(); }
     void onDestroy() override;
 
 private:

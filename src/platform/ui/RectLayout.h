@@ -2,8 +2,8 @@
 // The layout rectangle of a UI element: where it sits inside its parent's rectangle.
 //
 // The usual anchored model: anchorMin / anchorMax are fractions of the parent rectangle; when
-// they are equal the element has a fixed size (sizeDelta), when they differ it stretches with
-// the parent and sizeDelta is added to the stretched size. pivot is the fraction of the
+// they are equal the element has a fixed size (sizeOffset), when they differ it stretches with
+// the parent and sizeOffset is added to the stretched size. pivot is the fraction of the
 // element's own rectangle that sits at the anchor point + anchoredPosition. All lengths are in
 // canvas units (the canvas scales them to pixels); screen rectangles are in pixels with the
 // origin at the bottom-left.
@@ -67,7 +67,7 @@ public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 sizeDelta{100, 100};
+    Vec2 sizeOffset{100, 100};
     Vec2 anchoredPosition{0, 0};
 
     // Size in canvas units.
@@ -86,7 +86,7 @@ public:
 
     // Fixed-size placement helpers.
     void setAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; }
-    void stretchToParent() { anchorMin = {0, 0}; anchorMax = {1, 1}; sizeDelta = {0, 0}; anchoredPosition = {0, 0}; }
+    void stretchToParent() { anchorMin = {0, 0}; anchorMax = {1, 1}; sizeOffset = {0, 0}; anchoredPosition = {0, 0}; }
 
     // Rectangle of this element (pixels, layout space) inside a parent rectangle.
     Rect computeRect(const Rect& parent, float scale, Vec2 extraOffset) const;

@@ -4,7 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UiGroup.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 
@@ -32,7 +32,7 @@ Image* Button::image() const {
     return getComponent<Image>();
 }
 
-bool Button::isInteractable() const { return interactable && CanvasGroup::stateOf(object()).interactable; }
+bool Button::isInteractable() const { return interactable && UiGroup::stateOf(object()).interactable; }
 
 void Button::refreshLook() {
     Image* img = image();
@@ -183,12 +183,12 @@ void Slider::setFromPointer(Vec2 screen) {
 }
 
 void Slider::onPointerDown(const PointerEvent& e) {
-    if (!interactable || !CanvasGroup::stateOf(object()).interactable) return;
+    if (!interactable || !UiGroup::stateOf(object()).interactable) return;
     setFromPointer(e.position);
 }
 
 void Slider::onDrag(const PointerEvent& e) {
-    if (!interactable || !CanvasGroup::stateOf(object()).interactable) return;
+    if (!interactable || !UiGroup::stateOf(object()).interactable) return;
     setFromPointer(e.position);
 }
 
@@ -213,7 +213,7 @@ void Toggle::refreshLook() {
 }
 
 void Toggle::onPointerClick(const PointerEvent&) {
-    if (!interactable || !CanvasGroup::stateOf(object()).interactable) return;
+    if (!interactable || !UiGroup::stateOf(object()).interactable) return;
     setIsOn(!isOn);
 }
 

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "platform/core/scene_object.h"
-#include "platform/ui/GridLayoutGroup.h"
-#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/GridLayout.h"
+#include "platform/ui/RowLayout.h"
 
 namespace engine {
 
@@ -17,7 +17,7 @@ void Padding::reflect(TypeBuilder<Padding>& t) {
 void placeChild(RectLayout& child, float x, float yDown, Vec2 size) {
     child.anchorMin = {0, 1};
     child.anchorMax = {0, 1};
-    child.sizeDelta = size;
+    child.sizeOffset = size;
     child.anchoredPosition = {x + child.pivot.x * size.x, -(yDown + (1 - child.pivot.y) * size.y)};
 }
 
@@ -27,7 +27,7 @@ std::vector<RectLayout*> layoutChildren(const SceneObject& obj) {
     std::vector<RectLayout*> out;
     for (Transform* ch : obj.transform().children()) {
         SceneObject& o = ch->object();
-        if (!o.activeSelf() || o.isDestroyed()) continue;
+        if (!o.ownActive() || o.isDestroyed()) continue;
         if (RectLayout* r = o.getComponent<RectLayout>()) out.push_back(r);
     }
     return out;
@@ -48,14 +48,14 @@ Vec2 ownSize(const Component& c) {
 
 } // namespace
 
-void HorizontalLayoutGroup::reflect(TypeBuilder<HorizontalLayoutGroup>& t) {
-    t.field("padding", &HorizontalLayoutGroup::padding);
-    t.field("spacing", &HorizontalLayoutGroup::spacing);
-    t.field("childAlignment", &HorizontalLayoutGroup::childAlignment);
-    t.method("applyLayout", &HorizontalLayoutGroup::applyLayout);
+void RowLayout::reflect(TypeBuilder<RowLayout>& t) {
+    t.field("padding", &RowLayout::padding);
+    t.field("spacing", &RowLayout::spacing);
+    t.field("childAlignment", &RowLayout::childAlignment);
+    t.method("applyLayout", &RowLayout::applyLayout);
 }
 
-void HorizontalLayoutGroup::applyLayout() {
+void RowLayout::applyLayout() {
     std::vector<RectLayout*> kids = layoutChildren(object());
     if (kids.empty()) return;
     Vec2 box = ownSize(*this);
@@ -77,16 +77,16 @@ void HorizontalLayoutGroup::applyLayout() {
     }
 }
 
-void GridLayoutGroup::reflect(TypeBuilder<GridLayoutGroup>& t) {
-    t.field("padding", &GridLayoutGroup::padding);
-    t.field("cellSize", &GridLayoutGroup::cellSize);
-    t.field("spacing", &GridLayoutGroup::spacing);
-    t.field("childAlignment", &GridLayoutGroup::childAlignment);
-    t.field("constraintCount", &GridLayoutGroup::constraintCount);
-    t.method("applyLayout", &GridLayoutGroup::applyLayout);
+void GridLayout::reflect(TypeBuilder<GridLayout>& t) {
+    t.field("padding", &GridLayout::padding);
+    t.field("cellSize", &GridLayout::cellSize);
+    t.field("spacing", &GridLayout::spacing);
+    t.field("childAlignment", &GridLayout::childAlignment);
+    t.field("constraintCount", &GridLayout::constraintCount);
+    t.method("applyLayout", &GridLayout::applyLayout);
 }
 
-int GridLayoutGroup::columns() const {
+int GridLayout::columns() const {
     if (constraintCount > 0) return constraintCount;
     float availW = ownSize(*this).x - padding.left - padding.right;
     float stride = cellSize.x + spacing.x;
@@ -95,7 +95,7 @@ int GridLayoutGroup::columns() const {
     return std::max(n, 1);
 }
 
-void GridLayoutGroup::applyLayout() {
+void GridLayout::applyLayout() {
     std::vector<RectLayout*> kids = layoutChildren(object());
     if (kids.empty()) return;
     Vec2 box = ownSize(*this);

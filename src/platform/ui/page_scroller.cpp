@@ -3,7 +3,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
-#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/RowLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PageIndicator.h"
 #include "platform/ui/PageScroller.h"
@@ -37,7 +37,7 @@ std::vector<RectLayout*> PageScroller::pages() const {
     if (!c) return out;
     for (Transform* ch : c->transform().children()) {
         SceneObject& o = ch->object();
-        if (!o.activeSelf() || o.isDestroyed()) continue;
+        if (!o.ownActive() || o.isDestroyed()) continue;
         if (RectLayout* r = o.getComponent<RectLayout>()) out.push_back(r);
     }
     return out;
@@ -72,7 +72,7 @@ void PageScroller::applyLayout() {
     c->anchorMin = {0, 0};
     c->anchorMax = {0, 1};
     c->pivot = {0, 0.5f};
-    c->sizeDelta = {std::max(0.0f, static_cast<float>(n) * (page.x + pageSpacing) - pageSpacing), 0};
+    c->sizeOffset = {std::max(0.0f, static_cast<float>(n) * (page.x + pageSpacing) - pageSpacing), 0};
     c->anchoredPosition = {-offset_, 0};
 }
 
@@ -148,7 +148,7 @@ void PageIndicator::refresh() {
     int i = 0;
     for (Transform* ch : transform().children()) {
         SceneObject& dot = ch->object();
-        if (!dot.activeSelf() || dot.isDestroyed()) continue;
+        if (!dot.ownActive() || dot.isDestroyed()) continue;
         bool on = i == current;
         if (Image* img = dot.getComponentInChildren<Image>(true)) img->color = on ? activeColor : inactiveColor;
         if (activeScale != 1.0f) {

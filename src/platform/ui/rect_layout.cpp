@@ -3,7 +3,7 @@
 
 #include "platform/core/world.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UiGroup.h"
 #include "platform/ui/RectLayout.h"
 
 namespace engine {
@@ -69,7 +69,7 @@ void RectLayout::reflect(TypeBuilder<RectLayout>& t) {
     t.field("anchorMin", &RectLayout::anchorMin);
     t.field("anchorMax", &RectLayout::anchorMax);
     t.field("pivot", &RectLayout::pivot);
-    t.field("sizeDelta", &RectLayout::sizeDelta);
+    t.field("sizeOffset", &RectLayout::sizeOffset);
     t.field("anchoredPosition", &RectLayout::anchoredPosition);
     t.method("stretchToParent", &RectLayout::stretchToParent);
 }
@@ -78,7 +78,7 @@ Rect RectLayout::computeRect(const Rect& parent, float scale, Vec2 extraOffset) 
     Vec2 psize = parent.size();
     Vec2 aMin = parent.min + psize * anchorMin;
     Vec2 aMax = parent.min + psize * anchorMax;
-    Vec2 size = (aMax - aMin) + sizeDelta * scale;
+    Vec2 size = (aMax - aMin) + sizeOffset * scale;
     Vec2 pivotPoint = aMin + (aMax - aMin) * pivot + (anchoredPosition + extraOffset) * scale;
     Rect r;
     r.min = pivotPoint - size * pivot;
@@ -120,10 +120,10 @@ bool RectLayout::containsScreenPoint(Vec2 p) const { return uiFrameOf(object()).
 
 void Canvas::reflect(TypeBuilder<Canvas>& t) {
     Registry::instance().addEnum<CanvasScaleMode>(
-        "CanvasScaleMode", {{"Expand", 0}, {"Shrink", 1}, {"MatchWidthOrHeight", 2}});
-    t.field("referenceResolution", &Canvas::referenceResolution);
+        "CanvasScaleMode", {{"Expand", 0}, {"Shrink", 1}, {"WidthOrHeight", 2}});
+    t.field("designSize", &Canvas::designSize);
     t.field("scaleMode", &Canvas::scaleMode);
-    t.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    t.field("widthOrHeightWeight", &Canvas::widthOrHeightWeight);
     t.field("sortOrder", &Canvas::sortOrder);
     t.field("respectSafeArea", &Canvas::respectSafeArea);
 }
@@ -146,15 +146,15 @@ Rect Canvas::pixelRectFor(Vec2 screenSize, const SafeArea& in, bool useInsets) {
 
 float Canvas::scaleFactorFor(Vec2 area) const {
     constexpr float kMin = 1e-4f;
-    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || area.x <= 0 || area.y <= 0) return 1.0f;
-    float w = area.x / referenceResolution.x;
-    float h = area.y / referenceResolution.y;
+    if (designSize.x <= 0 || designSize.y <= 0 || area.x <= 0 || area.y <= 0) return 1.0f;
+    float w = area.x / designSize.x;
+    float h = area.y / designSize.y;
     float s = 1.0f;
     switch (scaleMode) {
     case CanvasScaleMode::Expand: s = std::min(w, h); break;
     case CanvasScaleMode::Shrink: s = std::max(w, h); break;
-    case CanvasScaleMode::MatchWidthOrHeight: {
-        float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    case CanvasScaleMode::WidthOrHeight: {
+        float m = std::clamp(widthOrHeightWeight, 0.0f, 1.0f);
         s = std::exp(std::log(w) * (1 - m) + std::log(h) * m);
         break;
     }
@@ -169,20 +169,20 @@ Rect Canvas::pixelRect() const {
 
 float Canvas::scaleFactor() const { return scaleFactorFor(pixelRect().size()); }
 
-// ---- CanvasGroup ----------------------------------------------------------------------------
+// ---- UiGroup ----------------------------------------------------------------------------
 
-void CanvasGroup::reflect(TypeBuilder<CanvasGroup>& t) {
-    t.field("alpha", &CanvasGroup::alpha);
-    t.field("interactable", &CanvasGroup::interactable);
-    t.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-    t.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+void UiGroup::reflect(TypeBuilder<UiGroup>& t) {
+    t.field("alpha", &UiGroup::alpha);
+    t.field("interactable", &UiGroup::interactable);
+    t.field("blocksRaycasts", &UiGroup::blocksRaycasts);
+    t.field("ignoreParentGroups", &UiGroup::ignoreParentGroups);
 }
 
-CanvasGroup::State CanvasGroup::stateOf(const SceneObject& obj) {
+UiGroup::State UiGroup::stateOf(const SceneObject& obj) {
     State s;
     for (const Transform* t = &obj.transform(); t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->object().getComponents<CanvasGroup>()) {
+        for (UiGroup* g : t->object().getComponents<UiGroup>()) {
             if (!g->enabled()) continue;
             s.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
             s.interactable = s.interactable && g->interactable;

@@ -4,9 +4,9 @@
 
 #include "platform/core/world.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/GridLayoutGroup.h"
-#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/UiGroup.h"
+#include "platform/ui/GridLayout.h"
+#include "platform/ui/RowLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/pointer.h"
@@ -19,7 +19,7 @@ namespace {
 // canvases (they are visited as canvases of their own).
 template <typename F>
 void walk(SceneObject& obj, const Canvas& root, F&& f) {
-    if (!obj.activeInHierarchy() || obj.isDestroyed()) return;
+    if (!obj.activeInTree() || obj.isDestroyed()) return;
     if (Canvas* c = obj.getComponent<Canvas>(); c && c != &root) return;
     f(obj);
     // Copy: a visitor may change the hierarchy.
@@ -41,8 +41,8 @@ bool purelyVisual(const SceneObject& obj) {
         Component* p = c.get();
         if (p->isDestroyed()) continue;
         if (dynamic_cast<RectLayout*>(p) || dynamic_cast<Image*>(p) || dynamic_cast<Label*>(p) ||
-            dynamic_cast<CanvasGroup*>(p) || dynamic_cast<HorizontalLayoutGroup*>(p) ||
-            dynamic_cast<GridLayoutGroup*>(p))
+            dynamic_cast<UiGroup*>(p) || dynamic_cast<RowLayout*>(p) ||
+            dynamic_cast<GridLayout*>(p))
             continue;
         return false;
     }
@@ -63,7 +63,7 @@ SceneObject* UiSystem::receiverOf(SceneObject* hit) {
 std::vector<Canvas*> UiSystem::canvasesInOrder(World& w) {
     std::vector<Canvas*> cs;
     for (Canvas* c : w.findAll<Canvas>())
-        if (c->isActiveAndEnabled()) cs.push_back(c);
+        if (c->isLive()) cs.push_back(c);
     std::stable_sort(cs.begin(), cs.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     return cs;
 }
@@ -87,7 +87,7 @@ void UiSystem::rebuild(World& w) {
             auto images = o.getComponents<Image>();
             auto labels = o.getComponents<Label>();
             if (images.empty() && labels.empty()) return;
-            float alpha = CanvasGroup::stateOf(o).alpha;
+            float alpha = UiGroup::stateOf(o).alpha;
             if (alpha <= 0) return;
             UiFrame frame = uiFrameOf(o);
             for (Image* i : images)
@@ -102,7 +102,7 @@ SceneObject* UiSystem::hitTest(World& w, Vec2 p) {
     std::vector<SceneObject*> targets;  // drawing order
     for (Canvas* c : canvasesInOrder(w))
         walk(c->object(), *c, [&](SceneObject& o) {
-            if (takesHits(o) && CanvasGroup::stateOf(o).blocksRaycasts) targets.push_back(&o);
+            if (takesHits(o) && UiGroup::stateOf(o).blocksRaycasts) targets.push_back(&o);
         });
     for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
         SceneObject& o = **it;
@@ -118,7 +118,7 @@ void UiSystem::deliver(World& w, SceneObject& obj, void (Component::*hook)(const
     for (auto& c : obj.components()) comps.emplace_back(c.get());
     for (auto& r : comps) {
         Component* c = r.get();
-        if (!c || !c->isActiveAndEnabled()) continue;
+        if (!c || !c->isLive()) continue;
         w.safeCall(*c, name, [&] { (c->*hook)(e); });
     }
 }
@@ -140,7 +140,7 @@ void UiSystem::pollInput(World& w) {
             // The nearest drag handler at or above the element pressed.
             for (Transform* t = &hit->transform(); t && !dragTarget_.stored(); t = t->parent())
                 for (auto& c : t->object().components())
-                    if (c->isActiveAndEnabled() && dynamic_cast<DragHandler*>(c.get())) {
+                    if (c->isLive() && dynamic_cast<DragHandler*>(c.get())) {
                         dragTarget_.reset(c.get());
                         break;
                     }
@@ -150,7 +150,7 @@ void UiSystem::pollInput(World& w) {
 
     if (in.pointerHeld || in.pointerReleased) {
         Component* dt = dragTarget_.get();
-        if (dt && !dt->isActiveAndEnabled()) dt = nullptr;
+        if (dt && !dt->isLive()) dt = nullptr;
         if (dt) {
             auto* h = dynamic_cast<DragHandler*>(dt);
             if (!dragging_ && glm::length(e.position - pressPos_) > dragThreshold) {
@@ -166,15 +166,15 @@ void UiSystem::pollInput(World& w) {
     }
 
     if (in.pointerReleased) {
-        if (Component* dt = dragTarget_.get(); dt && dragging_ && dt->isActiveAndEnabled()) {
+        if (Component* dt = dragTarget_.get(); dt && dragging_ && dt->isLive()) {
             auto* h = dynamic_cast<DragHandler*>(dt);
             w.safeCall(*dt, "onEndDrag", [&] { h->onEndDrag(e); });
         }
         bool wasDrag = dragging_;
         SceneObject* pressed = pressed_.get();
-        if (pressed && pressed->activeInHierarchy()) {
+        if (pressed && pressed->activeInTree()) {
             deliver(w, *pressed, &Component::onPointerUp, "onPointerUp", e);
-            if (!wasDrag && pressed_.get() && pressed->activeInHierarchy() && receiverOf(hitTest(w, e.position)) == pressed)
+            if (!wasDrag && pressed_.get() && pressed->activeInTree() && receiverOf(hitTest(w, e.position)) == pressed)
                 deliver(w, *pressed, &Component::onPointerClick, "onPointerClick", e);
         }
         pressed_.reset();

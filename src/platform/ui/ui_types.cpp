@@ -5,10 +5,10 @@
 #include "platform/tween/Ease.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UiGroup.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/GridLayoutGroup.h"
-#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/GridLayout.h"
+#include "platform/ui/RowLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageIndicator.h"
@@ -25,7 +25,7 @@ void registerUiTypes() {
     registerEaseNames();
     r.add<RectLayout>();
     r.add<Canvas>();
-    r.add<CanvasGroup>();
+    r.add<UiGroup>();
     r.add<Image>();
     r.add<Label>();
     r.add<WorldLabel>();
@@ -34,8 +34,8 @@ void registerUiTypes() {
     r.add<Slider>();
     r.add<Toggle>();
     r.add<Padding>();
-    r.add<HorizontalLayoutGroup>();
-    r.add<GridLayoutGroup>();
+    r.add<RowLayout>();
+    r.add<GridLayout>();
     r.add<PageScroller>();
     r.add<PageIndicator>();
     Assets::registerLoader(".ttf", &Font::loadFile);

@@ -29,7 +29,7 @@ struct Steps : Component {
         co_await inner();
         log.push_back("outer-done@" + std::to_string(world().time().frameCount));
     }
-    void onLateUpdate() override { log.push_back("late@" + std::to_string(world().time().frameCount)); }
+    void onLateFrame() override { log.push_back("late@" + std::to_string(world().time().frameCount)); }
 };
 
 struct RoutineFixture : ::testing::Test {

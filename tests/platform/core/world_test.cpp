@@ -30,7 +30,7 @@ public:
     void onDisable() override { note("disable"); }
     void onStart() override { note("start"); }
     void onUpdate() override { note("update"); }
-    void onLateUpdate() override { note("late"); }
+    void onLateFrame() override { note("late"); }
     void onDestroy() override { note("destroy"); }
 };
 void Recorder::reflect(TypeBuilder<Recorder>&) {}
@@ -228,13 +228,13 @@ TEST(Transform, HierarchyAndPoses) {
     EXPECT_NEAR(back.z, 60, 1e-3);
 }
 
-TEST(Transform, InactiveParentMakesChildInactiveInHierarchy) {
+TEST(Transform, InactiveParentMakesChildInactiveInTree) {
     World world;
     auto& p = world.createObject("p");
     auto& c = world.createObject("c", &p.transform());
     p.setActive(false);
-    EXPECT_TRUE(c.activeSelf());
-    EXPECT_FALSE(c.activeInHierarchy());
+    EXPECT_TRUE(c.ownActive());
+    EXPECT_FALSE(c.activeInTree());
 }
 
 } // namespace
@@ -256,9 +256,9 @@ struct SlotComponent : Component {
     std::vector<std::string>* log = nullptr;
     AsyncOperationPtr op;
     void onStart() override { log->push_back("start"); }
-    void onFixedUpdate() override { log->push_back("fixed"); }
+    void onFixedStep() override { log->push_back("fixed"); }
     void onUpdate() override { log->push_back("update"); }
-    void onLateUpdate() override { log->push_back("late"); }
+    void onLateFrame() override { log->push_back("late"); }
     void onDestroy() override { log->push_back("destroy"); }
     Routine nextFrame() { co_await NextFrame{}; log->push_back("routine-frame"); }
     Routine endOfFrame() { co_await EndOfFrame{}; log->push_back("routine-end"); }

@@ -37,7 +37,7 @@ struct DeformFixture : ::testing::Test {
     void SetUp() override {
         registerMeshTypes();
         body = &world.createObject("body");
-        body->addComponent<MeshFilter>().sharedMesh = mesh;
+        body->addComponent<MeshSlot>().sharedMesh = mesh;
         deformable = &body->addComponent<Deformable>();
     }
     template <typename T> T& deformer(Vec3 pos = Vec3(0)) {
@@ -179,7 +179,7 @@ TEST_F(DeformFixture, RunsInOrderSkipsInactiveAndRecomputesNormals) {
     EXPECT_LT(corner.y, 0.95f);
     EXPECT_NEAR(glm::length(corner), 1, 1e-5f);
     // The filter shows the output, the original is untouched.
-    EXPECT_EQ(body->getComponent<MeshFilter>()->sharedMesh, deformable->outputMesh());
+    EXPECT_EQ(body->getComponent<MeshSlot>()->sharedMesh, deformable->outputMesh());
     EXPECT_EQ(deformable->originalMesh(), mesh);
     EXPECT_EQ(mesh->vertices[0], Vec3(-1, 0, -1));
 }
@@ -201,7 +201,7 @@ TEST_F(DeformFixture, SkipsBadIndicesAndEmptyFilters) {
     mesh->indices = {0, 2, 1, 0, 1, 7};  // second triangle points past the end
     out();
     expectNear(deformable->outputMesh()->normals[0], {0, 1, 0});
-    body->getComponent<MeshFilter>()->sharedMesh.reset();
+    body->getComponent<MeshSlot>()->sharedMesh.reset();
     deformable->Deform();  // nothing to deform: no crash, nothing changes
 }
 
@@ -266,7 +266,7 @@ TEST(Particles, EmitsSimulatesAndDies) {
     Registry::instance().add<ParticleEmitter>();
     World w;
     auto& e = w.createObject("fx").addComponent<ParticleEmitter>();
-    EXPECT_TRUE(e.isPlaying());  // plays on awake
+    EXPECT_TRUE(e.isPlaying());  // plays as soon as it is created
     e.Clear();
     e.rateOverTime = 50;
     e.startLifetime = 0.5f;

@@ -116,14 +116,14 @@ TEST(ProceduralMeshComponent, FillsTheFilterSharesEqualShapesAndRejectsUnknownOn
     a.shape = "body";
     a.minVertices = 2000;
     ASSERT_TRUE(a.Build());
-    auto* fa = a.getComponent<engine::MeshFilter>();
+    auto* fa = a.getComponent<engine::MeshSlot>();
     ASSERT_NE(fa, nullptr);
     EXPECT_GE(fa->vertexCount(), 2000);
     auto& b = world.createObject("b").addComponent<engine::ProceduralMesh>();
     b.shape = "body";
     b.minVertices = 2000;
     b.Build();
-    EXPECT_EQ(b.getComponent<engine::MeshFilter>()->sharedMesh, fa->sharedMesh);
+    EXPECT_EQ(b.getComponent<engine::MeshSlot>()->sharedMesh, fa->sharedMesh);
     auto& c = world.createObject("c").addComponent<engine::ProceduralMesh>();
     c.shape = "teapot";
     EXPECT_FALSE(c.Build());

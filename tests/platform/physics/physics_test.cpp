@@ -44,13 +44,13 @@ struct PhysicsFixture : ::testing::Test {
     // A kinematic body with a sphere, moved by hand.
     SceneObject& mover(Vec3 pos) {
         SceneObject& o = object("mover", pos);
-        o.addComponent<Rigidbody>().isKinematic = true;
-        o.addComponent<SphereCollider>().radius = 0.5f;
+        o.addComponent<PhysicsBody>().isKinematic = true;
+        o.addComponent<SphereVolume>().radius = 0.5f;
         return o;
     }
     SceneObject& triggerBox(const std::string& name, Vec3 pos) {
         SceneObject& o = object(name, pos);
-        auto& b = o.addComponent<BoxCollider>();
+        auto& b = o.addComponent<BoxVolume>();
         b.isTrigger = true;
         return o;
     }
@@ -75,10 +75,10 @@ TEST_F(PhysicsFixture, TriggerEnterAndExitOncePerPairOnBothSides) {
 
 TEST_F(PhysicsFixture, ChildColliderReportsToTheBodyObjectToo) {
     SceneObject& body = object("body", {-5, 0, 0});
-    body.addComponent<Rigidbody>().isKinematic = true;
+    body.addComponent<PhysicsBody>().isKinematic = true;
     SceneObject& part = object("part", {0, 0, 0});
     part.transform().setParent(&body.transform(), false);
-    part.addComponent<SphereCollider>();
+    part.addComponent<SphereVolume>();
     triggerBox("dirt", {0, 0, 0});
     frame();
     body.transform().setPosition({0, 0, 0});
@@ -87,7 +87,7 @@ TEST_F(PhysicsFixture, ChildColliderReportsToTheBodyObjectToo) {
 }
 
 TEST_F(PhysicsFixture, StaticCollidersNeverTriggerEachOther) {
-    object("ground", {0, 0, 0}).addComponent<BoxCollider>().size = {10, 1, 10};
+    object("ground", {0, 0, 0}).addComponent<BoxVolume>().size = {10, 1, 10};
     triggerBox("gate", {0, 0.5f, 0});
     frame();
     EXPECT_TRUE(log.empty());
@@ -102,12 +102,12 @@ struct GoneCase {
 
 TEST_F(PhysicsFixture, ExitWhenOneSideGoesAway) {
     const GoneCase cases[] = {
-        {"collider disabled", [](World&, SceneObject& m) { m.getComponent<SphereCollider>()->setEnabled(false); },
+        {"collider disabled", [](World&, SceneObject& m) { m.getComponent<SphereVolume>()->setEnabled(false); },
          {"mover:exit:gate", "gate:exit:mover"}},
         // A deactivated object's own components are off, so only the other side hears of it.
         {"object deactivated", [](World&, SceneObject& m) { m.setActive(false); }, {"gate:exit:mover"}},
         {"object destroyed", [](World& w, SceneObject& m) { w.destroy(m); }, {"gate:exit:mover"}},
-        {"collider destroyed", [](World& w, SceneObject& m) { w.destroy(*m.getComponent<SphereCollider>()); },
+        {"collider destroyed", [](World& w, SceneObject& m) { w.destroy(*m.getComponent<SphereVolume>()); },
          {"mover:exit:gate", "gate:exit:mover"}},
     };
     for (const GoneCase& c : cases) {
@@ -118,11 +118,11 @@ TEST_F(PhysicsFixture, ExitWhenOneSideGoesAway) {
         log.clear();
         SceneObject& m = w.createObject("mover");
         m.addComponent<TriggerLog>().out = &log;
-        m.addComponent<Rigidbody>().isKinematic = true;
-        m.addComponent<SphereCollider>();
+        m.addComponent<PhysicsBody>().isKinematic = true;
+        m.addComponent<SphereVolume>();
         SceneObject& g = w.createObject("gate");
         g.addComponent<TriggerLog>().out = &log;
-        g.addComponent<BoxCollider>().isTrigger = true;
+        g.addComponent<BoxVolume>().isTrigger = true;
         w.step(0.02f);
         ASSERT_EQ(log.size(), 2u);
         log.clear();
@@ -150,8 +150,8 @@ TEST_F(PhysicsFixture, DisablingTheOtherSideInsideEnterSkipsItsPendingEnter) {
     SceneObject& g = world.createObject("gate");
     auto& sw = g.addComponent<Switcher>();
     sw.out = &log;
-    sw.victim = b.getComponent<SphereCollider>();
-    g.addComponent<BoxCollider>().isTrigger = true;
+    sw.victim = b.getComponent<SphereVolume>();
+    g.addComponent<BoxVolume>().isTrigger = true;
     (void)a;
     frame();
     frame();
@@ -160,11 +160,11 @@ TEST_F(PhysicsFixture, DisablingTheOtherSideInsideEnterSkipsItsPendingEnter) {
 
 TEST_F(PhysicsFixture, DroppedSphereLandsOnBoxAndComesToRest) {
     SceneObject& ground = world.createObject("ground");
-    ground.addComponent<BoxCollider>().size = {10, 1, 10};  // top at y = 0.5
+    ground.addComponent<BoxVolume>().size = {10, 1, 10};  // top at y = 0.5
     SceneObject& drop = world.createObject("drop");
     drop.transform().setPosition({0, 3, 0});
-    auto& body = drop.addComponent<Rigidbody>();
-    auto& sphere = drop.addComponent<SphereCollider>();
+    auto& body = drop.addComponent<PhysicsBody>();
+    auto& sphere = drop.addComponent<SphereVolume>();
     sphere.radius = 0.25f;
     sphere.material.restitution = 0.5f;
     body.velocity = {1, 0, 0};  // sliding sideways as well: friction must stop it
@@ -193,11 +193,11 @@ TEST_F(PhysicsFixture, DroppedSphereLandsOnBoxAndComesToRest) {
 
 TEST_F(PhysicsFixture, RestitutionMakesItBounce) {
     SceneObject& ground = world.createObject("ground");
-    ground.addComponent<BoxCollider>().size = {10, 1, 10};
+    ground.addComponent<BoxVolume>().size = {10, 1, 10};
     SceneObject& drop = world.createObject("drop");
     drop.transform().setPosition({0, 3, 0});
-    auto& body = drop.addComponent<Rigidbody>();
-    drop.addComponent<SphereCollider>().material.restitution = 1.0f;
+    auto& body = drop.addComponent<PhysicsBody>();
+    drop.addComponent<SphereVolume>().material.restitution = 1.0f;
     float maxUp = 0;
     for (int f = 0; f < 60; ++f) {
         frame();
@@ -206,15 +206,15 @@ TEST_F(PhysicsFixture, RestitutionMakesItBounce) {
     EXPECT_GT(maxUp, 3.0f);  // ~ sqrt(2 g h) = 6.3 with mixing 0.5 against the ground's 0
 }
 
-TEST_F(PhysicsFixture, ImpulseAndForceModes) {
-    struct ModeCase { ForceMode mode; float expectedVx; };
+TEST_F(PhysicsFixture, ImpulseAndPushModes) {
+    struct ModeCase { PushMode mode; float expectedVx; };
     const ModeCase cases[] = {
-        {ForceMode::Force, 10 * 0.02f / 2}, {ForceMode::Acceleration, 10 * 0.02f},
-        {ForceMode::Impulse, 10 / 2.0f},    {ForceMode::VelocityChange, 10},
+        {PushMode::Force, 10 * 0.02f / 2}, {PushMode::Acceleration, 10 * 0.02f},
+        {PushMode::Impulse, 10 / 2.0f},    {PushMode::VelocityChange, 10},
     };
     for (const ModeCase& c : cases) {
         SceneObject& o = world.createObject("b");
-        auto& b = o.addComponent<Rigidbody>();
+        auto& b = o.addComponent<PhysicsBody>();
         b.mass = 2;
         b.useGravity = false;
         b.addForce({10, 0, 0}, c.mode);
@@ -226,7 +226,7 @@ TEST_F(PhysicsFixture, ImpulseAndForceModes) {
 
 TEST_F(PhysicsFixture, KinematicMoveAndFrozenRotation) {
     SceneObject& o = world.createObject("k");
-    auto& b = o.addComponent<Rigidbody>();
+    auto& b = o.addComponent<PhysicsBody>();
     b.isKinematic = true;
     b.movePosition({1, 2, 3});
     EXPECT_EQ(o.transform().position(), Vec3(0));  // applied by the physics step
@@ -234,7 +234,7 @@ TEST_F(PhysicsFixture, KinematicMoveAndFrozenRotation) {
     EXPECT_EQ(o.transform().position(), Vec3(1, 2, 3));
 
     SceneObject& s = world.createObject("spin");
-    auto& d = s.addComponent<Rigidbody>();
+    auto& d = s.addComponent<PhysicsBody>();
     d.useGravity = false;
     d.angularDrag = 0;
     d.freezeRotation(true);
@@ -243,11 +243,11 @@ TEST_F(PhysicsFixture, KinematicMoveAndFrozenRotation) {
     EXPECT_EQ(s.transform().rotation(), Quat(1, 0, 0, 0));
 }
 
-TEST_F(PhysicsFixture, RaycastHitsTheNearestNonTrigger) {
+TEST_F(PhysicsFixture, RayHitsTheNearestNonTrigger) {
     auto place = [&](const char* name, Vec3 p, bool trigger) -> Collider& {
         SceneObject& o = world.createObject(name);
         o.transform().setPosition(p);
-        auto& c = o.addComponent<BoxCollider>();
+        auto& c = o.addComponent<BoxVolume>();
         c.isTrigger = trigger;
         return c;
     };
@@ -256,9 +256,9 @@ TEST_F(PhysicsFixture, RaycastHitsTheNearestNonTrigger) {
     place("trigger", {0, 0, 2}, true);
     SceneObject& ball = world.createObject("ball");
     ball.transform().setPosition({3, 0, 0});
-    Collider& sphere = ball.addComponent<SphereCollider>();
+    Collider& sphere = ball.addComponent<SphereVolume>();
 
-    RaycastHit hit;
+    RayHit hit;
     ASSERT_TRUE(physics.raycast(world, {0, 0, 0}, {0, 0, 2}, 100, hit));
     EXPECT_EQ(hit.collider, &nearBox);
     EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
@@ -273,16 +273,16 @@ TEST_F(PhysicsFixture, RaycastHitsTheNearestNonTrigger) {
     EXPECT_FALSE(physics.raycast(world, {0, 0, 0}, {0, 0, 0}, 100, hit));  // no direction
 }
 
-TEST_F(PhysicsFixture, RaycastOnMeshColliderTestsTriangles) {
+TEST_F(PhysicsFixture, RaycastOnMeshVolumeTestsTriangles) {
     auto mesh = std::make_shared<Mesh>();
     // One triangle covering only the lower-left half of the unit square at z = 0.
     mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     mesh->indices = {0, 1, 2};
     SceneObject& o = world.createObject("mesh");
     o.transform().setPosition({0, 0, 5});
-    auto& mc = o.addComponent<MeshCollider>();
+    auto& mc = o.addComponent<MeshVolume>();
     mc.sharedMesh = mesh;
-    RaycastHit hit;
+    RayHit hit;
     EXPECT_TRUE(physics.raycast(world, {0.2f, 0.2f, 0}, {0, 0, 1}, 100, hit));
     EXPECT_NEAR(hit.distance, 5, 1e-5f);
     EXPECT_FALSE(physics.raycast(world, {0.8f, 0.8f, 0}, {0, 0, 1}, 100, hit));  // inside bounds, off the triangle
@@ -290,10 +290,10 @@ TEST_F(PhysicsFixture, RaycastOnMeshColliderTestsTriangles) {
     EXPECT_FALSE(physics.raycast(world, {0.2f, 0.2f, 0}, {0, 0, 1}, 100, hit));
 }
 
-TEST_F(PhysicsFixture, MeshColliderBoundsFollowAReplacedMesh) {
+TEST_F(PhysicsFixture, MeshVolumeBoundsFollowAReplacedMesh) {
     SceneObject& body = object("body", {0, 0, 0});
-    body.addComponent<Rigidbody>().isKinematic = true;
-    auto& mc = body.addComponent<MeshCollider>();
+    body.addComponent<PhysicsBody>().isKinematic = true;
+    auto& mc = body.addComponent<MeshVolume>();
     triggerBox("dirt", {0, 3, 0});
     auto small = std::make_shared<Mesh>();
     small->vertices = {{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
@@ -312,14 +312,14 @@ std::vector<Vec3> runScene() {
     PhysicsSystem p;
     w.addSystem(&p);
     SceneObject& ground = w.createObject("ground");
-    ground.addComponent<BoxCollider>().size = {20, 1, 20};
+    ground.addComponent<BoxVolume>().size = {20, 1, 20};
     std::vector<SceneObject*> drops;
     for (int i = 0; i < 30; ++i) {
         SceneObject& d = w.createObject("drop");
         d.transform().setPosition({(i % 5) * 0.3f, 2.0f + i * 0.4f, (i / 5) * 0.25f});
-        auto& b = d.addComponent<Rigidbody>();
-        b.addForce({(i % 3) - 1.0f, 0, 0}, ForceMode::Impulse);
-        auto& s = d.addComponent<SphereCollider>();
+        auto& b = d.addComponent<PhysicsBody>();
+        b.addForce({(i % 3) - 1.0f, 0, 0}, PushMode::Impulse);
+        auto& s = d.addComponent<SphereVolume>();
         s.radius = 0.2f;
         s.material.restitution = 0.3f;
         drops.push_back(&d);

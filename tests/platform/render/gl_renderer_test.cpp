@@ -60,7 +60,7 @@ struct GlFixture : ::testing::Test {
 
 TEST_F(GlFixture, ColouredCubeIsReadBackOverTheBackground) {
     Camera& cam = rendertest::addCamera(world, {0, 0, -3});
-    cam.clearFlags = CameraClear::SolidColor;
+    cam.clearMode = CameraClear::SolidColor;
     cam.backgroundColor = {0, 0, 1, 1};
     Material red("Unlit");
     red.SetColor("_Color", {1, 0, 0, 1});

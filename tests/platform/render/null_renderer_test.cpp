@@ -107,7 +107,7 @@ TEST_F(RenderFixture, OnlyVisibleRenderersWithAMeshAreDrawn) {
     addCube(world, cube, {0, 0, 0}, nullptr, "disabled").setEnabled(false);
     addCube(world, cube, {0, 0, 0}, nullptr, "inactive").object().setActive(false);
     addCube(world, nullptr, {0, 0, 0}, nullptr, "no mesh");
-    world.createObject("renderer only").addComponent<MeshRenderer>();
+    world.createObject("renderer only").addComponent<MeshDrawer>();
     world.step(1.0f / 60);
     EXPECT_EQ(renderer.lastFrame().meshes, 1);
 }
@@ -142,7 +142,7 @@ TEST_F(RenderFixture, WithoutACameraOnlyTheUiIsDrawn) {
 
 TEST_F(RenderFixture, CameraThatRendersNoObjectsStillDrawsTheSky) {
     Camera& cam = addCamera(world);
-    cam.cullingMask = 0;
+    cam.drawMask = 0;
     addCube(world, cube, {0, 0, 0});
     Material sky("Sky");
     RenderGlobals::instance().skyMaterial = &sky;
@@ -150,7 +150,7 @@ TEST_F(RenderFixture, CameraThatRendersNoObjectsStillDrawsTheSky) {
     EXPECT_EQ(renderer.lastFrame().sky, 1);
     EXPECT_EQ(renderer.lastFrame().meshes, 0);
     // A solid-colour camera does not draw the sky.
-    cam.clearFlags = CameraClear::SolidColor;
+    cam.clearMode = CameraClear::SolidColor;
     world.step(1.0f / 60);
     EXPECT_EQ(renderer.lastFrame().sky, 0);
 }
@@ -216,8 +216,8 @@ TEST(MaterialCopies, ChangingTheOwnCopyLeavesTheSharedMaterialAlone) {
     shared.SetColor("_Color", {1, 0, 0, 1});
     shared.SetFloat("_Reflectivity", 0.3f);
     auto mesh = cubeMesh();
-    MeshRenderer& a = addCube(world, mesh, {0, 0, 0}, &shared, "a");
-    MeshRenderer& b = addCube(world, mesh, {0, 0, 0}, &shared, "b");
+    MeshDrawer& a = addCube(world, mesh, {0, 0, 0}, &shared, "a");
+    MeshDrawer& b = addCube(world, mesh, {0, 0, 0}, &shared, "b");
 
     EXPECT_FALSE(a.hasOwnMaterial());
     EXPECT_EQ(a.renderMaterial(), &shared);
@@ -245,7 +245,7 @@ TEST(MaterialCopies, ChangingTheOwnCopyLeavesTheSharedMaterialAlone) {
 
 TEST(MaterialCopies, AnEmptySlotGivesADefaultLitCopy) {
     World world;
-    MeshRenderer& r = world.createObject("r").addComponent<MeshRenderer>();
+    MeshDrawer& r = world.createObject("r").addComponent<MeshDrawer>();
     EXPECT_EQ(r.renderMaterial(), nullptr);
     ASSERT_NE(r.material(), nullptr);
     EXPECT_EQ(r.material()->shader, "Lit");
@@ -288,12 +288,12 @@ TEST(RenderGlobalsState, KeywordsColoursAndVectorsByName) {
 
 TEST(RenderTypes, ComponentsAndAssetsAreRegisteredByName) {
     registerRenderTypes();
-    for (const char* name : {"MeshRenderer", "MeshFilter", "Camera", "DirectionalLight", "Material", "CubeMap"})
+    for (const char* name : {"MeshDrawer", "MeshSlot", "Camera", "DirectionalLight", "Material", "CubeMap"})
         EXPECT_NE(Registry::instance().find(name), nullptr) << name;
     const TypeInfo* cam = Registry::instance().find("Camera");
     ASSERT_NE(cam, nullptr);
     EXPECT_NE(cam->findField("fieldOfView"), nullptr);
-    EXPECT_NE(Registry::instance().find("MeshRenderer")->findField("sharedMaterial"), nullptr);
+    EXPECT_NE(Registry::instance().find("MeshDrawer")->findField("sharedMaterial"), nullptr);
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "platform/core/world.h"
-#include "platform/mesh/MeshFilter.h"
+#include "platform/mesh/MeshSlot.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshDrawer.h"
 #include "platform/render/mesh.h"
 
 namespace rendertest {
@@ -46,12 +46,12 @@ inline engine::DirectionalLight& addSun(engine::World& w, engine::Vec3 euler = {
     return o.addComponent<engine::DirectionalLight>();
 }
 
-inline engine::MeshRenderer& addCube(engine::World& w, const std::shared_ptr<engine::Mesh>& mesh, engine::Vec3 pos,
+inline engine::MeshDrawer& addCube(engine::World& w, const std::shared_ptr<engine::Mesh>& mesh, engine::Vec3 pos,
                                      engine::Material* mat = nullptr, const char* name = "Cube") {
     auto& o = w.createObject(name);
     o.transform().setPosition(pos);
-    o.addComponent<engine::MeshFilter>().sharedMesh = mesh;
-    auto& r = o.addComponent<engine::MeshRenderer>();
+    o.addComponent<engine::MeshSlot>().sharedMesh = mesh;
+    auto& r = o.addComponent<engine::MeshDrawer>();
     if (mat) r.setSharedMaterial(mat);
     return r;
 }

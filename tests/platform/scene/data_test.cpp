@@ -95,7 +95,7 @@ public:
     Ref<SceneObject> obj;
     Ref<Target> target;
     AssetRef<Kitchen> kitchen;
-    TemplateRef prefab;
+    TemplateRef spawnable;
     int created = 0;
     void onCreate() override { created = target ? 1 : -1; }
 };
@@ -103,7 +103,7 @@ void Holder::reflect(TypeBuilder<Holder>& t) {
     t.field("obj", &Holder::obj);
     t.field("target", &Holder::target);
     t.field("kitchen", &Holder::kitchen);
-    t.field("prefab", &Holder::prefab);
+    t.field("spawnable", &Holder::spawnable);
 }
 
 struct DataFixture : ::testing::Test {
@@ -210,7 +210,7 @@ TEST_F(DataFixture, SceneReferencesAndTemplatesResolveBeforeCreation) {
     write("scenes/Main.scene.json", R"({"objects": [
         {"name": "Holder", "position": [1, 2, 3], "rotation": [0, 90, 0],
          "components": [{"type": "Holder", "fields": {"obj": "Box/Lid", "target": {"object": "Box", "component": "Target"},
-                                                         "kitchen": "assets/k.asset.json", "prefab": "templates/thing.json"}}]},
+                                                         "kitchen": "assets/k.asset.json", "spawnable": "templates/thing.json"}}]},
         {"name": "Box", "components": [{"type": "Target"}], "children": [{"name": "Lid"}]}]})");
     World world;
     ASSERT_TRUE(installSceneData(world));
@@ -228,7 +228,7 @@ TEST_F(DataFixture, SceneReferencesAndTemplatesResolveBeforeCreation) {
     EXPECT_EQ(h->kitchen->assetName, "k");
     EXPECT_EQ(Assets::load("assets/k.asset.json"), h->kitchen.get()) << "assets are shared, loaded once";
 
-    SceneObject* spawned = spawnTemplate(world, h->prefab, &h->transform());
+    SceneObject* spawned = spawnTemplate(world, h->spawnable, &h->transform());
     ASSERT_TRUE(spawned);
     auto* inner = spawned->getComponent<Holder>();
     ASSERT_TRUE(inner);

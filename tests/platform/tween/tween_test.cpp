@@ -10,7 +10,7 @@
 #include "platform/reflect/registry.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/Tweens.h"
-#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UiGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ui_types.h"
 
@@ -247,7 +247,7 @@ TEST_F(TweenFixture, TransformAndFadeHelpers) {
 
     auto& img = obj->addComponent<Image>();
     img.color = {0.2f, 0.4f, 0.6f, 0};
-    auto& group = obj->addComponent<CanvasGroup>();
+    auto& group = obj->addComponent<UiGroup>();
     Tweens::fade(img, 1, 1).setEase(Ease::Linear);
     Tweens::fade(group, 0, 1).setEase(Ease::Linear);
     tweens.step(0.25f);

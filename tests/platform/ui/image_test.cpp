@@ -2,7 +2,7 @@
 // and canvas group alpha.
 #include <gtest/gtest.h>
 
-#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UiGroup.h"
 #include "platform/ui/Image.h"
 #include "ui_fixture.h"
 
@@ -133,7 +133,7 @@ TEST_F(ImageFixture, NineSliceKeepsCornersAndShrinksBordersThatDoNotFit) {
     EXPECT_NEAR(d.quads[8].pos[0].x, 284, 1e-3f);
     EXPECT_NEAR(d.quads[8].pos[0].y, 92, 1e-3f);
     // Narrower than both borders: they shrink evenly, the middle column vanishes.
-    img.getComponent<RectLayout>()->sizeDelta = {20, 100};
+    img.getComponent<RectLayout>()->sizeOffset = {20, 100};
     DrawList2D narrow = draw(img);
     EXPECT_EQ(narrow.quads.size(), 6u);
     EXPECT_NEAR(narrow.quads[0].pos[2].x, 10, 1e-3f);
@@ -153,7 +153,7 @@ TEST_F(ImageFixture, PreserveAspectFitsThePictureInside) {
 TEST_F(ImageFixture, DrawListFollowsHierarchyOrderAndGroupAlpha) {
     auto& back = element("Back", {0, 0}, {100, 100});
     back.object().addComponent<Image>().color = {1, 0, 0, 1};
-    auto& group = back.object().addComponent<CanvasGroup>();
+    auto& group = back.object().addComponent<UiGroup>();
     group.alpha = 0.5f;
     auto& child = element("Child", {0, 0}, {50, 50}, &back.object());
     child.object().addComponent<Image>().color = {0, 1, 0, 0.5f};

@@ -1,8 +1,8 @@
 // Canvas scaling across screen shapes, safe areas, anchored rectangles and layout groups.
 #include <gtest/gtest.h>
 
-#include "platform/ui/GridLayoutGroup.h"
-#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/GridLayout.h"
+#include "platform/ui/RowLayout.h"
 #include "ui_fixture.h"
 
 using namespace engine;
@@ -67,10 +67,10 @@ TEST_F(UiFixture, ScaleModesAndBadScreenValues) {
     setScreen({1536, 2048});
     canvas->scaleMode = CanvasScaleMode::Shrink;
     EXPECT_NEAR(canvas->scaleFactor(), 1536.0f / 1080, 1e-4f);
-    canvas->scaleMode = CanvasScaleMode::MatchWidthOrHeight;
-    canvas->matchWidthOrHeight = 0;
+    canvas->scaleMode = CanvasScaleMode::WidthOrHeight;
+    canvas->widthOrHeightWeight = 0;
     EXPECT_NEAR(canvas->scaleFactor(), 1536.0f / 1080, 1e-4f);
-    canvas->matchWidthOrHeight = 1;
+    canvas->widthOrHeightWeight = 1;
     EXPECT_NEAR(canvas->scaleFactor(), 2048.0f / 1920, 1e-4f);
 
     // Insets larger than the screen, or negative, never turn the area inside out.
@@ -110,7 +110,7 @@ TEST_F(UiFixture, StretchedChildrenPivotScaleAndNesting) {
 TEST_F(UiFixture, HorizontalGroupPlacesChildrenInARow) {
     setScreen({1080, 1920});
     auto& row = element("Row", {0, 0}, {1000, 200});
-    auto& group = row.object().addComponent<HorizontalLayoutGroup>();
+    auto& group = row.object().addComponent<RowLayout>();
     group.spacing = 20;
     group.padding.left = 10;
     group.padding.top = 5;
@@ -136,7 +136,7 @@ TEST_F(UiFixture, HorizontalGroupPlacesChildrenInARow) {
 TEST_F(UiFixture, GridGroupFillsRowsAndWraps) {
     setScreen({1080, 1920});
     auto& page = element("Page", {0, 0}, {700, 700});
-    auto& grid = page.object().addComponent<GridLayoutGroup>();
+    auto& grid = page.object().addComponent<GridLayout>();
     grid.cellSize = {200, 150};
     grid.spacing = {50, 25};
     grid.padding.left = grid.padding.top = 10;

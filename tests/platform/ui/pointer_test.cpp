@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Button.h"
-#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UiGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/pointer.h"
@@ -123,10 +123,10 @@ TEST_F(PointerFixture, InactiveAndDisabledElementsReceiveNothingAndDoNotBlock) {
     EXPECT_TRUE(g_events.empty());
 }
 
-TEST_F(PointerFixture, CanvasGroupLetsPressesThroughWhenNotBlocking) {
+TEST_F(PointerFixture, UiGroupLetsPressesThroughWhenNotBlocking) {
     probe("Back", {0, 0}, {500, 500});
     auto& overlay = element("Overlay", {0, 0}, {500, 500});
-    auto& group = overlay.object().addComponent<CanvasGroup>();
+    auto& group = overlay.object().addComponent<UiGroup>();
     probe("Front", {0, 0}, {500, 500}, &overlay.object());
     group.blocksRaycasts = false;
     tap({100, 100});
@@ -226,7 +226,7 @@ TEST_F(PointerFixture, ButtonNotInteractableIgnoresClicksAndShowsDisabledTint) {
     auto& button = b.object().addComponent<Button>();
     button.clickBindings = {{&target, "Plain", ""}};
     button.pressedScale = 0.9f;
-    auto& group = b.object().addComponent<CanvasGroup>();
+    auto& group = b.object().addComponent<UiGroup>();
 
     pointer({50, 50}, true, true, false);
     EXPECT_EQ(img.tint, button.pressedColor);

@@ -150,7 +150,7 @@ TEST_F(LabelFixture, GlyphQuadsUseTheAtlasAndFollowAlignmentAndWrap) {
 
     // Too narrow for both words: the second wraps onto a lower line.
     label.alignment = Alignment::UpperLeft;
-    r.sizeDelta = {90, 300};
+    r.sizeOffset = {90, 300};
     label.setText("Hi there");
     world.step(1.0f / 60);
     const auto& wrapped = ui.drawList().quads;
@@ -159,7 +159,7 @@ TEST_F(LabelFixture, GlyphQuadsUseTheAtlasAndFollowAlignmentAndWrap) {
     EXPECT_NEAR(wrapped[2].pos[0].x, wrapped[0].pos[0].x, 6);  // and starts at the left again
 
     // A word longer than the line stays whole on one line; an explicit break always breaks.
-    r.sizeDelta = {50, 300};
+    r.sizeOffset = {50, 300};
     label.setText("Unbreakable");
     world.step(1.0f / 60);
     const auto& longWord = ui.drawList().quads;
@@ -167,7 +167,7 @@ TEST_F(LabelFixture, GlyphQuadsUseTheAtlasAndFollowAlignmentAndWrap) {
     EXPECT_NEAR(longWord.front().pos[0].y, longWord.back().pos[0].y, 10);
     EXPECT_GT(longWord.back().pos[1].x, 100 + 50);
     label.wrap = false;
-    r.sizeDelta = {400, 300};
+    r.sizeOffset = {400, 300};
     label.setText("A\nB");
     world.step(1.0f / 60);
     ASSERT_EQ(ui.drawList().quads.size(), 2u);
@@ -175,7 +175,7 @@ TEST_F(LabelFixture, GlyphQuadsUseTheAtlasAndFollowAlignmentAndWrap) {
     label.wrap = true;
 
     // Centred text is centred.
-    r.sizeDelta = {400, 300};
+    r.sizeOffset = {400, 300};
     label.alignment = Alignment::MiddleCenter;
     label.setText("OK");
     world.step(1.0f / 60);

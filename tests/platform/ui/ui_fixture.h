@@ -46,7 +46,7 @@ struct UiFixture : ::testing::Test {
         r.anchorMin = r.anchorMax = {0, 0};
         r.pivot = {0, 0};
         r.anchoredPosition = pos;
-        r.sizeDelta = size;
+        r.sizeOffset = size;
         return r;
     }
 

@@ -48,11 +48,11 @@ TEST(UiSceneData, ButtonBindingFromSceneDataCallsTheNamedMethod) {
        "children": [
          {"name": "Bar", "components": [
            {"type": "RectLayout", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-                                             "sizeDelta": [400, 50], "anchoredPosition": [0, 500]}},
+                                             "sizeOffset": [400, 50], "anchoredPosition": [0, 500]}},
            {"type": "Image", "fields": {"fillMethod": "Horizontal", "fillAmount": 0.5, "raycastTarget": false}}]},
          {"name": "Next", "components": [
            {"type": "RectLayout", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-                                             "sizeDelta": [300, 100]}},
+                                             "sizeOffset": [300, 100]}},
            {"type": "Image"},
            {"type": "Button", "fields": {"onClick": [{"method": "Add", "argument": "3"}]}}],
           "children": [

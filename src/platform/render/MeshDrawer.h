@@ -1,5 +1,5 @@
 #pragma once
-// Draws the object's MeshFilter mesh with one material. The material is a shared asset; the
+// Draws the object's MeshSlot mesh with one material. The material is a shared asset; the
 // first call to material() gives this renderer its own copy, so changing it leaves the shared
 // one (and every other object using it) alone.
 #include <memory>
@@ -13,8 +13,8 @@ namespace engine {
 
 class Mesh;
 
-class MeshRenderer : public Component {
-    ENGINE_REFLECT(MeshRenderer)
+class MeshDrawer : public Component {
+    ENGINE_REFLECT(MeshDrawer)
 public:
     AssetRef<Material> sharedMaterial;
 
@@ -28,7 +28,7 @@ public:
     // default lit look).
     const Material* renderMaterial() const { return own_ ? own_.get() : sharedMaterial.get(); }
 
-    // The MeshFilter's mesh, or null.
+    // The MeshSlot's mesh, or null.
     const Mesh* mesh() const;
 
 private:

@@ -4,8 +4,8 @@
 
 namespace engine {
 
-class BoxCollider : public Collider {
-    ENGINE_REFLECT(BoxCollider)
+class BoxVolume : public Collider {
+    ENGINE_REFLECT(BoxVolume)
 public:
     Vec3 size{1, 1, 1};
     void buildShape(WorldShape& out) const override;

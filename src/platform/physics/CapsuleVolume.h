@@ -5,8 +5,8 @@
 
 namespace engine {
 
-class CapsuleCollider : public Collider {
-    ENGINE_REFLECT(CapsuleCollider)
+class CapsuleVolume : public Collider {
+    ENGINE_REFLECT(CapsuleVolume)
 public:
     float radius = 0.5f;
     float height = 2.0f;

@@ -12,8 +12,8 @@
 
 namespace engine {
 
-class MeshCollider : public Collider {
-    ENGINE_REFLECT(MeshCollider)
+class MeshVolume : public Collider {
+    ENGINE_REFLECT(MeshVolume)
 public:
     std::shared_ptr<Mesh> sharedMesh;
     void buildShape(WorldShape& out) const override;

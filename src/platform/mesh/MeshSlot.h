@@ -9,8 +9,8 @@
 
 namespace engine {
 
-class MeshFilter : public Component {
-    ENGINE_REFLECT(MeshFilter)
+class MeshSlot : public Component {
+    ENGINE_REFLECT(MeshSlot)
 public:
     std::shared_ptr<Mesh> sharedMesh;
     int vertexCount() const { return sharedMesh ? static_cast<int>(sharedMesh->vertices.size()) : 0; }

@@ -12,17 +12,17 @@
 
 namespace engine {
 
-class Animator;
+class Poser;
 
 // Attached to a state; runs each time that state is entered.
-class AnimatorStateBehaviour {
+class PoserStateBehaviour {
 public:
-    virtual ~AnimatorStateBehaviour() = default;
-    virtual void onStateEnter(Animator& animator, const std::string& state) = 0;
+    virtual ~PoserStateBehaviour() = default;
+    virtual void onStateEnter(Poser& animator, const std::string& state) = 0;
 };
 
-class Animator : public Component {
-    ENGINE_REFLECT(Animator)
+class Poser : public Component {
+    ENGINE_REFLECT(Poser)
 public:
     std::vector<std::string> states;  // the known state names, from scene data or code
     std::string defaultState;         // entered on the first frame when set
@@ -36,14 +36,14 @@ public:
     const std::string& currentState() const { return current_; }
 
     void addState(const std::string& name);
-    void addBehaviour(const std::string& state, std::shared_ptr<AnimatorStateBehaviour> b);
+    void addBehaviour(const std::string& state, std::shared_ptr<PoserStateBehaviour> b);
 
     void onStart() override;
 
 private:
     std::string CurrentState() const { return current_; }
     std::map<std::string, float> floats_;
-    std::map<std::string, std::vector<std::shared_ptr<AnimatorStateBehaviour>>> behaviours_;
+    std::map<std::string, std::vector<std::shared_ptr<PoserStateBehaviour>>> behaviours_;
     std::string current_;
 };
 

@@ -5,14 +5,14 @@
 // childAlignment places the whole block of cells inside the padding.
 #include "platform/core/component.h"
 #include "platform/reflect/registry.h"
-#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/RowLayout.h"
 #include "platform/ui/RectLayout.h"
 #include "platform/ui/pointer.h"
 
 namespace engine {
 
-class GridLayoutGroup : public Component, public LayoutController {
-    ENGINE_REFLECT(GridLayoutGroup)
+class GridLayout : public Component, public LayoutController {
+    ENGINE_REFLECT(GridLayout)
 public:
     Padding padding;
     Vec2 cellSize{100, 100};

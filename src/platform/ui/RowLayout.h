@@ -20,8 +20,8 @@ public:
 // child's transform offset still applies on top (a tween may nudge a cell).
 void placeChild(RectLayout& child, float x, float yDown, Vec2 size);
 
-class HorizontalLayoutGroup : public Component, public LayoutController {
-    ENGINE_REFLECT(HorizontalLayoutGroup)
+class RowLayout : public Component, public LayoutController {
+    ENGINE_REFLECT(RowLayout)
 public:
     Padding padding;
     float spacing = 0;

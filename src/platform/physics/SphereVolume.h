@@ -4,8 +4,8 @@
 
 namespace engine {
 
-class SphereCollider : public Collider {
-    ENGINE_REFLECT(SphereCollider)
+class SphereVolume : public Collider {
+    ENGINE_REFLECT(SphereVolume)
 public:
     float radius = 0.5f;
     void buildShape(WorldShape& out) const override;

@@ -1,4 +1,4 @@
-#include "platform/anim/Animator.h"
+#include "platform/anim/Poser.h"
 
 #include <algorithm>
 
@@ -7,32 +7,32 @@
 
 namespace engine {
 
-void Animator::reflect(TypeBuilder<Animator>& t) {
-    t.field("states", &Animator::states);
-    t.field("defaultState", &Animator::defaultState);
-    t.method("SetFloat", &Animator::SetFloat);
-    t.method("GetFloat", &Animator::GetFloat);
-    t.method("Play", &Animator::Play);
-    t.property("CurrentState", &Animator::CurrentState);
+void Poser::reflect(TypeBuilder<Poser>& t) {
+    t.field("states", &Poser::states);
+    t.field("defaultState", &Poser::defaultState);
+    t.method("SetFloat", &Poser::SetFloat);
+    t.method("GetFloat", &Poser::GetFloat);
+    t.method("Play", &Poser::Play);
+    t.property("CurrentState", &Poser::CurrentState);
 }
 
-float Animator::GetFloat(std::string name) const {
+float Poser::GetFloat(std::string name) const {
     auto it = floats_.find(name);
     return it == floats_.end() ? 0.0f : it->second;
 }
 
-void Animator::addState(const std::string& name) {
+void Poser::addState(const std::string& name) {
     if (std::find(states.begin(), states.end(), name) == states.end()) states.push_back(name);
 }
 
-void Animator::addBehaviour(const std::string& state, std::shared_ptr<AnimatorStateBehaviour> b) {
+void Poser::addBehaviour(const std::string& state, std::shared_ptr<PoserStateBehaviour> b) {
     addState(state);
     if (b) behaviours_[state].push_back(std::move(b));
 }
 
-bool Animator::Play(std::string state) {
+bool Poser::Play(std::string state) {
     if (std::find(states.begin(), states.end(), state) == states.end()) {
-        logf(LogLevel::Warning, "Animator on '", object().path(), "': no state '", state, "'");
+        logf(LogLevel::Warning, "Poser on '", object().path(), "': no state '", state, "'");
         return false;
     }
     current_ = state;
@@ -44,7 +44,7 @@ bool Animator::Play(std::string state) {
     return true;
 }
 
-void Animator::onStart() {
+void Poser::onStart() {
     if (!defaultState.empty() && current_.empty()) Play(defaultState);
 }
 

@@ -10,15 +10,15 @@
 
 namespace engine {
 
-enum class ForceMode {
+enum class PushMode {
     Force,           // mass-scaled, spread over one physics step (the default)
     Acceleration,    // like Force, ignoring the mass
     Impulse,         // mass-scaled, all at once
     VelocityChange,  // all at once, ignoring the mass
 };
 
-class Rigidbody : public Component {
-    ENGINE_REFLECT(Rigidbody)
+class PhysicsBody : public Component {
+    ENGINE_REFLECT(PhysicsBody)
 public:
     float mass = 1.0f;
     float drag = 0.0f;          // linear damping per second
@@ -31,8 +31,8 @@ public:
     Vec3 velocity{0, 0, 0};         // world units per second
     Vec3 angularVelocity{0, 0, 0};  // radians per second, world axes
 
-    void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
-    void addTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+    void addForce(Vec3 force, PushMode mode = PushMode::Force);
+    void addTorque(Vec3 torque, PushMode mode = PushMode::Force);
     // Moves a kinematic body at the next physics step (a dynamic body is placed there at once
     // and woken).
     void movePosition(Vec3 position);

@@ -7,8 +7,8 @@
 
 namespace engine {
 
-class CanvasGroup : public Component {
-    ENGINE_REFLECT(CanvasGroup)
+class UiGroup : public Component {
+    ENGINE_REFLECT(UiGroup)
 public:
     float alpha = 1.0f;
     bool interactable = true;
