@@ -37,7 +37,7 @@ public:
     template <typename T>
     void add(T* target, void (T::*method)(Args...)) {
         addEntry(target, HandlerKey::of(method), [target, method](Args... a) { (target->*method)(a...); },
-                 lifeOf(target));
+                 lifeOf(target), goneCheck<T>());
     }
     template <typename T>
     void remove(T* target, void (T::*method)(Args...)) {
@@ -45,13 +45,13 @@ public:
     }
 
     // Subscribe a plain callable identified by (target, key): use the same pair to remove it.
-    void add(const void* target, HandlerKey key, Fn fn) { addEntry(target, key, std::move(fn), {}); }
+    void add(const void* target, HandlerKey key, Fn fn) { addEntry(target, key, std::move(fn), {}, nullptr); }
     void remove(const void* target, HandlerKey key) { removeEntry(target, key); }
 
     // Subscribe a callable that lives as long as `owner` (owner may be null: lives for ever).
     template <typename Owner>
     void addFor(Owner* owner, HandlerKey key, Fn fn) {
-        addEntry(owner, key, std::move(fn), lifeOf(owner));
+        addEntry(owner, key, std::move(fn), lifeOf(owner), goneCheck<Owner>());
     }
 
     void raise(Args... args) {
@@ -63,6 +63,8 @@ public:
                 sawDead = true;
                 continue;
             }
+            // A target whose destroy was requested this frame counts as gone already.
+            if (e.gone && e.gone(e.target)) continue;
             e.fn(args...);
         }
         if (sawDead) pruneDead();
@@ -79,8 +81,17 @@ private:
         Fn fn;
         std::weak_ptr<void> life;
         bool watched;
+        bool (*gone)(const void*) = nullptr;
     };
     using List = std::vector<Entry>;
+
+    template <typename T>
+    static bool (*goneCheck())(const void*) {
+        if constexpr (requires(const T& t) { t.isDestroyed(); })
+            return [](const void* p) { return static_cast<const T*>(p)->isDestroyed(); };
+        else
+            return nullptr;
+    }
 
     template <typename T>
     static std::weak_ptr<void> lifeOf(T* target) {
@@ -96,9 +107,9 @@ private:
         else if (list_.use_count() > 1) list_ = std::make_shared<List>(*list_);
         return *list_;
     }
-    void addEntry(const void* target, HandlerKey key, Fn fn, std::weak_ptr<void> life) {
+    void addEntry(const void* target, HandlerKey key, Fn fn, std::weak_ptr<void> life, bool (*gone)(const void*)) {
         bool watched = !life.expired();
-        writable().push_back(Entry{target, key, std::move(fn), std::move(life), watched});
+        writable().push_back(Entry{target, key, std::move(fn), std::move(life), watched, gone});
     }
     void removeEntry(const void* target, HandlerKey key) {
         if (!list_) return;

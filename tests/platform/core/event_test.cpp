@@ -71,6 +71,8 @@ TEST(Event, HandlersOfDestroyedComponentsAreSkipped) {
     ev.raise();
     EXPECT_EQ(s.hits, 1);
     world.destroy(o);
+    ev.raise();  // destroy requested: the component counts as none already
+    EXPECT_EQ(s.hits, 1);
     world.step(0.016f);
     ev.raise();  // must not touch freed memory (the sanitizer build checks it)
     EXPECT_EQ(ev.count(), 0u);
