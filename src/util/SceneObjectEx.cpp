@@ -47,36 +47,26 @@ engine::Bounds SceneObjectEx::GetBounds(const engine::SceneObject& object) {
     return b;
 }
 
-void SceneObjectEx::x(engine::SceneObject& o, float value) {
+namespace {
+// Sets one coordinate of the world position or of the local scale.
+void setPositionAxis(engine::SceneObject& o, int axis, float value) {
     engine::Vec3 p = o.transform().position();
-    p.x = value;
+    p[axis] = value;
     o.transform().setPosition(p);
 }
-void SceneObjectEx::y(engine::SceneObject& o, float value) {
-    engine::Vec3 p = o.transform().position();
-    p.y = value;
-    o.transform().setPosition(p);
-}
-void SceneObjectEx::z(engine::SceneObject& o, float value) {
-    engine::Vec3 p = o.transform().position();
-    p.z = value;
-    o.transform().setPosition(p);
-}
-void SceneObjectEx::lsx(engine::SceneObject& o, float value) {
+void setScaleAxis(engine::SceneObject& o, int axis, float value) {
     engine::Vec3 s = o.transform().localScale();
-    s.x = value;
+    s[axis] = value;
     o.transform().setLocalScale(s);
 }
-void SceneObjectEx::lsy(engine::SceneObject& o, float value) {
-    engine::Vec3 s = o.transform().localScale();
-    s.y = value;
-    o.transform().setLocalScale(s);
-}
-void SceneObjectEx::lsz(engine::SceneObject& o, float value) {
-    engine::Vec3 s = o.transform().localScale();
-    s.z = value;
-    o.transform().setLocalScale(s);
-}
+} // namespace
+
+void SceneObjectEx::x(engine::SceneObject& o, float value) { setPositionAxis(o, 0, value); }
+void SceneObjectEx::y(engine::SceneObject& o, float value) { setPositionAxis(o, 1, value); }
+void SceneObjectEx::z(engine::SceneObject& o, float value) { setPositionAxis(o, 2, value); }
+void SceneObjectEx::lsx(engine::SceneObject& o, float value) { setScaleAxis(o, 0, value); }
+void SceneObjectEx::lsy(engine::SceneObject& o, float value) { setScaleAxis(o, 1, value); }
+void SceneObjectEx::lsz(engine::SceneObject& o, float value) { setScaleAxis(o, 2, value); }
 
 float SceneObjectEx::Distance(const engine::Component& a, const engine::Component& b) {
     return glm::distance(a.object().transform().position(), b.object().transform().position());

@@ -427,6 +427,23 @@ void GlRenderer::drawMesh(const MeshDraw& d, const Mat4& viewProj, const Vec3& c
     G.DrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
+// Uploads the scratch vertices and indices to the dynamic buffers and describes the layout:
+// position (2 or 3 floats), uv at float 6, colour at float 8.
+void GlRenderer::uploadScratch(int positionComponents) {
+    G.BindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STREAM_DRAW);
+    G.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
+    G.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIdx_.size() * sizeof(uint32_t)),
+                 scratchIdx_.data(), GL_STREAM_DRAW);
+    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    G.EnableVertexAttribArray(0);
+    G.VertexAttribPointer(0, positionComponents, GL_FLOAT, GL_FALSE, stride, nullptr);
+    G.EnableVertexAttribArray(2);
+    G.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    G.EnableVertexAttribArray(3);
+    G.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
+}
+
 void GlRenderer::drawParticles(const std::vector<const ParticleSource*>& sources, const Mat4& view, const Mat4& viewProj) {
     // Camera right and up in world space: the first two rows of the view rotation.
     Vec3 right(view[0][0], view[1][0], view[2][0]);
@@ -460,18 +477,7 @@ void GlRenderer::drawParticles(const std::vector<const ParticleSource*>& sources
         setFloat(particle_.loc("uSoftSpot"), tex ? 0.0f : 1.0f);
         G.ActiveTexture(GL_TEXTURE0);
         G.BindTexture(GL_TEXTURE_2D, textureFor(tex));
-        G.BindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-        G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STREAM_DRAW);
-        G.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
-        G.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIdx_.size() * sizeof(uint32_t)),
-                     scratchIdx_.data(), GL_STREAM_DRAW);
-        const GLsizei stride = kFloatsPerVertex * sizeof(float);
-        G.EnableVertexAttribArray(0);
-        G.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        G.EnableVertexAttribArray(2);
-        G.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
-        G.EnableVertexAttribArray(3);
-        G.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
+        uploadScratch(3);
         G.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(scratchIdx_.size()), GL_UNSIGNED_INT, nullptr);
     }
     G.DepthMask(GL_TRUE);
@@ -500,18 +506,7 @@ void GlRenderer::drawUi(const std::vector<Quad2D>& quads, const std::vector<UiBa
     G.Enable(GL_BLEND);
     G.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     G.BindVertexArray(dynVao_);
-    G.BindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STREAM_DRAW);
-    G.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
-    G.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIdx_.size() * sizeof(uint32_t)),
-                 scratchIdx_.data(), GL_STREAM_DRAW);
-    const GLsizei stride = kFloatsPerVertex * sizeof(float);
-    G.EnableVertexAttribArray(0);
-    G.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    G.EnableVertexAttribArray(2);
-    G.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
-    G.EnableVertexAttribArray(3);
-    G.VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
+    uploadScratch(2);
     for (const UiBatch& b : batches) {
         G.ActiveTexture(GL_TEXTURE0);
         G.BindTexture(GL_TEXTURE_2D, textureFor(b.texture));

@@ -70,6 +70,7 @@ private:
     void drawMesh(const MeshDraw& d, const Mat4& viewProj, const Vec3& camPos, const DirectionalLight* light, bool fog);
     void drawParticles(const std::vector<const ParticleSource*>& sources, const Mat4& view, const Mat4& viewProj);
     void drawUi(const std::vector<Quad2D>& quads, const std::vector<UiBatch>& batches);
+    void uploadScratch(int positionComponents);
 
     bool ready_ = false, es_ = false, present_ = true;
     int width_ = 0, height_ = 0;
