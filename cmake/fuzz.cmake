@@ -87,7 +87,7 @@ add_custom_target(json_fuzz_build ALL DEPENDS "${ZORAZ_JSON_FUZZER}")
 add_test(NAME json_fuzz
   COMMAND "${CMAKE_COMMAND}"
     "-DFUZZER=${ZORAZ_JSON_FUZZER}"
-    "-DSEEDS=${CMAKE_SOURCE_DIR}/../shared/testdata/json-parsing"
+    "-DSEEDS=${PROJECT_SOURCE_DIR}/tests/data/json-parsing"
     "-DWORK=${CMAKE_BINARY_DIR}/json_fuzz_run"
     "-DSECONDS=${ZORAZ_FUZZ_SECONDS}"
     "-DDICT=${CMAKE_SOURCE_DIR}/tests/fuzz/json.dict"

@@ -11,9 +11,6 @@
 #include "platform/scene/scene_data.h"
 #include "platform/storage/storage.h"
 
-#ifndef ZORAZ_SOURCE_DIR
-#define ZORAZ_SOURCE_DIR "."
-#endif
 
 namespace app {
 int runDesktop(Runner& runner);  // desktop.cpp; returns -1 when no window can be opened
@@ -56,12 +53,11 @@ int runSim(const std::vector<std::string>& args, bool windowed) {
 }
 
 int runValidate(const std::vector<std::string>& args) {
-    std::string data = std::string(ZORAZ_SOURCE_DIR) + "/assets";
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--data" && i + 1 < args.size()) data = args[++i];
+        if (args[i] == "--data" && i + 1 < args.size()) engine::Storage::setDataFolder(args[++i]);
         else return usage("unknown option '" + args[i] + "'");
     }
-    engine::Storage::setDataFolder(data);
+    const std::string& data = engine::Storage::dataFolder();
     engine::Log::setConsoleLevel(engine::LogLevel::Error);
     app::registerGameTypes();
     std::vector<engine::DataProblem> problems = engine::validateData();

@@ -20,9 +20,6 @@
 #include "platform/scene/scene_data.h"
 #include "platform/storage/storage.h"
 
-#ifndef ZORAZ_SOURCE_DIR
-#define ZORAZ_SOURCE_DIR "."
-#endif
 
 namespace app {
 
@@ -84,7 +81,7 @@ bool Runner::boot() {
     Log::setSink([](LogLevel level, const std::string& msg) {
         Trace::record("log").add("level", logLevelName(level)).add("msg", msg);
     });
-    Storage::setDataFolder(options_.data.empty() ? std::string(ZORAZ_SOURCE_DIR) + "/assets" : options_.data);
+    if (!options_.data.empty()) Storage::setDataFolder(options_.data);
     if (!options_.storage.empty()) {
         if (!Storage::setStorageFolder(options_.storage)) return false;
     }

@@ -5,7 +5,7 @@
 
 #include "platform/assets/asset.h"
 #include "platform/core/component.h"
-#include "platform/mesh/MeshSlot.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/material.h"
 

@@ -11,39 +11,12 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
-#include "platform/mesh/MeshSlot.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/mesh/SpherifyDeformer.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/scene/scene_data.h"
 
 using engine::Vec3;
-
-// ---- InputEx ---------------------------------------------------------------------------------
-
-engine::Vec3 InputEx::lastPos{0, 0, 0};
-
-engine::Vec3 InputEx::GetMousePos() {
-    engine::World* w = engine::World::current();
-    if (!w) return Vec3(0);
-    const engine::InputState& in = w->input();
-    float sw = in.screenSize.x > 0 ? in.screenSize.x : 1.0f;
-    float sh = in.screenSize.y > 0 ? in.screenSize.y : 1.0f;
-    // The pointer has no depth: z is always 0.
-    return Vec3((in.pointerPosition.x / sw - 0.5f) * 2.0f, (in.pointerPosition.y / sh - 0.5f) * 2.0f, 0.0f);
-}
-
-void InputEx::ResetPos() { lastPos = GetMousePos(); }
-
-engine::Vec3 InputEx::GetDelta() {
-    engine::World* w = engine::World::current();
-    if (w && w->input().pointerPressed) lastPos = GetMousePos();
-    Vec3 now = GetMousePos();
-    Vec3 d = now - lastPos;
-    lastPos = now;
-    return d;
-}
-
-// ---- Player ----------------------------------------------------------------------------------
 
 void Player::onStart() {
     // Scene objects carrying spherify deformers dent the body.

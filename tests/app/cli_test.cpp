@@ -145,6 +145,33 @@ TEST_F(CliFixture, ValidateReportsFileAndPath) {
     EXPECT_NE(listOut.find("cycle"), std::string::npos) << listOut;
 }
 
+// A copied build reads the data next to itself, wherever it is started from; nothing of the
+// machine it was built on is baked in. Without --data it validates <its folder>/assets.
+TEST_F(CliFixture, CopiedBuildFindsItsDataNextToItself) {
+    fs::create_directories(dir / "copy");
+    fs::copy_file(ZORAZ_EXE, dir / "copy/zoraz");
+    fs::permissions(dir / "copy/zoraz", fs::perms::owner_all, fs::perm_options::add);
+    auto validateIn = [&](const fs::path& cwd) {
+        std::string cmd = "cd " + cwd.string() + " && " + (dir / "copy/zoraz").string() + " validate 2>/dev/null";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[512];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        int status = pclose(p);
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, out);
+    };
+    // No data next to the copy: the problem names the copy's own folder.
+    auto [missingCode, missingOut] = validateIn(dir);
+    EXPECT_EQ(missingCode, 1) << missingOut;
+    EXPECT_NE(missingOut.find((dir / "copy/assets").string()), std::string::npos) << missingOut;
+    EXPECT_EQ(missingOut.find(ZORAZ_SOURCE_DIR), std::string::npos) << missingOut;
+
+    fs::rename(dir / "data", dir / "copy/assets");
+    auto [code, out] = validateIn(fs::temp_directory_path());
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("no problems in " + (dir / "copy/assets").string()), std::string::npos) << out;
+}
+
 } // namespace
 
 namespace {

@@ -2,7 +2,7 @@
 #include "gameplay/Camera_Controller.h"
 #include "gameplay/GrassRenderer.h"
 #include "gameplay_fixture.h"
-#include "platform/mesh/MeshSlot.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/mesh/procedural.h"
 #include "platform/render/instancing.h"
 

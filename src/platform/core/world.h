@@ -10,6 +10,7 @@
 #include "platform/core/event.h"
 #include "platform/core/input.h"
 #include "platform/core/routine.h"
+#include "platform/core/routine_scheduler.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/system.h"
@@ -131,7 +132,6 @@ private:
     friend class SceneObject;
     friend class Component;
     friend class Transform;
-    struct Task;
 
     void wake(Component& c);             // onCreate (once) then onEnable, for an active object
     void componentAttached(Component& c);
@@ -140,9 +140,6 @@ private:
     void componentEnabledChanged(Component& c);
     void runStarts();
     void runUpdates(void (Component::*hook)(), const char* name, unsigned char bit);
-    void resumeTasks(WaitKind kind);
-    void resumeTask(Task& t);
-    void finishTask(Task& t);
     void completeLoads();
     void processDestroys();
     void processUnloads();
@@ -184,9 +181,7 @@ private:
     std::vector<SceneObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;
 
-    std::vector<std::unique_ptr<Task>> tasks_;
-    RoutineId nextRoutineId_ = 1;
-    bool inEndOfFrame_ = false;
+    RoutineScheduler routines_{time_};
 
     bool quitRequested_ = false;
     unsigned long long structureVersion_ = 1;

@@ -9,7 +9,7 @@
 
 #include "platform/core/component.h"
 #include "platform/mesh/Deformer.h"
-#include "platform/mesh/MeshSlot.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/reflect/registry.h"
 
 namespace engine {

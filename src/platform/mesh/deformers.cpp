@@ -274,8 +274,6 @@ void computeNormals(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx
     }
 }
 
-void MeshSlot::reflect(TypeBuilder<MeshSlot>& t) { t.property("vertexCount", &MeshSlot::vertexCount); }
-
 void Deformable::reflect(TypeBuilder<Deformable>& t) {
     t.field("deformers", &Deformable::deformers);
     t.method("Deform", &Deformable::Deform);

@@ -6,7 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/mesh/MeshSlot.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/mesh/procedural.h"
 
 namespace engine {

@@ -1,12 +1,18 @@
 #pragma once
 // ValueTypeOf<T>::get(): the ValueType describing a C++ type used in reflected members.
-// Included by registry.h; not meant to be included on its own.
+// Most code reaches it through registry.h.
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
+
+#include "platform/core/component.h"
+#include "platform/reflect/type_info.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 // Render components, materials and their registration.
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
-#include "platform/mesh/MeshSlot.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/MeshDrawer.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/render/cube_map.h"
 #include "platform/render/material.h"
 #include "platform/render/register_render_types.h"
@@ -65,6 +65,8 @@ const Mesh* MeshDrawer::mesh() const {
 }
 
 void MeshDrawer::reflect(TypeBuilder<MeshDrawer>& t) { t.field("sharedMaterial", &MeshDrawer::sharedMaterial); }
+
+void MeshSlot::reflect(TypeBuilder<MeshSlot>& t) { t.property("vertexCount", &MeshSlot::vertexCount); }
 
 // ---- Camera ----------------------------------------------------------------------------------
 

@@ -21,7 +21,8 @@ namespace {
 
 std::string g_storageFolder;
 bool g_storageFolderChosen = false;
-std::string g_dataFolder = "assets";
+std::string g_dataFolder;
+bool g_dataFolderChosen = false;
 StorageFaults g_faults;
 std::atomic<unsigned> g_tempCounter{0};
 
@@ -245,8 +246,26 @@ std::string Storage::defaultStorageFolder() {
     return "./zoraz-data";
 }
 
-void Storage::setDataFolder(std::string dir) { g_dataFolder = std::move(dir); }
-const std::string& Storage::dataFolder() { return g_dataFolder; }
+void Storage::setDataFolder(std::string dir) {
+    g_dataFolder = std::move(dir);
+    g_dataFolderChosen = true;
+}
+
+const std::string& Storage::dataFolder() {
+    if (!g_dataFolderChosen) {
+        g_dataFolder = defaultDataFolder();
+        g_dataFolderChosen = true;
+    }
+    return g_dataFolder;
+}
+
+std::string Storage::defaultDataFolder() {
+    std::error_code ec;
+    // Linux names the running executable here; other systems fall back to the working folder.
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && !exe.empty()) return (exe.parent_path() / "assets").string();
+    return "assets";
+}
 
 std::string Storage::join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;

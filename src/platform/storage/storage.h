@@ -49,9 +49,15 @@ public:
     // The default above, computed from the environment now (nothing is created).
     static std::string defaultStorageFolder();
 
-    // Folder the read-only game data is loaded from ("assets" until the app sets it).
+    // Folder the read-only game data is loaded from: defaultDataFolder() until the app sets
+    // another (`--data DIR` on the command line).
     static void setDataFolder(std::string dir);
     static const std::string& dataFolder();
+    // The one default: the `assets` folder next to the running executable, so an installed or
+    // copied build reads its own data wherever it is started from (the build tree links
+    // build/<preset>/assets to the sources). "assets" in the working folder when the
+    // executable's own path cannot be found.
+    static std::string defaultDataFolder();
 
     // folder + "/" + name, without doubling the separator. An empty folder gives name.
     static std::string join(const std::string& folder, const std::string& name);

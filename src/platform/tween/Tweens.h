@@ -26,10 +26,6 @@
 
 namespace engine {
 
-class Image;
-class Label;
-class WorldLabel;
-class UiGroup;
 class Transform;
 class SceneObject;
 class World;
@@ -101,10 +97,6 @@ public:
     // World position, travelling to `endPosition` in `count` hops of `height` above the
     // straight path. The ease shapes the travel; the hops keep even timing.
     static TweenHandle jump(Transform& t, Vec3 endPosition, float height, int count, float duration);
-    static TweenHandle fade(Image& image, float alpha, float duration);
-    static TweenHandle fade(Label& label, float alpha, float duration);
-    static TweenHandle fade(WorldLabel& label, float alpha, float duration);
-    static TweenHandle fade(UiGroup& group, float alpha, float duration);
     // Shakes the local scale around its value at the start and returns exactly to it:
     // `vibrato` shakes per second, `strength` the largest offset per axis, `randomness`
     // (0..180 degrees) how far each shake's direction may stray from straight back, fadeOut

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 #include "platform/core/system.h"
 #include "platform/render/draw2d.h"
 

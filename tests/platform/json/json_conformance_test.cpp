@@ -1,4 +1,4 @@
-// The public JSON conformance suite in shared/testdata/json-parsing: y_ files must be accepted,
+// The public JSON conformance suite in tests/data/json-parsing: y_ files must be accepted,
 // n_ files rejected, i_ files may go either way; none may crash or hang. Every accepted file
 // must also survive writeJson -> parseJson unchanged, compact and indented.
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path suiteDir() { return fs::path(ZORAZ_SHARED_TESTDATA) / "json-parsing"; }
+fs::path suiteDir() { return fs::path(ZORAZ_SOURCE_DIR) / "tests/data/json-parsing"; }
 
 struct SuiteCase {
     std::string file;  // file name, e.g. "n_number_++.json"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/core/world.h"
-#include "platform/mesh/MeshSlot.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/MeshDrawer.h"

@@ -12,6 +12,7 @@
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ui_tweens.h"
 #include "platform/ui/ui_types.h"
 
 using namespace engine;
@@ -248,8 +249,8 @@ TEST_F(TweenFixture, TransformAndFadeHelpers) {
     auto& img = obj->addComponent<Image>();
     img.color = {0.2f, 0.4f, 0.6f, 0};
     auto& group = obj->addComponent<UiGroup>();
-    Tweens::fade(img, 1, 1).setEase(Ease::Linear);
-    Tweens::fade(group, 0, 1).setEase(Ease::Linear);
+    fade(img, 1, 1).setEase(Ease::Linear);
+    fade(group, 0, 1).setEase(Ease::Linear);
     tweens.step(0.25f);
     EXPECT_NEAR(img.color.a, 0.25f, 1e-5f);
     EXPECT_EQ(img.color.r, 0.2f);  // colour kept, alpha only

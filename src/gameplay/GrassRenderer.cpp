@@ -1,0 +1,60 @@
+#include "gameplay/GrassRenderer.h"
+
+#include <cmath>
+
+#include "platform/core/random.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/render/instancing.h"
+
+using engine::Vec3;
+
+void GrassRenderer::onStart() {
+    matrices.clear();
+    Generate();
+}
+
+void GrassRenderer::Generate() {
+    using engine::Random;
+    matrices.clear();
+    // Reseeds the game's shared generator: the same seed always gives the same grass.
+    Random::seed(static_cast<uint32_t>(Seed));
+    double area = static_cast<double>(Size.x) * static_cast<double>(Size.y);
+    double wanted = std::floor(area * static_cast<double>(Density));
+    if (!(wanted >= 1)) return;  // also a negative or not-a-number area
+    size_t count = wanted >= 1024 ? engine::kMaxInstancesPerDraw : static_cast<size_t>(wanted);
+    const Vec3 p = transform().position();
+    matrices.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        float rx = Random::range(-0.5f, 0.5f), rz = Random::range(-0.5f, 0.5f);
+        Vec3 s(Random::range(ScaleMin.x, ScaleMax.x), Random::range(ScaleMin.y, ScaleMax.y),
+               Random::range(ScaleMin.z, ScaleMax.z));
+        Vec3 e(Random::range(RotationMin.x, RotationMax.x), Random::range(RotationMin.y, RotationMax.y),
+               Random::range(RotationMin.z, RotationMax.z));
+        engine::Mat4 m = glm::translate(engine::Mat4(1.0f), Vec3(p.x + Size.x * rx, p.y, p.z + Size.y * rz));
+        m = m * glm::mat4_cast(engine::quatFromEuler(e));
+        m = glm::scale(m, s);
+        matrices.push_back(m);
+    }
+}
+
+void GrassRenderer::onUpdate() {
+    engine::MeshSlot* f = Mesh.get();
+    if (!f || !f->sharedMesh || matrices.empty()) return;
+    engine::InstanceQueue::shared().push(world().time().frameCount, f->sharedMesh.get(), Material.get(), matrices);
+}
+
+void GrassRenderer::reflect(engine::TypeBuilder<GrassRenderer>& t) {
+    t.field("Mesh", &GrassRenderer::Mesh);
+    t.field("Material", &GrassRenderer::Material);
+    t.field("Seed", &GrassRenderer::Seed);
+    t.field("Size", &GrassRenderer::Size);
+    t.field("Density", &GrassRenderer::Density);
+    t.field("RotationMin", &GrassRenderer::RotationMin);
+    t.field("RotationMax", &GrassRenderer::RotationMax);
+    t.field("ScaleMin", &GrassRenderer::ScaleMin);
+    t.field("ScaleMax", &GrassRenderer::ScaleMax);
+    t.field("Mask", &GrassRenderer::Mask);
+    t.method("Generate", &GrassRenderer::Generate);
+    t.property("InstanceCount", &GrassRenderer::InstanceCount);
+}
