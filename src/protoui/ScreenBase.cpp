@@ -3,6 +3,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
+#include "platform/reflect/type_lookup.h"
 
 namespace QuorvelProtoUI::Core {
 
@@ -20,17 +21,10 @@ void ScreenBase::setVisible(bool visible) {
 }
 
 bool ScreenBase::isTypeVisible(const engine::World& world, const std::string& typeName) {
-    const engine::TypeInfo* want = engine::Registry::instance().find(typeName);
-    if (!want) return false;
-    bool visible = false;
-    world.forEachComponent(true, [&](engine::Component* c) {
-        auto* screen = dynamic_cast<ScreenBase*>(c);
-        if (!screen) return true;
-        const engine::TypeInfo* t = engine::Registry::instance().typeOf(*c);
-        if (t && t->isA(want) && screen->IsVisible()) visible = true;
-        return !visible;
+    return engine::findComponentOfType(world, engine::Registry::instance().find(typeName), true, [](engine::Component& c) {
+        auto* screen = dynamic_cast<ScreenBase*>(&c);
+        return screen && screen->IsVisible();
     });
-    return visible;
 }
 
 void ScreenBase::reflect(engine::TypeBuilder<ScreenBase>& t) {
