@@ -1,5 +1,7 @@
 // The kit's demo scene through the built executable: opened with --scene, every demo button
 // pressed by a tap, the screens and texts read back from the trace.
+#include <algorithm>
+
 #include "../screens/scenario_support.h"
 
 namespace {
@@ -74,6 +76,28 @@ TEST(ProtoUIDemo, EveryDemoButtonDoesItsPart) {
     EXPECT_EQ(r.texts("ProtoUI/Coins/Text"), (std::vector<std::string>{"25", "50"}));
     EXPECT_EQ(r.texts("ProtoUI/LevelProgress/Level"), (std::vector<std::string>{"Level 1"}));
     for (auto& l : r.of("log")) EXPECT_NE(l.value("level", ""), "error") << l.dump();
+}
+
+TEST(ProtoUIDemo, TheGameOpensTheDemoByName) {
+    auto r = runSim(R"(until-view StartView 10
+call ZorazLoader OpenScene "ProtoUIDemo"
+frames 3
+call DemoHelper ShowSwipeTutorial
+until-view ScreenTutorialSwipe 1
+)");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> ops;
+    for (auto& s : r.of("scene")) ops.push_back(s["op"].get<std::string>() + " " + s["path"].get<std::string>());
+    auto at = std::find(ops.begin(), ops.end(), "load scenes/ProtoUIDemo.scene.json");
+    ASSERT_NE(at, ops.end());
+    EXPECT_EQ(std::vector<std::string>(at, ops.end()),
+              (std::vector<std::string>{"load scenes/ProtoUIDemo.scene.json", "active scenes/ProtoUIDemo.scene.json",
+                                        "unload scenes/Boot.scene.json", "unload scenes/Level1.scene.json"}));
+    auto unknown = runSim("until-view StartView 10\ncall ZorazLoader OpenScene \"Nope\"\nframes 2\n");
+    EXPECT_EQ(unknown.code, 0);
+    bool logged = false;
+    for (auto& l : unknown.of("log")) logged = logged || l.value("msg", "").find("no scene named 'Nope'") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 TEST(ProtoUIDemo, AnUnknownSceneNameIsAUsageErrorListingTheScenes) {
