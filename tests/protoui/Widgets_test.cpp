@@ -4,6 +4,7 @@
 
 #include "../screens/screens_fixture.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectLayout.h"
 #include "protoui/BumpOnClick.h"
@@ -138,6 +139,25 @@ TEST_F(KitFixture, BumpOnClickScalesWhilePressedAndComesBackWhenHidden) {
     EXPECT_NEAR(o.transform().localScale().x, 0.9f, 1e-5f);
     o.setActive(false);  // the click closed its screen while the finger was down
     EXPECT_NEAR(o.transform().localScale().x, 1, 1e-5f);
+
+    // Through the pointer, on a button of a canvas.
+    auto& canvas = world->createObject("Canvas");
+    canvas.addComponent<engine::Canvas>();
+    auto& b = world->createObject("Pressable", &canvas.transform());
+    b.addComponent<engine::RectLayout>().sizeOffset = {300, 150};
+    b.addComponent<engine::Image>();
+    b.addComponent<engine::Button>();
+    b.addComponent<Utils::BumpOnClick>().DownScale = 0.94f;
+    frames(1);
+    auto& in = world->input();
+    in.pointerPosition = {540, 960};
+    in.pointerPressed = in.pointerHeld = true;
+    frames(1);
+    EXPECT_NEAR(b.transform().localScale().x, 0.94f, 1e-5f);
+    in.pointerPressed = in.pointerHeld = false;
+    in.pointerReleased = true;
+    frames(1);
+    EXPECT_NEAR(b.transform().localScale().x, 1, 1e-5f);
 }
 
 struct GameButtons : screenstest::BootFixture {};
