@@ -254,6 +254,70 @@ def main():
         return white + (max(core, r1, r2),)
     save("tap.png", 128, 128, tap)
 
+    # --- The prototype UI kit's pictures -------------------------------------------------
+    # A pointing hand for the tutorial overlays: index finger up, the other fingers curled,
+    # a cuff at the wrist; light skin with a dark outline and a soft drop shadow, so it reads
+    # on light and dark backgrounds alike.
+    def hand_sd(x, y):
+        finger = sd_segment(x, y, 104, 38, 104, 140, 23)
+        palm = sd_round_rect(x, y, 132, 168, 60, 50, 30)
+        k1 = sd_circle(x, y, 150, 126, 21)
+        k2 = sd_circle(x, y, 182, 134, 19)
+        thumb = sd_segment(x, y, 70, 184, 92, 146, 19)
+        return min(finger, palm, k1, k2, thumb)
+
+    skin = (1.0, 0.88, 0.76)
+    ink = (0.16, 0.20, 0.32)
+    cuff = (0.22, 0.55, 0.95)
+
+    def hand(x, y):
+        d = hand_sd(x, y)
+        shadow = (0.0, 0.0, 0.0, 0.28 * cover(hand_sd(x - 6, y - 8) + 2) if d > 0 else 0.0)
+        body = cover(d)
+        inner = cover(d + 7)
+        col = lerp(ink, skin, inner)
+        # Creases between the curled fingers and a nail on the fingertip.
+        crease = max(cover(sd_segment(x, y, 150, 148, 150, 176, 2.2)),
+                     cover(sd_segment(x, y, 182, 152, 180, 176, 2.2)))
+        col = lerp(col, ink, crease * inner)
+        nail = cover(sd_round_rect(x, y, 104, 44, 11, 12, 8)) * inner
+        col = lerp(col, (1.0, 0.78, 0.74), nail * 0.9)
+        top = col + (body,)
+        c = cover(sd_round_rect(x, y, 138, 234, 52, 20, 8))
+        c_in = cover(sd_round_rect(x, y, 138, 234, 52, 20, 8) + 6)
+        cuff_px = lerp(ink, cuff, c_in) + (c,)
+        return over(top, over(cuff_px, shadow))
+    save("hand.png", 256, 256, hand)
+
+    # A confetti piece: a white rounded strip the particles tint in their own colours.
+    save("confetti.png", 64, 64, lambda x, y: white + (cover(sd_round_rect(x, y, 32, 32, 26, 14, 5)),))
+
+    # Segments of the multi-image bar: white rounded strips of two lengths (nine-slicing does
+    # not apply to filled images, so each length has its own picture).
+    save("segment_short.png", 360, 96, lambda x, y: white + (cover(sd_round_rect(x, y, 180, 48, 178, 46, 46)),))
+    save("segment_long.png", 600, 96, lambda x, y: white + (cover(sd_round_rect(x, y, 300, 48, 298, 46, 46)),))
+
+    # A ribbon for the result screens' titles, tinted by the screen.
+    def ribbon(x, y):
+        body = cover(sd_round_rect(x, y, 256, 64, 200, 44, 10))
+        tails = max(cover(sd_triangle(x, y, [(8, 30), (90, 30), (90, 110)])) if x < 90 else 0.0,
+                    cover(sd_triangle(x, y, [(504, 30), (422, 30), (422, 110)])) if x > 422 else 0.0)
+        left = cover(sd_round_rect(x, y, 80, 80, 36, 30, 6))
+        right = cover(sd_round_rect(x, y, 432, 80, 36, 30, 6))
+        back = (0.72, 0.72, 0.72, max(left, right, tails))
+        return over((1.0, 1.0, 1.0, body), back)
+    save("ribbon.png", 512, 128, ribbon)
+
+    # A five-pointed star for the completed screen.
+    def star(x, y):
+        cx, cy = 64, 68
+        ang = math.atan2(y - cy, x - cx) + math.pi / 2
+        r = math.hypot(x - cx, y - cy)
+        k = math.cos(math.pi / 5) / math.cos((ang % (2 * math.pi / 5)) - math.pi / 5)
+        edge = 60 * (0.45 + 0.55 * ((k - math.cos(math.pi / 5)) / (1 - math.cos(math.pi / 5))))
+        return white + (cover(r - edge),)
+    save("star.png", 128, 128, star)
+
 
 if __name__ == "__main__":
     main()

@@ -38,6 +38,7 @@ int runDesktop(Runner& runner) {
     engine::DesktopAudio audio;
     audio.open();
     if (!runner.boot()) {
+        if (runner.usageError()) return 1;
         std::fprintf(stderr, "zoraz: start-up failed (see the log above)\n");
         return 2;
     }

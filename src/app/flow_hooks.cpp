@@ -85,8 +85,10 @@ void installFlowHooks() {
     };
     h.levelsCompleted = [] { return g_levelsCompleted; };
     h.shippedLevelCount = [] {
+        // The level list knows the levels; the build list also holds scenes that are not levels.
         engine::World* w = engine::World::current();
-        return w ? static_cast<int>(w->buildList().size()) - 1 : 0;
+        ZorazLoader* loader = w ? w->findFirst<ZorazLoader>(true) : nullptr;
+        return loader ? static_cast<int>(loader->Levels.size()) : 0;
     };
     h.validators.push_back(checkShippedLevelList);
 }

@@ -21,8 +21,9 @@ namespace {
 
 const char* kUsage =
     "usage: zoraz COMMAND [OPTIONS]\n"
-    "  play [--storage DIR] [--scenario FILE] [--trace FILE]   the game in a window\n"
-    "  sim [--scenario FILE] [--trace FILE] [--storage DIR] [--seed N] [--frames N] [--autoplay]\n"
+    "  play [--storage DIR] [--scenario FILE] [--trace FILE] [--scene NAME]\n"
+    "                                                          the game in a window\n"
+    "  sim [--scenario FILE] [--trace FILE] [--storage DIR] [--seed N] [--frames N] [--autoplay] [--scene NAME]\n"
     "                                                          headless run, 60 frames per second of simulated time\n"
     "  validate [--data DIR]                                   check every scene, template, data asset and the level list\n"
     "  bench [BENCHMARK OPTIONS]                               run the benchmarks\n";
@@ -44,6 +45,7 @@ int runSim(const std::vector<std::string>& args, bool windowed) {
         std::fprintf(stderr, "zoraz: no window could be opened; running headless instead\n");
     }
     if (!runner.boot()) {
+        if (runner.usageError()) return 1;
         std::fprintf(stderr, "zoraz: start-up failed (see the log above)\n");
         return 2;
     }

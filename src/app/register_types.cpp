@@ -46,6 +46,7 @@
 #include "platform/audio/audio.h"
 #include "platform/haptics/haptics.h"
 #include "platform/mesh/Deformable.h"
+#include "platform/mesh/ParticleDrawer.h"
 #include "platform/mesh/ParticleEmitter.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/reflect/registry.h"
@@ -53,6 +54,8 @@
 #include "platform/core/world.h"
 #include "platform/scene/scene_data.h"
 #include "platform/ui/ui_types.h"
+#include "protoui/ScreenBase.h"
+#include "protoui/register_protoui_types.h"
 #include "screens/CoinCounterView.h"
 #include "screens/LoadingView.h"
 #include "screens/LoseView.h"
@@ -105,6 +108,7 @@ void registerGameTypes() {
     r.add<engine::ValueCurve>();
     r.add<engine::Poser>();
     r.add<engine::ParticleEmitter>();
+    r.add<engine::ParticleDrawer>();
     // Utility value types.
     r.add<Utils::Range>();
     r.add<Utils::IntRange>();
@@ -167,8 +171,11 @@ void registerGameTypes() {
     r.add<TabView>();
     hooks().viewVisible = [](const std::string& type) {
         engine::World* w = engine::World::current();
-        return w && Kernel::ZorazView::isTypeVisible(*w, type);
+        return w && (Kernel::ZorazView::isTypeVisible(*w, type) ||
+                     QuorvelProtoUI::Core::ScreenBase::isTypeVisible(*w, type));
     };
+    // The prototype UI kit.
+    QuorvelProtoUI::registerProtoUITypes();
 
     // Gameplay.
     r.add<Player>();

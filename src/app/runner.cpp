@@ -47,6 +47,7 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
         else if (a == "--data") { if (!next(o.data)) return false; }
         else if (a == "--scenario") { if (!next(o.scenario)) return false; }
         else if (a == "--trace") { if (!next(o.trace)) return false; }
+        else if (a == "--scene") { if (!next(o.scene)) return false; }
         else if (a == "--seed") {
             long s;
             if (!next(v) || !parseLong(v, s) || s < 0 || s > 0xffffffffL) {
@@ -112,7 +113,19 @@ bool Runner::boot() {
     world_->addSystem(&AdNetwork::shared());
     world_->addSystem(&AnalyticsService::shared());
     if (!installSceneData(*world_)) return false;
-    if (!world_->loadScene(0)) return false;
+    int first = 0;
+    if (!options_.scene.empty()) {
+        first = world_->buildIndexOf(options_.scene);
+        if (first < 0) {
+            std::string names;
+            for (const std::string& n : world_->buildSceneNames()) names += (names.empty() ? "" : ", ") + n;
+            std::fprintf(stderr, "zoraz: --scene %s: no such scene in the build list (%s)\n", options_.scene.c_str(),
+                         names.c_str());
+            usageError_ = true;
+            return false;
+        }
+    }
+    if (!world_->loadScene(first)) return false;
     for (auto& f : hooks().onBooted) f();
     // A phone app gains focus when it starts.
     world_->notifyFocus(true);

@@ -20,6 +20,7 @@ struct RunOptions {
     uint32_t seed = 1;
     long frames = -1;          // frames to run without a scenario (-1: the default)
     bool autoplay = false;
+    std::string scene;         // scene of the build list to open instead of the boot scene
 };
 
 // Parses the options shared by `sim` and `play`. Returns false with a message on a usage error.
@@ -31,8 +32,10 @@ public:
     explicit Runner(RunOptions options);
     ~Runner();
 
-    // Loads the types, the storage and data folders, the boot scene. False on failure (logged).
+    // Loads the types, the storage and data folders, the boot scene (or the scene asked for
+    // with --scene). False on failure (logged); usageError() tells a bad option apart.
     bool boot();
+    bool usageError() const { return usageError_; }
     engine::World& world() { return *world_; }
     const RunOptions& options() const { return options_; }
 
@@ -82,6 +85,7 @@ private:
     engine::Vec2 pointer_{0, 0};
     std::vector<std::string> pendingKeys_;
     bool shutDown_ = false;
+    bool usageError_ = false;
 };
 
 } // namespace app

@@ -45,6 +45,8 @@ int ZorazLoader::findNextWorldIx(int currentWorldIx) const {
     return Utils::ListEx::GetNextInLoop(worlds, static_cast<int32_t>(currentWorldIx));
 }
 
+void ZorazLoader::OpenScene(std::string name) { world().openScene(name); }
+
 void ZorazLoader::UnloadActiveLevels() {
     for (engine::Scene* s : world().loadedScenes()) {
         if (s->path().find(bootScenePrefix) != std::string::npos) continue;
@@ -240,6 +242,7 @@ void ZorazLoader::reflect(engine::TypeBuilder<ZorazLoader>& t) {
     t.method("LoadBonusLevel", &ZorazLoader::StartLoadBonusLevel);
     t.method("findNextWorldIx", &ZorazLoader::findNextWorldIx);
     t.method("UnloadActiveLevels", &ZorazLoader::UnloadActiveLevels);
+    t.method("OpenScene", &ZorazLoader::OpenScene);
     t.method("saveLevelList", &ZorazLoader::saveLevelList);
     t.method("loadLevelList", &ZorazLoader::loadLevelList);
 }

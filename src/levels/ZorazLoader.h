@@ -49,6 +49,10 @@ public:
     std::optional<SceneWrapper> findSceneByLevelIx(int levelIx) const;
     int findNextWorldIx(int currentWorldIx) const;
     void UnloadActiveLevels();
+    // Developer tools: opens a scene of the build list by name (e.g. the UI kit's demo,
+    // "ProtoUIDemo") in place of everything loaded, the boot scene included. An unknown name
+    // is logged with the names there are.
+    void OpenScene(std::string name);
 
     // "<data folder>/Resources/levels.json".
     static std::string levelListPath();

@@ -4,6 +4,7 @@
 #include "platform/core/trace.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
+#include "platform/reflect/type_lookup.h"
 
 namespace Kernel {
 
@@ -58,17 +59,10 @@ void ZorazView::showWhen(bool visible) {
 }
 
 bool ZorazView::isTypeVisible(const engine::World& world, const std::string& typeName) {
-    const engine::TypeInfo* want = engine::Registry::instance().find(typeName);
-    if (!want) return false;
-    bool visible = false;
-    world.forEachComponent(true, [&](engine::Component* c) {
-        auto* view = dynamic_cast<ZorazView*>(c);
-        if (!view) return true;
-        const engine::TypeInfo* t = engine::Registry::instance().typeOf(*c);
-        if (t && t->isA(want) && view->IsVisible()) visible = true;
-        return !visible;
+    return engine::findComponentOfType(world, engine::Registry::instance().find(typeName), true, [](engine::Component& c) {
+        auto* view = dynamic_cast<ZorazView*>(&c);
+        return view && view->IsVisible();
     });
-    return visible;
 }
 
 void ZorazView::reflect(engine::TypeBuilder<ZorazView>& t) {

@@ -46,9 +46,9 @@ TEST(Autoplay, PlaysEveryShippedLevelToTheWinAndTheSameSeedGivesTheSameTrace) {
     // Every shipped level reached LevelCompleted: levels 0..n-1 each moved on by one.
     std::ifstream build(std::string(ZORAZ_SOURCE_DIR) + "/assets/build.json");
     std::string list((std::istreambuf_iterator<char>(build)), {});
+    // The build list also holds the boot scene and the UI kit's demo: the levels are the Level scenes.
     size_t shipped = 0;
-    for (size_t p = list.find("scenes/"); p != std::string::npos; p = list.find("scenes/", p + 1)) ++shipped;
-    --shipped;  // the boot scene
+    for (size_t p = list.find("scenes/Level"); p != std::string::npos; p = list.find("scenes/Level", p + 1)) ++shipped;
     std::set<int> won;
     std::istringstream lines(a);
     for (std::string line; std::getline(lines, line);) {

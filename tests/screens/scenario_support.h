@@ -44,15 +44,16 @@ struct SimRun {
     }
 };
 
-// `scenario` is the file's text; storage starts empty unless `storage` names a folder.
-inline SimRun runSim(const std::string& scenario, std::string storage = {}) {
+// `scenario` is the file's text; storage starts empty unless `storage` names a folder;
+// `extraArgs` go on the command line as they stand.
+inline SimRun runSim(const std::string& scenario, std::string storage = {}, const std::string& extraArgs = {}) {
     namespace fs = std::filesystem;
     char tmpl[] = "/tmp/zoraz_screens_sim_XXXXXX";
     fs::path dir = mkdtemp(tmpl);
     if (storage.empty()) storage = (dir / "storage").string();
     std::ofstream(dir / "s.txt") << scenario;
     std::string cmd = std::string(ZORAZ_EXE) + " sim --scenario " + (dir / "s.txt").string() + " --trace " +
-                      (dir / "t.jsonl").string() + " --storage " + storage + " 2>" + (dir / "err").string() +
+                      (dir / "t.jsonl").string() + " --storage " + storage + (extraArgs.empty() ? "" : " " + extraArgs) + " 2>" + (dir / "err").string() +
                       " >/dev/null";
     int status = std::system(cmd.c_str());
     SimRun r;

@@ -424,6 +424,51 @@ void World::completeLoads() {
     }
 }
 
+namespace {
+std::string sceneNameOfPath(const std::string& path) {
+    std::string n = path.substr(path.find_last_of('/') + 1);
+    const std::string ext = ".scene.json";
+    if (n.size() > ext.size() && n.compare(n.size() - ext.size(), ext.size(), ext) == 0) n.resize(n.size() - ext.size());
+    return n;
+}
+} // namespace
+
+int World::buildIndexOf(std::string_view name) const {
+    if (name.empty()) return -1;
+    for (size_t i = 0; i < buildList_.size(); ++i)
+        if (buildList_[i] == name || sceneNameOfPath(buildList_[i]) == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<std::string> World::buildSceneNames() const {
+    std::vector<std::string> out;
+    for (const std::string& p : buildList_) out.push_back(sceneNameOfPath(p));
+    return out;
+}
+
+AsyncOperationPtr World::openScene(std::string_view name) {
+    int ix = buildIndexOf(name);
+    if (ix < 0) {
+        std::string names;
+        for (const std::string& n : buildSceneNames()) names += (names.empty() ? "" : ", ") + n;
+        logf(LogLevel::Error, "open scene: no scene named '", name, "' in the build list (", names, ")");
+        return nullptr;
+    }
+    AsyncOperationPtr load = loadSceneAsync(ix);
+    auto done = std::make_shared<AsyncOperation>();
+    load->onComplete([this, ix, done] {
+        // The newest scene of that index is the one just built.
+        Scene* opened = nullptr;
+        for (auto& s : scenes_)
+            if (s->buildIndex() == ix && s->isLoaded() && !s->unloadRequested_) opened = s.get();
+        if (opened) setActiveScene(*opened);
+        for (auto& s : scenes_)
+            if (s.get() != opened) unloadSceneAsync(*s);
+        done->complete();
+    });
+    return done;
+}
+
 AsyncOperationPtr World::unloadSceneAsync(Scene& scene) {
     auto op = std::make_shared<AsyncOperation>();
     if (scene.unloadRequested_ || scene.isPersistent()) { op->complete(); return op; }

@@ -79,6 +79,15 @@ public:
     // Loaded scenes in load order (the scene of kept objects is not listed).
     std::vector<Scene*> loadedScenes() const;
     Scene* sceneByBuildIndex(int buildIndex) const;
+    // The build index of a scene named by its file name without folder and ".scene.json"
+    // ("ProtoUIDemo") or by its path in the build list; -1 when the list has no such scene.
+    int buildIndexOf(std::string_view name) const;
+    // The scene names of the build list, in build order (for messages).
+    std::vector<std::string> buildSceneNames() const;
+    // Opens a scene of the build list by name in place of everything loaded: it loads in the
+    // background, becomes the active scene, and then every other loaded scene is unloaded
+    // (kept objects stay). Null, with a logged error listing the names, for an unknown name.
+    AsyncOperationPtr openScene(std::string_view name);
     Scene& persistentScene() { return *persistent_; }
     // (previous, new)
     Event<Scene*, Scene*> activeSceneChanged;

@@ -18,6 +18,10 @@ void ParticleEmitter::reflect(TypeBuilder<ParticleEmitter>& t) {
     t.field("startSpeed", &ParticleEmitter::startSpeed);
     t.field("startSize", &ParticleEmitter::startSize);
     t.field("startColor", &ParticleEmitter::startColor);
+    t.field("startColors", &ParticleEmitter::startColors);
+    t.field("sizeVariation", &ParticleEmitter::sizeVariation);
+    t.field("speedVariation", &ParticleEmitter::speedVariation);
+    t.field("drag", &ParticleEmitter::drag);
     t.field("gravityModifier", &ParticleEmitter::gravityModifier);
     t.field("coneAngle", &ParticleEmitter::coneAngle);
     t.field("maxParticles", &ParticleEmitter::maxParticles);
@@ -65,9 +69,10 @@ void ParticleEmitter::Emit(int n) {
         Vec3 dir = rot * Vec3(sz * std::cos(phi), cz, sz * std::sin(phi));
         Particle p;
         p.position = origin;
-        p.velocity = dir * startSpeed;
-        p.color = startColor;
-        p.size = startSize;
+        p.velocity = dir * (speedVariation > 0 ? startSpeed * (1 - std::min(speedVariation, 1.0f) * rng_.value()) : startSpeed);
+        p.color = startColors.empty() ? startColor : startColors[rng_.range(0, static_cast<int>(startColors.size()))];
+        // Extra draws only when asked for, so plain emitters keep their sequence.
+        p.size = sizeVariation > 0 ? startSize * (1 - std::min(sizeVariation, 1.0f) * rng_.value()) : startSize;
         p.lifetime = std::max(startLifetime, 1e-4f);
         particles_.push_back(p);
     }
@@ -79,6 +84,7 @@ void ParticleEmitter::simulate(float dt) {
     for (Particle& p : particles_) {
         p.age += dt;
         p.velocity += g * dt;
+        if (drag > 0) p.velocity *= std::max(0.0f, 1 - drag * dt);
         p.position += p.velocity * dt;
     }
     particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),

@@ -34,6 +34,16 @@ public:
     float startSpeed = 1;
     float startSize = 0.1f;
     Color startColor = Color::white();
+    // When not empty, each particle takes one of these colours at random instead of
+    // startColor (confetti, sparks of mixed colours).
+    std::vector<Color> startColors;
+    // Each particle's size is startSize times a random factor from 1 - sizeVariation to 1.
+    float sizeVariation = 0;
+    // Each particle's speed is startSpeed times a random factor from 1 - speedVariation to 1.
+    float speedVariation = 0;
+    // Air resistance: the fraction of its velocity a particle loses per second (0: none), so
+    // light pieces such as confetti slow down and float.
+    float drag = 0;
     float gravityModifier = 0;   // × 9.81 downwards
     float coneAngle = 25;        // degrees around the up axis
     int maxParticles = 1000;

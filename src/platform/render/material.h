@@ -48,9 +48,12 @@ public:
     // A 2D picture or a cube map under a property name; null clears the binding.
     void SetTexture(const std::string& name, const Texture* tex);
     void SetTexture(const std::string& name, const CubeMap* cube);
+    // A binding made in code, else a picture named in scene data, else null.
     const Texture* GetTexture(const std::string& name) const {
         auto it = textures.find(name);
-        return it == textures.end() ? nullptr : it->second;
+        if (it != textures.end()) return it->second;
+        auto p = pictures.find(name);
+        return p == pictures.end() ? nullptr : p->second.get();
     }
     const CubeMap* GetCubeMap(const std::string& name) const {
         auto it = cubeMaps.find(name);
@@ -61,6 +64,8 @@ public:
     unsigned version = 1;
 
     std::map<std::string, const Texture*> textures;
+    // Pictures by property name, from scene data ("pictures": {"_MainTex": "ui/x.png"}).
+    std::map<std::string, AssetRef<Texture>> pictures;
     std::map<std::string, const CubeMap*> cubeMaps;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/render/register_render_types.h"
 #include "platform/render/render_globals.h"
 #include "platform/render/renderer.h"
+#include "platform/render/texture.h"
 
 namespace engine {
 
@@ -31,6 +32,7 @@ void Material::reflect(TypeBuilder<Material>& t) {
     t.field("shader", &Material::shader);
     t.field("colors", &Material::colors);
     t.field("floats", &Material::floats);
+    t.field("pictures", &Material::pictures);
     t.method("SetFloat", &Material::SetFloat);
     t.method("GetFloat", &Material::GetFloat);
 }

@@ -11,11 +11,14 @@
 namespace engine {
 namespace {
 
+const nlohmann::json* loadTemplate(const std::string& path, std::vector<DataProblem>& sink);
+
 struct Builder {
     World& world;
     Scene* scene;
     DataReader reader;
     std::vector<SceneObject*> roots;  // for path lookups
+    int templateDepth = 0;            // template instances inside template instances
 
     SceneObject* findByPath(const std::string& path, SceneObject* templateRoot) {
         if (templateRoot) {
@@ -50,6 +53,7 @@ struct Builder {
             reader.problem(std::string("expected an object, found ") + o.type_name());
             return nullptr;
         }
+        if (o.contains("template")) return buildTemplateInstance(o, parent);
         std::string name = o.value("name", std::string("Object"));
         SceneObject& obj = scene ? world.createObjectIn(*scene, name, parent) : world.createObject(name, parent);
         if (o.contains("tag") && o["tag"].is_string()) obj.setTag(o["tag"].get<std::string>());
@@ -92,6 +96,73 @@ struct Builder {
             }
         }
         return &obj;
+    }
+
+    // {"template": "templates/X.template.json", "name": ..., "position": ..., "active": ...}:
+    // the template's objects built in place, its references resolved inside the template,
+    // then the instance's name, placement and active flag applied to the template's root.
+    SceneObject* buildTemplateInstance(const nlohmann::json& o, Transform* parent) {
+        reader.push("template");
+        const nlohmann::json* tpl = nullptr;
+        if (!o["template"].is_string()) {
+            reader.problem("expected the path of a template file");
+        } else {
+            std::vector<DataProblem> found;
+            tpl = loadTemplate(o["template"].get<std::string>(), found);
+            for (auto& p : found) reader.problem(p.file + ": " + p.reason);
+        }
+        reader.pop();
+        if (!tpl) return nullptr;
+        if (templateDepth >= 8) {
+            reader.push("template");
+            reader.problem("template instances nest more than 8 deep (does a template contain itself?)");
+            reader.pop();
+            return nullptr;
+        }
+        Builder inner{world, scene, {}, {}};
+        inner.templateDepth = templateDepth + 1;
+        inner.reader.file = o["template"].get<std::string>();
+        inner.reader.problems = reader.problems;
+        SceneObject* root = nullptr;
+        inner.reader.findObject = [&inner, &root](const std::string& p) { return root ? inner.findByPath(p, root) : nullptr; };
+        inner.reader.push("root");
+        root = inner.buildObject((*tpl)["root"], parent);
+        inner.reader.pop();
+        for (auto& f : inner.reader.deferred) f();
+        if (!root) return nullptr;
+        if (o.contains("name") && o["name"].is_string()) root->setName(o["name"].get<std::string>());
+        Vec3 v;
+        if (readVec3(o, "position", v)) root->transform().setLocalPosition(v);
+        if (readVec3(o, "rotation", v)) root->transform().setLocalEulerAngles(v);
+        if (readVec3(o, "scale", v)) root->transform().setLocalScale(v);
+        if (o.contains("components")) applyInstanceFields(*root, o["components"]);
+        if (o.contains("active") && o["active"].is_boolean() && !o["active"].get<bool>()) root->setActive(false);
+        return root;
+    }
+
+    // An instance's [{"type": T, "fields": {...}}, ...] overwrite fields of the template root's
+    // own component of type T; references in them are paths of the scene, not the template.
+    void applyInstanceFields(SceneObject& root, const nlohmann::json& comps) {
+        reader.push("components");
+        if (!comps.is_array()) reader.problem("expected an array");
+        for (size_t i = 0; comps.is_array() && i < comps.size(); ++i) {
+            reader.pushIndex(i);
+            const auto& c = comps[i];
+            const TypeInfo* t = c.is_object() && c.contains("type") && c["type"].is_string()
+                                    ? Registry::instance().find(c["type"].get<std::string>())
+                                    : nullptr;
+            Component* target = nullptr;
+            for (auto& comp : root.components())
+                if (t && Registry::instance().typeOf(*comp) == t) { target = comp.get(); break; }
+            if (!target) reader.problem("the template's root has no component of the type named here");
+            else if (c.contains("fields")) {
+                reader.push("fields");
+                readFields(*t, Registry::self(target), c["fields"], reader);
+                reader.pop();
+            }
+            reader.pop();
+        }
+        reader.pop();
     }
 
     void buildComponent(SceneObject& obj, const nlohmann::json& c) {
@@ -162,24 +233,34 @@ bool buildSceneFromFile(World& world, Scene& scene, std::vector<DataProblem>* pr
     return sink->empty();
 }
 
-SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* parent, std::vector<DataProblem>* problems) {
-    std::vector<DataProblem> local;
-    std::vector<DataProblem>* sink = problems ? problems : &local;
+namespace {
+// The parsed template file (kept for later spawns), or null with the problem in `sink`.
+const nlohmann::json* loadTemplate(const std::string& path, std::vector<DataProblem>& sink) {
     auto& cache = templateCache();
-    auto it = cache.find(tpl.path);
+    auto it = cache.find(path);
     if (it == cache.end()) {
-        JsonParseResult parsed = parseJsonFile(Assets::fullPath(tpl.path));
+        JsonParseResult parsed = parseJsonFile(Assets::fullPath(path));
         if (!parsed.ok) {
-            sink->push_back({tpl.path, "", parsed.error});
-            if (!problems) report(local);
+            sink.push_back({path, "", parsed.error});
             return nullptr;
         }
         if (!parsed.value.is_object() || !parsed.value.contains("root")) {
-            sink->push_back({tpl.path, "", "a template file needs a \"root\" object"});
-            if (!problems) report(local);
+            sink.push_back({path, "", "a template file needs a \"root\" object"});
             return nullptr;
         }
-        it = cache.emplace(tpl.path, std::move(parsed.value)).first;
+        it = cache.emplace(path, std::move(parsed.value)).first;
+    }
+    return &it->second;
+}
+} // namespace
+
+SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* parent, std::vector<DataProblem>* problems) {
+    std::vector<DataProblem> local;
+    std::vector<DataProblem>* sink = problems ? problems : &local;
+    const nlohmann::json* parsedTemplate = loadTemplate(tpl.path, *sink);
+    if (!parsedTemplate) {
+        if (!problems) report(local);
+        return nullptr;
     }
     Builder b{world, nullptr, {}, {}};
     b.reader.file = tpl.path;
@@ -188,7 +269,7 @@ SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* pare
     b.reader.findObject = [&b, &root](const std::string& p) { return root ? b.findByPath(p, root) : nullptr; };
     world.beginBuild();
     b.reader.push("root");
-    root = b.buildObject(it->second["root"], parent);
+    root = b.buildObject((*parsedTemplate)["root"], parent);
     b.reader.pop();
     for (auto& f : b.reader.deferred) f();
     world.endBuild();

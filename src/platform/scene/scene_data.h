@@ -7,6 +7,11 @@
 //                 "position": [x,y,z], "rotation": [x,y,z] (Euler degrees), "scale": [x,y,z],
 //                 "components": [{"type": "StartView", "enabled": true, "fields": {...}}],
 //                 "children": [OBJECT, ...]}
+//                or a template instance: {"template": "templates/X.template.json", "name": ...,
+//                 "position": ..., "rotation": ..., "scale": ..., "active": ...}, which builds
+//                 the template's root there and gives it the instance's name and placement;
+//                 its "components" ([{"type": T, "fields": {...}}]) overwrite fields of the
+//                 root's components (references in them are paths of the scene).
 // References inside fields: objects and components by path from the scene's roots
 // ("Canvas/StartView", or {"object": "Canvas/StartView", "component": "StartView"}; inside a
 // template, paths start below the template's root and "." is the root itself), data assets and

@@ -77,12 +77,11 @@ void Button::onPointerClick(const PointerEvent&) {
 void Button::click() {
     // Copy first: a handler may change the list (or destroy the button).
     std::vector<ButtonBinding> bindings = clickBindings;
-    for (const ButtonBinding& b : bindings) invoke(b);
+    for (const ButtonBinding& b : bindings) invokeBinding(b, "button " + object().path());
     onClick.raise();
 }
 
-void Button::invoke(const ButtonBinding& b) {
-    const std::string where = "button " + object().path();
+void invokeBinding(const ButtonBinding& b, const std::string& where) {
     Component* target = b.target.get();
     if (!target) {
         logf(LogLevel::Warning, where, ": the target of the click binding '", b.method,

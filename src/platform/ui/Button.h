@@ -28,6 +28,11 @@ public:
     bool operator==(const ButtonBinding&) const = default;
 };
 
+// Runs one binding: calls the target's registered method with the argument converted to its
+// parameter type. A missing target, an unknown method or a call that fails is logged with
+// `where` (who holds the binding) and skipped.
+void invokeBinding(const ButtonBinding& b, const std::string& where);
+
 class Button : public Component {
     ENGINE_REFLECT(Button)
 public:
@@ -58,7 +63,6 @@ public:
 private:
     Image* image() const;
     void refreshLook();
-    void invoke(const ButtonBinding& b);
     bool pressed_ = false;
     Vec3 restScale_{1, 1, 1};
 };

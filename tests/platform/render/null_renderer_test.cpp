@@ -38,6 +38,8 @@ struct RenderFixture : ::testing::Test {
     void SetUp() override {
         registerRenderTypes();
         RenderGlobals::instance().reset();
+        // Draws queued by another test's world for the same frame number are not ours.
+        InstanceQueue::shared().clear();
         world.addSystem(&renderer);
     }
     void TearDown() override {

@@ -239,6 +239,67 @@ TEST_F(DataFixture, SceneReferencesAndTemplatesResolveBeforeCreation) {
     EXPECT_EQ(spawned->scene(), s);
 }
 
+TEST_F(DataFixture, TemplateInstancesInSceneFilesBuildInPlaceWithTheirOverrides) {
+    write("templates/thing.json",
+          R"({"root": {"name": "Thing", "components": [{"type": "Holder", "fields": {"obj": ".", "target": "Inner"}}],
+                       "children": [{"name": "Inner", "components": [{"type": "Target"}]}]}})");
+    write("templates/loop.json", R"({"root": {"template": "templates/loop.json"}})");
+    write("build.json", R"({"scenes": ["scenes/Main.scene.json", "scenes/Loop.scene.json"]})");
+    write("scenes/Main.scene.json", R"({"objects": [
+        {"template": "templates/thing.json", "name": "Placed", "position": [4, 5, 6],
+         "components": [{"type": "Holder", "fields": {"obj": "Other"}}]},
+        {"template": "templates/thing.json", "active": false},
+        {"name": "Other"}]})");
+    write("scenes/Loop.scene.json", R"({"objects": [{"template": "templates/loop.json"}, {"template": "templates/none.json"}]})");
+    World world;
+    ASSERT_TRUE(installSceneData(world));
+    ASSERT_TRUE(world.loadScene(0));
+    SceneObject* placed = world.findObject("Placed");
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->transform().position(), Vec3(4, 5, 6));
+    auto* h = placed->getComponent<Holder>();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->obj->path(), "Other") << "an instance's field overrides are paths of the scene";
+    EXPECT_EQ(h->target->object().path(), "Placed/Inner") << "the template's own references stay inside it";
+    EXPECT_EQ(h->created, 1);
+    auto holders = world.findAll<Holder>(true);
+    ASSERT_EQ(holders.size(), 2u);
+    EXPECT_EQ(holders[1]->object().name(), "Thing") << "an instance without a name keeps the template's";
+    EXPECT_FALSE(holders[1]->object().ownActive());
+
+    std::vector<DataProblem> problems;
+    World other;
+    ASSERT_TRUE(installSceneData(other));
+    other.setSceneBuilder([&problems](World& w, Scene& sc) { return buildSceneFromFile(w, sc, &problems); });
+    other.loadScene(1);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].reason.find("nest more than 8 deep"), std::string::npos) << problems[0].text();
+    EXPECT_NE(problems[1].text().find("templates/none.json"), std::string::npos) << problems[1].text();
+}
+
+TEST_F(DataFixture, OpenSceneByNameReplacesTheLoadedScenes) {
+    write("build.json", R"({"scenes": ["scenes/Boot.scene.json", "scenes/Demo.scene.json"]})");
+    write("scenes/Boot.scene.json", R"({"objects": [{"name": "BootThing"}]})");
+    write("scenes/Demo.scene.json", R"({"objects": [{"name": "DemoThing"}]})");
+    World world;
+    ASSERT_TRUE(installSceneData(world));
+    ASSERT_TRUE(world.loadScene(0));
+    EXPECT_EQ(world.buildIndexOf("Demo"), 1);
+    EXPECT_EQ(world.buildIndexOf("scenes/Demo.scene.json"), 1);
+    EXPECT_EQ(world.buildIndexOf("Nope"), -1);
+    EXPECT_EQ(world.buildSceneNames(), (std::vector<std::string>{"Boot", "Demo"}));
+    EXPECT_EQ(world.openScene("Nope"), nullptr);
+    AsyncOperationPtr op = world.openScene("Demo");
+    ASSERT_TRUE(op);
+    for (int i = 0; i < 3 && !op->isDone(); ++i) world.step(1 / 60.f);
+    world.step(1 / 60.f);
+    EXPECT_TRUE(op->isDone());
+    ASSERT_EQ(world.loadedScenes().size(), 1u);
+    EXPECT_EQ(world.activeScene()->path(), "scenes/Demo.scene.json");
+    EXPECT_TRUE(world.findObject("DemoThing"));
+    EXPECT_FALSE(world.findObject("BootThing"));
+}
+
 TEST_F(DataFixture, MethodsAreCalledByNameWithLooseArguments) {
     World world;
     Target& t = world.createObject("t").addComponent<Target>();
