@@ -82,6 +82,7 @@
 
 #include "platform/adnet/ad_network.h"
 #include "platform/analytics_service/analytics_service.h"
+#include "platform/core/services.h"
 
 namespace app {
 
@@ -94,7 +95,9 @@ void installFlowHooks();  // flow_hooks.cpp
 void installGameplayHooks();  // gameplay_hooks.cpp
 
 void registerGameTypes() {
-    static bool done = false;
+    // Once per run: the registry belongs to the run's engine services.
+    struct Registered { bool done = false; };
+    bool& done = engine::Services::current().get<Registered>().done;
     if (done) return;
     done = true;
     auto& r = engine::Registry::instance();

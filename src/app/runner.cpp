@@ -95,6 +95,7 @@ bool Runner::boot() {
     registerGameTypes();
     for (auto& f : hooks().onApplicationStart) f();
     world_ = std::make_unique<World>();
+    world_->makeCurrent();
     world_->input().screenSize = {1080, 1920};
     // Engine modules, in the order their slots run within each frame stage.
     // The UI goes before the renderer: it fills the draw list that the renderer then draws.

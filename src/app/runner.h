@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/services.h"
 #include "platform/core/clock.h"
 #include "platform/core/world.h"
 #include "platform/render/renderer.h"
@@ -73,6 +74,8 @@ private:
     void applyScriptedInput();
     void clearFrameInput();
 
+    // Owns the run's engine state; first member, so it is made first and torn down last.
+    engine::Services services_;
     RunOptions options_;
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<engine::SimulatedClock> clock_;

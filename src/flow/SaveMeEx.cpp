@@ -8,6 +8,7 @@
 
 #include "flow/SaveMeAttribute.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/trace.h"
 #include "platform/json/json.h"
@@ -33,10 +34,16 @@ std::string upper(const std::string& s) {
 bool caseBlindLess(const std::string& a, const std::string& b) { return upper(a) < upper(b); }
 
 // Worked out once per type: saving happens after every change of money or level.
+// Kept with the run's engine services, which also own the registry the types live in.
+struct MarkedMembersCache {
+    std::mutex lock;
+    std::map<const engine::TypeInfo*, std::vector<MarkedMember>> byType;
+};
+
 const std::vector<MarkedMember>& markedMembers(const engine::TypeInfo& type) {
-    static std::mutex lock;
-    static std::map<const engine::TypeInfo*, std::vector<MarkedMember>> cache;
-    std::lock_guard<std::mutex> guard(lock);
+    MarkedMembersCache& c = engine::Services::current().get<MarkedMembersCache>();
+    std::lock_guard<std::mutex> guard(c.lock);
+    auto& cache = c.byType;
     auto it = cache.find(&type);
     if (it != cache.end()) return it->second;
     std::vector<MarkedMember> members;

@@ -6,6 +6,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/render/instancing.h"
+#include "platform/render/renderer.h"
 
 using engine::Vec3;
 
@@ -41,7 +42,9 @@ void GrassRenderer::Generate() {
 void GrassRenderer::onUpdate() {
     engine::MeshSlot* f = Mesh.get();
     if (!f || !f->sharedMesh || matrices.empty()) return;
-    engine::InstanceQueue::shared().push(world().time().frameCount, f->sharedMesh.get(), Material.get(), matrices);
+    // Drawn by the world's renderer this frame; without one there is nothing to draw into.
+    if (auto* renderer = world().system<engine::Renderer>())
+        renderer->instanceQueue().push(engine::InstancedDraw{f->sharedMesh.get(), Material.get(), matrices});
 }
 
 void GrassRenderer::reflect(engine::TypeBuilder<GrassRenderer>& t) {

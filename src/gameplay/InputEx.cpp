@@ -1,10 +1,17 @@
 #include "gameplay/InputEx.h"
 
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 
 using engine::Vec3;
 
-engine::Vec3 InputEx::lastPos{0, 0, 0};
+namespace {
+struct InputExState {
+    engine::Vec3 pos{0, 0, 0};
+};
+} // namespace
+
+engine::Vec3& InputEx::lastPos() { return engine::Services::current().get<InputExState>().pos; }
 
 engine::Vec3 InputEx::GetMousePos() {
     engine::World* w = engine::World::current();
@@ -16,13 +23,13 @@ engine::Vec3 InputEx::GetMousePos() {
     return Vec3((in.pointerPosition.x / sw - 0.5f) * 2.0f, (in.pointerPosition.y / sh - 0.5f) * 2.0f, 0.0f);
 }
 
-void InputEx::ResetPos() { lastPos = GetMousePos(); }
+void InputEx::ResetPos() { lastPos() = GetMousePos(); }
 
 engine::Vec3 InputEx::GetDelta() {
     engine::World* w = engine::World::current();
-    if (w && w->input().pointerPressed) lastPos = GetMousePos();
+    if (w && w->input().pointerPressed) lastPos() = GetMousePos();
     Vec3 now = GetMousePos();
-    Vec3 d = now - lastPos;
-    lastPos = now;
+    Vec3 d = now - lastPos();
+    lastPos() = now;
     return d;
 }

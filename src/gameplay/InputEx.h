@@ -6,10 +6,11 @@
 class InputEx {
 public:
     static engine::Vec3 GetMousePos();
-    // Remembers the current position in lastPos.
+    // Remembers the current position in lastPos().
     static void ResetPos();
     // Movement since the last call (restarting from the current position on a new press).
     static engine::Vec3 GetDelta();
 
-    static engine::Vec3 lastPos;
+    // The position remembered by the last call, kept with the run's engine services.
+    static engine::Vec3& lastPos();
 };

@@ -4,7 +4,9 @@
 #include "gameplay_fixture.h"
 #include "platform/render/MeshSlot.h"
 #include "platform/mesh/procedural.h"
+#include "platform/render/Camera.h"
 #include "platform/render/instancing.h"
+#include "platform/render/null_renderer.h"
 
 namespace {
 
@@ -65,16 +67,38 @@ TEST_F(Props, GrassIsDrawnEveryFrameInOneInstancedCallAndIgnoresLaterMoves) {
     blade.sharedMesh = std::make_shared<engine::Mesh>(engine::procedural::grassBlade(0.1f, 0.5f, 3, 0.1f));
     GrassRenderer& g = grass({10, 10}, 20);
     g.Mesh = &blade;
+    engine::NullRenderer renderer{100, 200};
+    world->addSystem(&renderer);
+    make("Camera").addComponent<engine::Camera>();
     frame();  // generated on the first frame
     ASSERT_EQ(g.InstanceCount(), 1023);
-    const auto& draws = engine::InstanceQueue::shared().draws(world->time().frameCount);
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].mesh, blade.sharedMesh.get());
-    EXPECT_EQ(draws[0].matrices.size(), 1023u);
+    EXPECT_EQ(renderer.lastFrame().instanced, 1);
+    EXPECT_EQ(renderer.lastFrame().instances, 1023);
     std::vector<engine::Mat4> before = g.matrices;
     g.object().transform().setPosition({50, 0, 0});
     frame();
     EXPECT_EQ(g.matrices, before);
+    EXPECT_EQ(renderer.lastFrame().instanced, 1) << "queued again every frame";
+    world->removeSystem(&renderer);
+}
+
+// Grass of a world without a renderer queues nothing that a later world's renderer would draw
+// (both worlds count frames from the same start).
+TEST_F(Props, GrassOfAWorldWithoutARendererIsNotDrawnByTheNextWorld) {
+    auto& blade = make("Blade").addComponent<engine::MeshSlot>();
+    blade.sharedMesh = std::make_shared<engine::Mesh>(engine::procedural::grassBlade(0.1f, 0.5f, 3, 0.1f));
+    grass({10, 10}, 20).Mesh = &blade;
+    frame();
+    world.reset();
+
+    engine::World next;
+    engine::NullRenderer renderer{100, 200};
+    next.addSystem(&renderer);
+    next.createObject("Camera").addComponent<engine::Camera>();
+    next.step(1 / 60.f);
+    EXPECT_EQ(renderer.lastFrame().instanced, 0);
+    EXPECT_EQ(renderer.lastFrame().instances, 0);
+    next.removeSystem(&renderer);
 }
 
 TEST_F(Props, TheCameraKeepsItsFirstFrameOffsetFromTheTarget) {

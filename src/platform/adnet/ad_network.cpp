@@ -6,13 +6,11 @@
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
+#include "platform/core/services.h"
 
 namespace engine {
 
-AdNetwork& AdNetwork::shared() {
-    static AdNetwork instance;
-    return instance;
-}
+AdNetwork& AdNetwork::shared() { return Services::current().get<AdNetwork>(); }
 
 double AdNetwork::now() const {
     World* w = World::current();

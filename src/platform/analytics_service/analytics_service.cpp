@@ -16,6 +16,7 @@
 #include "platform/core/trace.h"
 #include "platform/json/json.h"
 #include "platform/storage/storage.h"
+#include "platform/core/services.h"
 
 namespace engine {
 
@@ -99,10 +100,7 @@ const char* analyticsFlowName(AnalyticsFlow f) {
     }
 }
 
-AnalyticsService& AnalyticsService::shared() {
-    static AnalyticsService instance;
-    return instance;
-}
+AnalyticsService& AnalyticsService::shared() { return Services::current().get<AnalyticsService>(); }
 
 AnalyticsService::~AnalyticsService() { shutdown(); }
 

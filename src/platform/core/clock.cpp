@@ -1,4 +1,5 @@
 #include "platform/core/clock.h"
+#include "platform/core/services.h"
 
 #include <cmath>
 #include <ctime>
@@ -8,7 +9,11 @@
 namespace engine {
 namespace {
 
-std::function<std::int64_t()> g_source;
+// The local clock's source of a run (null: the system clock).
+struct ClockState {
+    std::function<std::int64_t()> source;
+};
+std::function<std::int64_t()>& clockSource() { return Services::current().get<ClockState>().source; }
 
 // Days between 0001-01-01 and 1970-01-01.
 constexpr std::int64_t kDaysToUnixEpoch = 719'162;
@@ -44,10 +49,13 @@ void civilFromDays(std::int64_t z, std::int64_t& y, int& m, int& d) {
 
 } // namespace
 
-std::int64_t Clock::nowTicks() { return g_source ? g_source() : systemLocalTicks(); }
+std::int64_t Clock::nowTicks() {
+    auto& source = clockSource();
+    return source ? source() : systemLocalTicks();
+}
 
-void Clock::setSource(std::function<std::int64_t()> source) { g_source = std::move(source); }
-void Clock::useSystemTime() { g_source = nullptr; }
+void Clock::setSource(std::function<std::int64_t()> source) { clockSource() = std::move(source); }
+void Clock::useSystemTime() { clockSource() = nullptr; }
 
 std::int64_t Clock::systemLocalTicks() {
     timespec ts{};

@@ -1,14 +1,18 @@
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 
 #include <cstdio>
 
 namespace engine {
 namespace {
-Log::Sink g_sink;
-LogLevel g_consoleLevel = LogLevel::Info;
-bool g_consoleEnabled = true;
-int g_errors = 0;
-int g_warnings = 0;
+struct LogState {
+    Log::Sink sink;
+    LogLevel consoleLevel = LogLevel::Info;
+    bool consoleEnabled = true;
+    int errors = 0;
+    int warnings = 0;
+};
+LogState& st() { return Services::current().get<LogState>(); }
 } // namespace
 
 const char* logLevelName(LogLevel level) {
@@ -21,19 +25,19 @@ const char* logLevelName(LogLevel level) {
 }
 
 void Log::write(LogLevel level, std::string_view msg) {
-    if (level == LogLevel::Error) ++g_errors;
-    if (level == LogLevel::Warning) ++g_warnings;
-    if (g_consoleEnabled && level >= g_consoleLevel) {
+    if (level == LogLevel::Error) ++st().errors;
+    if (level == LogLevel::Warning) ++st().warnings;
+    if (st().consoleEnabled && level >= st().consoleLevel) {
         std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), static_cast<int>(msg.size()), msg.data());
     }
-    if (g_sink) g_sink(level, std::string(msg));
+    if (st().sink) st().sink(level, std::string(msg));
 }
 
-void Log::setSink(Sink sink) { g_sink = std::move(sink); }
-void Log::setConsoleLevel(LogLevel level) { g_consoleLevel = level; }
-void Log::setConsoleEnabled(bool enabled) { g_consoleEnabled = enabled; }
-int Log::errorCount() { return g_errors; }
-int Log::warningCount() { return g_warnings; }
-void Log::resetCounts() { g_errors = 0; g_warnings = 0; }
+void Log::setSink(Sink sink) { st().sink = std::move(sink); }
+void Log::setConsoleLevel(LogLevel level) { st().consoleLevel = level; }
+void Log::setConsoleEnabled(bool enabled) { st().consoleEnabled = enabled; }
+int Log::errorCount() { return st().errors; }
+int Log::warningCount() { return st().warnings; }
+void Log::resetCounts() { st().errors = 0; st().warnings = 0; }
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #include "platform/core/random.h"
+#include "platform/core/services.h"
 
 #include <cmath>
 
@@ -118,9 +119,13 @@ glm::vec2 RandomGenerator::pointInCircle() {
     }
 }
 
-RandomGenerator& Random::shared() {
-    static RandomGenerator generator(0);
-    return generator;
-}
+namespace {
+// The shared generator of a run, seeded 0 until the run seeds it.
+struct SharedRandom {
+    RandomGenerator generator{0};
+};
+} // namespace
+
+RandomGenerator& Random::shared() { return Services::current().get<SharedRandom>().generator; }
 
 } // namespace engine

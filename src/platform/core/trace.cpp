@@ -5,12 +5,23 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/json/json.h"
+#include "platform/core/services.h"
 
 namespace engine {
 namespace {
-std::FILE* g_file = nullptr;
-bool g_memory = false;
-std::vector<std::string> g_captured;
+struct TraceState {
+    std::FILE* file = nullptr;
+    bool memory = false;
+    std::vector<std::string> captured;
+    // The run's trace is complete on disk once its owner is gone.
+    ~TraceState() {
+        if (file) {
+            std::fflush(file);
+            std::fclose(file);
+        }
+    }
+};
+TraceState& st() { return Services::current().get<TraceState>(); }
 
 void appendKey(std::string& line, std::string_view key) {
     line += ',';
@@ -21,8 +32,8 @@ void appendKey(std::string& line, std::string_view key) {
 
 bool Trace::open(const std::string& path) {
     close();
-    g_file = std::fopen(path.c_str(), "wb");
-    if (!g_file) {
+    st().file = std::fopen(path.c_str(), "wb");
+    if (!st().file) {
         logf(LogLevel::Error, "trace: cannot open '", path, "' for writing");
         return false;
     }
@@ -30,17 +41,17 @@ bool Trace::open(const std::string& path) {
 }
 
 void Trace::close() {
-    if (g_file) {
-        std::fflush(g_file);
-        std::fclose(g_file);
-        g_file = nullptr;
+    if (st().file) {
+        std::fflush(st().file);
+        std::fclose(st().file);
+        st().file = nullptr;
     }
 }
 
-bool Trace::enabled() { return g_file != nullptr || g_memory; }
-void Trace::captureInMemory(bool on) { g_memory = on; }
-const std::vector<std::string>& Trace::captured() { return g_captured; }
-void Trace::clearCaptured() { g_captured.clear(); }
+bool Trace::enabled() { return st().file != nullptr || st().memory; }
+void Trace::captureInMemory(bool on) { st().memory = on; }
+const std::vector<std::string>& Trace::captured() { return st().captured; }
+void Trace::clearCaptured() { st().captured.clear(); }
 
 Trace::Record::Record(std::string_view ev) : active_(enabled()) {
     if (!active_) return;
@@ -54,10 +65,10 @@ Trace::Record::Record(std::string_view ev) : active_(enabled()) {
 Trace::Record::~Record() {
     if (!active_) return;
     line_ += '}';
-    if (g_memory) g_captured.push_back(line_);
-    if (g_file) {
+    if (st().memory) st().captured.push_back(line_);
+    if (st().file) {
         line_ += '\n';
-        std::fwrite(line_.data(), 1, line_.size(), g_file);
+        std::fwrite(line_.data(), 1, line_.size(), st().file);
     }
 }
 

@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/core/trace.h"
 
 namespace engine {
 
 namespace {
-World* g_current = nullptr;
-
 bool byPriority(const Component* a, const Component* b) {
     int pa = a->executionPriority(), pb = b->executionPriority();
     if (pa != pb) return pa < pb;
@@ -21,7 +20,10 @@ bool byPriority(const Component* a, const Component* b) {
 World::World() {
     persistent_ = std::make_unique<Scene>(0, -1, "KeptAcrossUnloads");
     persistent_->loaded_ = true;
-    g_current = this;
+    // Convenience for a world's owner: the first world of a run becomes current by itself; a
+    // scratch world made while another runs leaves the current one alone.
+    Services& s = Services::current();
+    if (!s.world()) s.setWorld(this);
 }
 
 World::~World() {
@@ -29,10 +31,13 @@ World::~World() {
     routines_.clear();
     scenes_.clear();
     persistent_.reset();
-    if (g_current == this) g_current = nullptr;
+    Services& s = Services::current();
+    if (s.world() == this) s.setWorld(nullptr);
 }
 
-World* World::current() { return g_current; }
+World* World::current() { return Services::current().world(); }
+
+void World::makeCurrent() { Services::current().setWorld(this); }
 
 void World::removeSystem(System* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
 
@@ -56,7 +61,8 @@ void World::logHookError(Component& c, const char* hook, const char* what) {
 //  11. deferred destroys, then scene unloads
 // ---------------------------------------------------------------------------------------------
 void World::step(float dt) {
-    g_current = this;
+    // The world that runs a frame is the one its components' static helpers reach.
+    makeCurrent();
     time_.frameCount += 1;
     time_.realFrameTime = dt;
     float capped = std::min(dt, time_.longestFrameTime);

@@ -25,8 +25,10 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world being run; null when none exists.
+    // The world being run (Services::current().world()); null when none is. The first world
+    // made while none is current becomes current; its owner may also say so with makeCurrent().
     static World* current();
+    void makeCurrent();
 
     // ---- Frame loop -------------------------------------------------------------------------
     // Runs one frame of `dt` seconds. The order is documented in world.cpp next to step().

@@ -1,4 +1,5 @@
 #include "platform/reflect/registry.h"
+#include "platform/core/services.h"
 
 #include <stdexcept>
 
@@ -88,10 +89,7 @@ const MethodInfo* TypeInfo::findMethod(std::string_view n, size_t paramCount) co
     return nullptr;
 }
 
-Registry& Registry::instance() {
-    static Registry r;
-    return r;
-}
+Registry& Registry::instance() { return Services::current().get<Registry>(); }
 
 TypeInfo& Registry::slot(std::type_index t) {
     auto it = byType_.find(t);

@@ -4,11 +4,6 @@
 
 namespace engine {
 
-InstanceQueue& InstanceQueue::shared() {
-    static InstanceQueue q;
-    return q;
-}
-
 void InstanceQueue::push(unsigned long long frame, const Mesh* mesh, const void* material, const Mat4* matrices,
                          size_t count) {
     if (frame != frame_) {

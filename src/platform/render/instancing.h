@@ -22,8 +22,8 @@ struct InstancedDraw {
 
 class InstanceQueue {
 public:
-    // The queue the world's components and renderers share.
-    static InstanceQueue& shared();
+    // Each renderer owns one (Renderer::instanceQueue()); components push to their world's
+    // renderer, so nothing queued in one world can reach another.
 
     // Queues `count` instances for `frame` (the world's frame count). Draws left from an
     // earlier frame are dropped first, so a frame without a renderer leaks nothing. A null

@@ -1,5 +1,6 @@
 // Render components, materials and their registration.
 #include "platform/core/scene_object.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
@@ -39,10 +40,7 @@ void Material::reflect(TypeBuilder<Material>& t) {
 
 void CubeMap::reflect(TypeBuilder<CubeMap>& t) { t.field("size", &CubeMap::size); }
 
-RenderGlobals& RenderGlobals::instance() {
-    static RenderGlobals g;
-    return g;
-}
+RenderGlobals& RenderGlobals::instance() { return Services::current().get<RenderGlobals>(); }
 
 // ---- MeshDrawer ----------------------------------------------------------------------------
 

@@ -89,12 +89,7 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
                      [](const MeshDraw& a, const MeshDraw& b) { return a.viewDepth > b.viewDepth; });
 
     if (drawObjects) {
-        // The renderer's own queue, then what components pushed to the shared one this frame.
-        std::vector<const InstancedDraw*> all;
-        for (const InstancedDraw& d : instances.all()) all.push_back(&d);
-        for (const InstancedDraw& d : InstanceQueue::shared().draws(world.time().frameCount)) all.push_back(&d);
-        for (const InstancedDraw* dp : all) {
-            const InstancedDraw& d = *dp;
+        for (const InstancedDraw& d : instances.all()) {
             if (!drawable(d.mesh)) continue;
             for (size_t at = 0; at < d.matrices.size(); at += kMaxInstancesPerDraw) {
                 size_t n = std::min<size_t>(kMaxInstancesPerDraw, d.matrices.size() - at);

@@ -6,6 +6,7 @@
 #include "platform/json/json.h"
 #include "platform/render/texture.h"
 #include "platform/storage/storage.h"
+#include "platform/core/services.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -21,10 +22,7 @@ struct State {
     std::vector<DataProblem>* sink = nullptr;
     std::vector<std::string> loading;  // guards against assets that refer to themselves
 };
-State& state() {
-    static State s;
-    return s;
-}
+State& state() { return Services::current().get<State>(); }
 
 bool endsWith(const std::string& s, const std::string& e) {
     return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
@@ -102,14 +100,15 @@ bool Assets::exists(const std::string& path) { return Storage::exists(fullPath(p
 
 Asset* Assets::load(const std::string& path, std::string* why) {
     State& s = state();
-    auto it = s.loaded.find(path);
+    // Cached by full path: after the data folder changes, the new folder's file is read.
+    const std::string full = fullPath(path);
+    auto it = s.loaded.find(full);
     if (it != s.loaded.end()) return it->second.get();
     for (auto& l : s.loading)
         if (l == path) {
             if (why) *why = "the asset refers to itself";
             return nullptr;
         }
-    std::string full = fullPath(path);
     if (!Storage::exists(full)) {
         if (why) *why = "file not found (" + full + ")";
         return nullptr;
@@ -137,7 +136,7 @@ Asset* Assets::load(const std::string& path, std::string* why) {
         a->assetName = n.substr(0, n.find('.'));
     }
     Asset* raw = a.get();
-    s.loaded[path] = std::move(a);
+    s.loaded[full] = std::move(a);
     return raw;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/json/json.h"
 #include "platform/scene/assets.h"
 #include "platform/storage/storage.h"
+#include "platform/core/services.h"
 
 namespace engine {
 namespace {
@@ -188,10 +189,11 @@ struct Builder {
     }
 };
 
-std::map<std::string, nlohmann::json>& templateCache() {
-    static std::map<std::string, nlohmann::json> cache;
-    return cache;
-}
+// Parsed template files of the run, by full path (so a new data folder reads its own files).
+struct TemplateCache {
+    std::map<std::string, nlohmann::json> byPath;
+};
+std::map<std::string, nlohmann::json>& templateCache() { return Services::current().get<TemplateCache>().byPath; }
 
 void report(const std::vector<DataProblem>& problems) {
     for (auto& p : problems) Log::error(p.text());
@@ -237,9 +239,10 @@ namespace {
 // The parsed template file (kept for later spawns), or null with the problem in `sink`.
 const nlohmann::json* loadTemplate(const std::string& path, std::vector<DataProblem>& sink) {
     auto& cache = templateCache();
-    auto it = cache.find(path);
+    const std::string full = Assets::fullPath(path);
+    auto it = cache.find(full);
     if (it == cache.end()) {
-        JsonParseResult parsed = parseJsonFile(Assets::fullPath(path));
+        JsonParseResult parsed = parseJsonFile(full);
         if (!parsed.ok) {
             sink.push_back({path, "", parsed.error});
             return nullptr;
@@ -248,7 +251,7 @@ const nlohmann::json* loadTemplate(const std::string& path, std::vector<DataProb
             sink.push_back({path, "", "a template file needs a \"root\" object"});
             return nullptr;
         }
-        it = cache.emplace(path, std::move(parsed.value)).first;
+        it = cache.emplace(full, std::move(parsed.value)).first;
     }
     return &it->second;
 }

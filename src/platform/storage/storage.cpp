@@ -1,6 +1,7 @@
 #include "platform/storage/storage.h"
 
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,11 +20,14 @@
 namespace engine {
 namespace {
 
-std::string g_storageFolder;
-bool g_storageFolderChosen = false;
-std::string g_dataFolder;
-bool g_dataFolderChosen = false;
-StorageFaults g_faults;
+struct StorageState {
+    std::string storageFolder;
+    bool storageFolderChosen = false;
+    std::string dataFolder;
+    bool dataFolderChosen = false;
+    StorageFaults faults;
+};
+StorageState& st() { return Services::current().get<StorageState>(); }
 std::atomic<unsigned> g_tempCounter{0};
 
 std::string reason(int err) { return std::strerror(err); }
@@ -134,7 +138,7 @@ bool fsyncRetry(int fd) {
 }
 
 bool writeAtomicImpl(const std::string& path, std::string_view content) {
-    const StorageFaults faults = g_faults;
+    const StorageFaults faults = st().faults;
     TempFile temp;
     // step is a string_view so that building it cannot disturb errno before it is read.
     auto fail = [&](std::string_view step, int err) {
@@ -222,19 +226,19 @@ bool isRegularEntry(const std::string& folder, const dirent* entry) {
 } // namespace
 
 bool Storage::setStorageFolder(std::string dir) {
-    g_storageFolder = std::move(dir);
-    g_storageFolderChosen = true;
-    const std::string problem = makeFolders(g_storageFolder);
+    st().storageFolder = std::move(dir);
+    st().storageFolderChosen = true;
+    const std::string problem = makeFolders(st().storageFolder);
     if (!problem.empty()) {
-        logf(LogLevel::Error, "Storage: cannot create the storage folder ", g_storageFolder, ": ", problem);
+        logf(LogLevel::Error, "Storage: cannot create the storage folder ", st().storageFolder, ": ", problem);
         return false;
     }
     return true;
 }
 
 const std::string& Storage::storageFolder() {
-    if (!g_storageFolderChosen) setStorageFolder(defaultStorageFolder());
-    return g_storageFolder;
+    if (!st().storageFolderChosen) setStorageFolder(defaultStorageFolder());
+    return st().storageFolder;
 }
 
 std::string Storage::defaultStorageFolder() {
@@ -247,16 +251,16 @@ std::string Storage::defaultStorageFolder() {
 }
 
 void Storage::setDataFolder(std::string dir) {
-    g_dataFolder = std::move(dir);
-    g_dataFolderChosen = true;
+    st().dataFolder = std::move(dir);
+    st().dataFolderChosen = true;
 }
 
 const std::string& Storage::dataFolder() {
-    if (!g_dataFolderChosen) {
-        g_dataFolder = defaultDataFolder();
-        g_dataFolderChosen = true;
+    if (!st().dataFolderChosen) {
+        st().dataFolder = defaultDataFolder();
+        st().dataFolderChosen = true;
     }
-    return g_dataFolder;
+    return st().dataFolder;
 }
 
 std::string Storage::defaultDataFolder() {
@@ -382,6 +386,6 @@ bool Storage::isTemporaryName(std::string_view name) {
     return name.size() >= 6 && name.front() == '.' && name.substr(name.size() - 4) == ".tmp";
 }
 
-void Storage::setFaults(const StorageFaults& faults) { g_faults = faults; }
+void Storage::setFaults(const StorageFaults& faults) { st().faults = faults; }
 
 } // namespace engine

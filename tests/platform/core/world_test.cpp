@@ -66,6 +66,23 @@ struct WorldFixture : ::testing::Test {
     std::function<void(World&, Scene&)> onBuild;
 };
 
+// Only the owner makes a world current: a scratch world made and dropped while the game's
+// world runs leaves the game's world current.
+TEST(WorldCurrent, AScratchWorldLeavesTheCurrentWorldAlone) {
+    World game;
+    EXPECT_EQ(World::current(), &game);
+    {
+        World scratch;
+        EXPECT_EQ(World::current(), &game);
+    }
+    EXPECT_EQ(World::current(), &game);
+    World other;
+    other.makeCurrent();
+    EXPECT_EQ(World::current(), &other);
+    game.makeCurrent();
+    EXPECT_EQ(World::current(), &game);
+}
+
 TEST_F(WorldFixture, FrameOrderOfHooksAcrossFrames) {
     world.loadScene(0);
     recorder("a");

@@ -29,7 +29,6 @@ public:
     Color color(size_t) const override { return Color::white(); }
 };
 void Sparks::reflect(TypeBuilder<Sparks>&) {}
-[[maybe_unused]] const bool kSparksRegistered = (Registry::instance().add<Sparks>(), true);
 
 struct RenderFixture : ::testing::Test {
     World world;
@@ -37,9 +36,8 @@ struct RenderFixture : ::testing::Test {
     std::shared_ptr<Mesh> cube = cubeMesh();
     void SetUp() override {
         registerRenderTypes();
+        Registry::instance().add<Sparks>();
         RenderGlobals::instance().reset();
-        // Draws queued by another test's world for the same frame number are not ours.
-        InstanceQueue::shared().clear();
         world.addSystem(&renderer);
     }
     void TearDown() override {

@@ -300,6 +300,34 @@ TEST_F(DataFixture, OpenSceneByNameReplacesTheLoadedScenes) {
     EXPECT_FALSE(world.findObject("BootThing"));
 }
 
+// Templates and assets are cached by full path: after the data folder changes, the new
+// folder's files are read, not the old folder's cached copies.
+TEST_F(DataFixture, ANewDataFolderReadsItsOwnTemplatesAndAssets) {
+    auto spawnedName = [](World& world) {
+        SceneObject* o = spawnTemplate(world, TemplateRef{"templates/thing.json"});
+        return o ? o->name() : std::string("(none)");
+    };
+    write("templates/thing.json", R"({"root": {"name": "FromA"}})");
+    write("assets/k.asset.json", R"({"type": "Kitchen", "fields": {"i": 1}})");
+    World world;
+    EXPECT_EQ(spawnedName(world), "FromA");
+    auto* a = dynamic_cast<Kitchen*>(Assets::load("assets/k.asset.json"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->i, 1);
+
+    const std::filesystem::path first = dir;
+    char tmpl[] = "/tmp/zoraz_data_XXXXXX";
+    dir = mkdtemp(tmpl);
+    write("templates/thing.json", R"({"root": {"name": "FromB"}})");
+    write("assets/k.asset.json", R"({"type": "Kitchen", "fields": {"i": 2}})");
+    Storage::setDataFolder(dir.string());
+    EXPECT_EQ(spawnedName(world), "FromB");
+    auto* b = dynamic_cast<Kitchen*>(Assets::load("assets/k.asset.json"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->i, 2);
+    std::filesystem::remove_all(first);
+}
+
 TEST_F(DataFixture, MethodsAreCalledByNameWithLooseArguments) {
     World world;
     Target& t = world.createObject("t").addComponent<Target>();
