@@ -45,9 +45,10 @@ set(_zoraz_fuzz_src
   "${CMAKE_SOURCE_DIR}/tests/fuzz/json_fuzz.cpp"
   ${_zoraz_fuzz_json_src}
   "${CMAKE_SOURCE_DIR}/src/platform/core/log.cpp"
-  "${CMAKE_SOURCE_DIR}/src/platform/core/services.cpp")
+  "${CMAKE_SOURCE_DIR}/src/platform/core/services.cpp"
+  "${CMAKE_SOURCE_DIR}/src/platform/core/number_text.cpp")
 set(_zoraz_fuzz_hdr ${_zoraz_fuzz_json_hdr} "${CMAKE_SOURCE_DIR}/src/platform/core/log.h"
-  "${CMAKE_SOURCE_DIR}/src/platform/core/services.h")
+  "${CMAKE_SOURCE_DIR}/src/platform/core/services.h" "${CMAKE_SOURCE_DIR}/src/platform/core/number_text.h")
 
 # nlohmann's include path, unless it is one the compiler searches anyway (adding /usr/include
 # explicitly would reorder the system headers).

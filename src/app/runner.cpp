@@ -9,6 +9,7 @@
 #include "platform/adnet/ad_network.h"
 #include "platform/analytics_service/analytics_service.h"
 #include "platform/core/log.h"
+#include "platform/core/number_text.h"
 #include "platform/core/random.h"
 #include "platform/core/trace.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -232,8 +233,7 @@ std::vector<std::string> splitArgs(const std::string& line) {
 
 bool parseFloat(const std::string& s, float& out) {
     double d;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), d);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(d)) return false;
+    if (!engine::parseNumber(s, d)) return false;
     out = static_cast<float>(d);
     return true;
 }

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "platform/core/portable_math.h"
+
 namespace engine {
 
 Quat quatFromEuler(const Vec3& d) {
-    Quat qx = glm::angleAxis(d.x * kDeg2Rad, Vec3(1, 0, 0));
-    Quat qy = glm::angleAxis(d.y * kDeg2Rad, Vec3(0, 1, 0));
-    Quat qz = glm::angleAxis(d.z * kDeg2Rad, Vec3(0, 0, 1));
+    Quat qx = pm::angleAxis(d.x * kDeg2Rad, Vec3(1, 0, 0));
+    Quat qy = pm::angleAxis(d.y * kDeg2Rad, Vec3(0, 1, 0));
+    Quat qz = pm::angleAxis(d.z * kDeg2Rad, Vec3(0, 0, 1));
     return qy * qx * qz;
 }
 
@@ -25,14 +27,14 @@ Vec3 eulerFromQuat(const Quat& qin) {
     // m[col][row]
     float sx = -m[2][1];
     sx = std::fmax(-1.0f, std::fmin(1.0f, sx));
-    float x = std::asin(sx);
+    float x = pm::asin(sx);
     float y, z;
     if (std::fabs(sx) < 0.9999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        y = pm::atan2(m[2][0], m[2][2]);
+        z = pm::atan2(m[0][1], m[1][1]);
     } else {
         // Gimbal lock: put everything into Y.
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = pm::atan2(-m[0][2], m[0][0]);
         z = 0;
     }
     return {wrapDegrees(x * kRad2Deg), wrapDegrees(y * kRad2Deg), wrapDegrees(z * kRad2Deg)};

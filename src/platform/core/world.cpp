@@ -565,17 +565,21 @@ std::vector<std::pair<Component*, std::weak_ptr<void>>> World::liveComponents() 
 
 void World::notifyFocus(bool focused) {
     // Collected first: a hook may create or destroy components.
-    for (auto& [c, life] : liveComponents())
-        if (!life.expired() && !c->isDestroyed())
-            safeCall(*c, "onApplicationFocus", [&] { c->onApplicationFocus(focused); });
+    for (auto& [c, life] : liveComponents()) {
+        Component* target = c;  // lambdas cannot capture structured bindings in clang 14
+        if (!life.expired() && !target->isDestroyed())
+            safeCall(*target, "onApplicationFocus", [&] { target->onApplicationFocus(focused); });
+    }
     focusChanged.raise(focused);
 }
 
 void World::notifyQuit() {
     quitRequested_ = true;
-    for (auto& [c, life] : liveComponents())
-        if (!life.expired() && !c->isDestroyed())
-            safeCall(*c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
+    for (auto& [c, life] : liveComponents()) {
+        Component* target = c;  // lambdas cannot capture structured bindings in clang 14
+        if (!life.expired() && !target->isDestroyed())
+            safeCall(*target, "onApplicationQuit", [&] { target->onApplicationQuit(); });
+    }
     quitting.raise();
 }
 

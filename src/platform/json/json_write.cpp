@@ -5,28 +5,23 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/core/number_text.h"
 
 namespace engine {
 namespace {
 
 using Json = nlohmann::json;
 
-// std::to_chars without a format is the shortest text that reads back to the same value,
-// choosing plain or exponent form, whichever is shorter (plain on a tie): 100 -> "100",
-// 1e20 -> "1e+20", 0.1 -> "0.1". The same on every platform, unlike printf.
+// The shortest text that reads back to the same value, choosing plain or exponent form,
+// whichever is shorter (plain on a tie): 100 -> "100", 1e20 -> "1e+20", 0.1 -> "0.1". The
+// same on every platform (see number_text.h).
 template <typename T>
 void appendReal(std::string& out, T v) {
     if (!std::isfinite(v)) {
         out += "null";
         return;
     }
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    if (r.ec != std::errc()) {  // cannot happen with 64 bytes; never write a broken number
-        out += "null";
-        return;
-    }
-    out.append(buf, r.ptr);
+    appendShortest(out, v);
 }
 
 template <typename T>

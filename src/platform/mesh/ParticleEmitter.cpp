@@ -5,6 +5,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
+#include "platform/core/portable_math.h"
 
 namespace engine {
 
@@ -60,13 +61,13 @@ void ParticleEmitter::Emit(int n) {
     Vec3 origin = t.position();
     Quat rot = t.rotation();
     float cone = std::clamp(coneAngle, 0.0f, 180.0f) * kDeg2Rad;
-    float cosMax = std::cos(cone);
+    float cosMax = pm::cos(cone);
     for (int i = 0; i < n; ++i) {
         // Uniform over the spherical cap around +y.
         float cz = 1 - rng_.value() * (1 - cosMax);
         float phi = rng_.value() * 6.2831853f;
         float sz = std::sqrt(std::max(0.0f, 1 - cz * cz));
-        Vec3 dir = rot * Vec3(sz * std::cos(phi), cz, sz * std::sin(phi));
+        Vec3 dir = rot * Vec3(sz * pm::cos(phi), cz, sz * pm::sin(phi));
         Particle p;
         p.position = origin;
         p.velocity = dir * (speedVariation > 0 ? startSpeed * (1 - std::min(speedVariation, 1.0f) * rng_.value()) : startSpeed);

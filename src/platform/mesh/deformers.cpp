@@ -11,6 +11,7 @@
 #include "platform/mesh/SpherifyDeformer.h"
 #include "platform/mesh/TwistDeformer.h"
 #include "platform/mesh/noise.h"
+#include "platform/core/portable_math.h"
 
 namespace engine {
 
@@ -188,8 +189,8 @@ void TwistDeformer::deform(Vec3* pts, size_t n, const Mat4& toLocalM, const Mat4
         if (!have || p.y != lastY) {
             float t = span > 1e-7f ? (p.y - lo) / span : 0.0f;
             float a = a0 + (a1 - a0) * t;
-            c = std::cos(a);
-            s = std::sin(a);
+            c = pm::cos(a);
+            s = pm::sin(a);
             lastY = p.y;
             have = true;
         }

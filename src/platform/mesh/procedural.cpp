@@ -6,6 +6,7 @@
 
 #include "platform/mesh/Deformable.h"
 #include "platform/mesh/noise.h"
+#include "platform/core/portable_math.h"
 
 namespace engine::procedural {
 
@@ -24,7 +25,7 @@ Mesh lathe(const std::vector<Vec3>& profile, int segments) {
         for (int s = 0; s < cols; ++s) {
             float a = 2 * kPi * static_cast<float>(s % segments) / static_cast<float>(segments);
             float rad = profile[r].x;
-            m.vertices.emplace_back(rad * std::cos(a), profile[r].y, -rad * std::sin(a));
+            m.vertices.emplace_back(rad * pm::cos(a), profile[r].y, -rad * pm::sin(a));
             m.uvs.emplace_back(static_cast<float>(s) / static_cast<float>(segments), profile[r].z);
         }
     for (int r = 0; r + 1 < rows; ++r)
@@ -54,12 +55,12 @@ std::vector<Vec3> capsuleProfile(float radius, float height, int capRings, int b
     auto add = [&](float r, float y) { p.emplace_back(r, y, total > 0 ? (y + half + radius) / total : 0.0f); };
     for (int i = 0; i <= capRings; ++i) {  // bottom pole to equator
         float a = -kPi / 2 + kPi / 2 * static_cast<float>(i) / static_cast<float>(capRings);
-        add(i == 0 ? 0.0f : radius * std::cos(a), -half + radius * std::sin(a));
+        add(i == 0 ? 0.0f : radius * pm::cos(a), -half + radius * pm::sin(a));
     }
     for (int i = 1; i < bodyRings; ++i) add(radius, -half + 2 * half * static_cast<float>(i) / static_cast<float>(bodyRings));
     for (int i = 0; i <= capRings; ++i) {  // equator to top pole
         float a = kPi / 2 * static_cast<float>(i) / static_cast<float>(capRings);
-        add(i == capRings ? 0.0f : radius * std::cos(a), half + radius * std::sin(a));
+        add(i == capRings ? 0.0f : radius * pm::cos(a), half + radius * pm::sin(a));
     }
     return p;
 }
@@ -86,8 +87,8 @@ Mesh sphere(float radius, int segments, int rings) {
     std::vector<Vec3> p;
     for (int i = 0; i <= rings; ++i) {
         float a = -kPi / 2 + kPi * static_cast<float>(i) / static_cast<float>(rings);
-        float r = (i == 0 || i == rings) ? 0.0f : radius * std::cos(a);
-        p.emplace_back(r, radius * std::sin(a), static_cast<float>(i) / static_cast<float>(rings));
+        float r = (i == 0 || i == rings) ? 0.0f : radius * pm::cos(a);
+        p.emplace_back(r, radius * pm::sin(a), static_cast<float>(i) / static_cast<float>(rings));
     }
     return lathe(p, segments);
 }
@@ -120,8 +121,8 @@ Mesh torus(float majorRadius, float minorRadius, int majorSegments, int minorSeg
         for (int i = 0; i < cols; ++i) {
             float u = 2 * kPi * static_cast<float>(i % majorSegments) / static_cast<float>(majorSegments);
             float v = 2 * kPi * static_cast<float>(j % minorSegments) / static_cast<float>(minorSegments);
-            float r = majorRadius + minorRadius * std::cos(v);
-            m.vertices.emplace_back(r * std::cos(u), minorRadius * std::sin(v), -r * std::sin(u));
+            float r = majorRadius + minorRadius * pm::cos(v);
+            m.vertices.emplace_back(r * pm::cos(u), minorRadius * pm::sin(v), -r * pm::sin(u));
             m.uvs.emplace_back(static_cast<float>(i) / static_cast<float>(majorSegments),
                                static_cast<float>(j) / static_cast<float>(minorSegments));
         }

@@ -6,6 +6,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/physics/geometry.h"
+#include "platform/core/portable_math.h"
 
 namespace engine {
 
@@ -90,7 +91,7 @@ void PhysicsSystem::integrate(float dt) {
         t.setPosition(t.position() + b->velocity * dt);
         float w = glm::length(b->angularVelocity);
         if (w > 1e-9f) {
-            Quat turn = glm::angleAxis(w * dt, b->angularVelocity / w);
+            Quat turn = pm::angleAxis(w * dt, b->angularVelocity / w);
             t.setRotation(glm::normalize(turn * t.rotation()));
         }
     }
@@ -244,9 +245,10 @@ void PhysicsSystem::deliver(Collider& self, Collider& other, bool enter, const s
     PhysicsBody* body = self.attachedPhysicsBody();
     if (body && &body->object() != &self.object()) collect(body->object());
     for (auto& [c, life] : targets) {
-        if (life.expired() || !c->isLive()) continue;
-        if (enter) world_->safeCall(*c, "onTriggerEnter", [&] { c->onTriggerEnter(other); });
-        else world_->safeCall(*c, "onTriggerExit", [&] { c->onTriggerExit(other); });
+        Component* target = c;  // lambdas cannot capture structured bindings in clang 14
+        if (life.expired() || !target->isLive()) continue;
+        if (enter) world_->safeCall(*target, "onTriggerEnter", [&] { target->onTriggerEnter(other); });
+        else world_->safeCall(*target, "onTriggerExit", [&] { target->onTriggerExit(other); });
     }
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/number_text.h"
 #include "platform/json/json.h"
 
 namespace engine {
@@ -55,8 +56,7 @@ Value parseLiteral(const std::string& t) {
     auto r = std::from_chars(t.data(), t.data() + t.size(), i);
     if (r.ec == std::errc() && r.ptr == t.data() + t.size() && !t.empty()) return i;
     double d = 0;
-    auto rd = std::from_chars(t.data(), t.data() + t.size(), d);
-    if (rd.ec == std::errc() && rd.ptr == t.data() + t.size() && !t.empty()) return d;
+    if (parseNumber(t, d)) return d;
     return t;
 }
 

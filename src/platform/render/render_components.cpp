@@ -11,6 +11,7 @@
 #include "platform/render/register_render_types.h"
 #include "platform/render/render_globals.h"
 #include "platform/render/renderer.h"
+#include "platform/core/portable_math.h"
 #include "platform/render/texture.h"
 
 namespace engine {
@@ -82,7 +83,7 @@ Mat4 Camera::projectionMatrix(float aspect) const {
     float n = nearClip > 1e-4f ? nearClip : 1e-4f;
     float f = farClip > n * 1.001f ? farClip : n * 1.001f;
     float fov = fieldOfView > 1 && fieldOfView < 179 ? fieldOfView : 60;
-    return glm::perspectiveLH_NO(fov * kDeg2Rad, aspect > 0 ? aspect : 1.0f, n, f);
+    return pm::perspectiveLH(fov * kDeg2Rad, aspect > 0 ? aspect : 1.0f, n, f);
 }
 
 bool Camera::RenderToCubemap(CubeMap& target) {

@@ -1,4 +1,5 @@
 #include "platform/ui/Image.h"
+#include "platform/core/portable_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ void emitRect(DrawList2D& out, const UiFrame& f, Rect r, Rect uvr, Color c, cons
 // Point of the rectangle's boundary hit by the ray from its centre in direction `angle`
 // (radians, 0 = up, growing clockwise), measured in the rectangle's normalised square.
 Vec2 boundaryPoint(float angle) {
-    Vec2 d(std::sin(angle), std::cos(angle));
+    Vec2 d(pm::sin(angle), pm::cos(angle));
     float m = std::max(std::fabs(d.x), std::fabs(d.y));
     return d / m;  // on the square [-1, 1]^2
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiGroup.h"
 #include "platform/ui/RectLayout.h"
+#include "platform/core/portable_math.h"
 
 namespace engine {
 
@@ -20,7 +21,7 @@ glm::mat3 translation(Vec2 t) {
 glm::mat3 localMatrix(const Transform& t, Vec2 pivot) {
     Vec3 s = t.localScale();
     float z = t.localEulerAngles().z * kDeg2Rad;
-    float c = std::cos(z), sn = std::sin(z);
+    float c = pm::cos(z), sn = pm::sin(z);
     glm::mat3 rs(1.0f);
     rs[0] = glm::vec3(c * s.x, sn * s.x, 0);
     rs[1] = glm::vec3(-sn * s.y, c * s.y, 0);
@@ -155,7 +156,7 @@ float Canvas::scaleFactorFor(Vec2 area) const {
     case CanvasScaleMode::Shrink: s = std::max(w, h); break;
     case CanvasScaleMode::WidthOrHeight: {
         float m = std::clamp(widthOrHeightWeight, 0.0f, 1.0f);
-        s = std::exp(std::log(w) * (1 - m) + std::log(h) * m);
+        s = pm::exp(pm::log(w) * (1 - m) + pm::log(h) * m);
         break;
     }
     }

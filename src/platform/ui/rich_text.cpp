@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/number_text.h"
+
 namespace engine {
 
 namespace {
@@ -29,8 +31,7 @@ bool parseColor(std::string_view s, Color base, Color& out) {
 
 bool parseSize(std::string_view s, float& out) {
     float v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v) || v <= 0) return false;
+    if (!parseNumber(s, v) || v <= 0) return false;
     out = v;
     return true;
 }
