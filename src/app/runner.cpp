@@ -1,6 +1,8 @@
 #include "app/runner.h"
 
 #include <charconv>
+#include <exception>
+#include <utility>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -8,6 +10,7 @@
 #include "app/game_hooks.h"
 #include "platform/adnet/ad_network.h"
 #include "platform/analytics_service/analytics_service.h"
+#include "platform/core/coro.h"
 #include "platform/core/log.h"
 #include "platform/core/number_text.h"
 #include "platform/core/random.h"
@@ -23,6 +26,44 @@
 
 
 namespace app {
+
+// A scenario is read by a coroutine that stops whenever it needs a frame, so that the same
+// reader serves a loop that runs frames back to back (headless, window tests) and a browser that
+// runs one frame per display refresh.
+struct ScenarioTask {
+    struct promise_type {
+        int code = 0;
+        std::exception_ptr error;
+        ScenarioTask get_return_object() { return ScenarioTask{Handle::from_promise(*this)}; }
+        engine::coro::suspend_always initial_suspend() noexcept { return {}; }
+        engine::coro::suspend_always final_suspend() noexcept { return {}; }
+        void return_value(int c) { code = c; }
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+    using Handle = engine::coro::coroutine_handle<promise_type>;
+    explicit ScenarioTask(Handle h) : handle(h) {}
+    ScenarioTask(ScenarioTask&& o) noexcept : handle(std::exchange(o.handle, {})) {}
+    ScenarioTask(const ScenarioTask&) = delete;
+    ~ScenarioTask() {
+        if (handle) handle.destroy();
+    }
+    bool done() const { return !handle || handle.done(); }
+    void resume() {
+        handle.resume();
+        if (handle.done() && handle.promise().error) std::rethrow_exception(handle.promise().error);
+    }
+    int exitCode() const { return handle ? handle.promise().code : 2; }
+    Handle handle;
+};
+
+namespace {
+// Awaited where the scenario needs one frame to run before it goes on.
+struct FrameRequest {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(engine::coro::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
+};
+} // namespace
 
 namespace {
 
@@ -203,6 +244,7 @@ void Runner::shutdown() {
 
 // ---- Scenario files ------------------------------------------------------------------------
 
+
 namespace {
 
 std::vector<std::string> splitArgs(const std::string& line) {
@@ -240,13 +282,12 @@ bool parseFloat(const std::string& s, float& out) {
 
 } // namespace
 
-int Runner::runScenario(const std::string& path) {
-    scripted_ = true;
+ScenarioTask Runner::scenarioSteps(std::string path) {
     std::ifstream in(path);
     if (!in) {
         engine::logf(engine::LogLevel::Error, "scenario: cannot open '", path, "'");
         std::fprintf(stderr, "%s: cannot open the scenario file\n", path.c_str());
-        return 2;
+        co_return 2;
     }
     std::string line;
     int lineNo = 0;
@@ -255,16 +296,19 @@ int Runner::runScenario(const std::string& path) {
         engine::logf(engine::LogLevel::Error, "scenario line ", lineNo, ": ", why);
         return 2;
     };
-    auto runUntil = [&](const std::function<bool()>& done, float seconds, const std::string& what) {
-        long limit = static_cast<long>(std::ceil(seconds * 60.0f));
-        for (long i = 0; i <= limit; ++i) {
-            if (done()) return true;
-            if (world_->quitRequested()) return false;
-            frame();
-        }
-        (void)what;
-        return done();
-    };
+    // Runs frames until `done` holds, for at most `seconds` of game time; `reached` tells.
+    bool reached = false;
+#define ZORAZ_RUN_UNTIL(done, seconds)                                                  \
+    do {                                                                                \
+        reached = false;                                                                \
+        const long limit_ = static_cast<long>(std::ceil((seconds) * 60.0f));            \
+        for (long i_ = 0; i_ <= limit_ && !reached; ++i_) {                             \
+            if ((reached = (done)())) break;                                            \
+            if (world_->quitRequested()) break;                                         \
+            co_await FrameRequest{};                                                    \
+        }                                                                               \
+        if (!reached && !world_->quitRequested()) reached = (done)();                   \
+    } while (0)
     while (std::getline(in, line)) {
         ++lineNo;
         size_t hash = line.find('#');
@@ -282,42 +326,43 @@ int Runner::runScenario(const std::string& path) {
         auto argc = w.size() - 1;
         if (cmd == "frames") {
             long n;
-            if (argc != 1 || !parseLong(w[1], n) || n < 0) return fail("usage: frames N");
-            for (long i = 0; i < n && !world_->quitRequested(); ++i) frame();
+            if (argc != 1 || !parseLong(w[1], n) || n < 0) co_return fail("usage: frames N");
+            for (long i = 0; i < n && !world_->quitRequested(); ++i) co_await FrameRequest{};
         } else if (cmd == "seconds") {
             float s;
-            if (argc != 1 || !parseFloat(w[1], s) || s < 0) return fail("usage: seconds S");
+            if (argc != 1 || !parseFloat(w[1], s) || s < 0) co_return fail("usage: seconds S");
             double until = world_->time().time + s;
-            while (world_->time().time + 1e-6 < until && !world_->quitRequested()) frame();
+            while (world_->time().time + 1e-6 < until && !world_->quitRequested()) co_await FrameRequest{};
         } else if (cmd == "until-state" || cmd == "until-view") {
             float limit = 60;
             if (argc < 1 || argc > 2 || (argc == 2 && !parseFloat(w[2], limit)))
-                return fail("usage: " + cmd + " NAME [SECONDS]");
+                co_return fail("usage: " + cmd + " NAME [SECONDS]");
             std::function<bool()> done;
             if (cmd == "until-state") {
-                if (!hooks().currentState) return fail("until-state: the game model is not available in this build");
+                if (!hooks().currentState) co_return fail("until-state: the game model is not available in this build");
                 std::string want = w[1];
                 done = [want] { return hooks().currentState() == want; };
             } else {
-                if (!hooks().viewVisible) return fail("until-view: the screens are not available in this build");
+                if (!hooks().viewVisible) co_return fail("until-view: the screens are not available in this build");
                 std::string want = w[1];
                 done = [want] { return hooks().viewVisible(want); };
             }
-            if (!runUntil(done, limit, w[1])) {
+            ZORAZ_RUN_UNTIL(done, limit);
+            if (!reached) {
                 std::string now = hooks().currentState ? hooks().currentState() : "?";
                 std::ostringstream msg;
                 msg << cmd << " " << w[1] << ": not reached within " << limit << " s (the state is " << now << ")";
-                return fail(msg.str());
+                co_return fail(msg.str());
             }
         } else if (cmd == "until-field") {
             // until-field TYPE FIELD VALUE [S]: run until a reflected field or property of the
             // first live component of TYPE reads VALUE (e.g. the player's finish phase).
             float limit = 60;
             if (argc < 3 || argc > 4 || (argc == 4 && !parseFloat(w[4], limit)))
-                return fail("usage: until-field TYPE FIELD VALUE [SECONDS]");
+                co_return fail("usage: until-field TYPE FIELD VALUE [SECONDS]");
             const engine::TypeInfo* type = engine::Registry::instance().find(w[1]);
-            if (!type) return fail("until-field: unknown type '" + w[1] + "'");
-            if (!type->findField(w[2])) return fail("until-field: " + w[1] + " has no field or property '" + w[2] + "'");
+            if (!type) co_return fail("until-field: unknown type '" + w[1] + "'");
+            if (!type->findField(w[2])) co_return fail("until-field: " + w[1] + " has no field or property '" + w[2] + "'");
             std::string want = engine::valueToText(engine::parseLiteral(w[3]));
             std::string last = "(no live component)";
             auto done = [&] {
@@ -335,90 +380,116 @@ int Runner::runScenario(const std::string& path) {
                 last = engine::valueToText(f->getter(owner));
                 return last == want;
             };
-            if (!runUntil(done, limit, w[1])) {
+            ZORAZ_RUN_UNTIL(done, limit);
+            if (!reached) {
                 std::ostringstream msg;
                 msg << "until-field " << w[1] << " " << w[2] << " " << w[3] << ": not reached within " << limit
                     << " s (it reads " << last << ")";
-                return fail(msg.str());
+                co_return fail(msg.str());
             }
         } else if (cmd == "call") {
-            if (argc < 2) return fail("usage: call TYPE METHOD [ARG...]");
+            if (argc < 2) co_return fail("usage: call TYPE METHOD [ARG...]");
             const engine::TypeInfo* type = engine::Registry::instance().find(w[1]);
-            if (!type) return fail("call: unknown type '" + w[1] + "'");
+            if (!type) co_return fail("call: unknown type '" + w[1] + "'");
             engine::Component* target = nullptr;
             world_->forEachComponent(false, [&](engine::Component* c) {
                 const engine::TypeInfo* t = engine::Registry::instance().typeOf(*c);
                 if (t && t->isA(type)) { target = c; return false; }
                 return true;
             });
-            if (!target) return fail("call: no live " + w[1] + " component");
+            if (!target) co_return fail("call: no live " + w[1] + " component");
             const engine::MethodInfo* m = type->findMethod(w[2], argc - 2);
             if (!m) {
                 const engine::TypeInfo* actual = engine::Registry::instance().typeOf(*target);
                 m = actual ? actual->findMethod(w[2], argc - 2) : nullptr;
             }
-            if (!m) return fail("call: " + w[1] + " has no public method '" + w[2] + "' taking " + std::to_string(argc - 2) + " argument(s)");
+            if (!m) co_return fail("call: " + w[1] + " has no public method '" + w[2] + "' taking " + std::to_string(argc - 2) + " argument(s)");
             std::vector<engine::Value> args;
             for (size_t i = 3; i < w.size(); ++i) args.push_back(engine::parseLiteral(w[i]));
             try {
                 m->invoke(target, args);
             } catch (const std::exception& e) {
-                return fail("call " + w[1] + "." + w[2] + ": " + e.what());
+                co_return fail("call " + w[1] + "." + w[2] + ": " + e.what());
             }
         } else if (cmd == "screenshot") {
-            if (argc != 1) return fail("usage: screenshot FILE");
+            if (argc != 1) co_return fail("usage: screenshot FILE");
             if (!screenshotHook) {
                 engine::logf(engine::LogLevel::Warning, "screenshot ", w[1], ": this front-end has no renderer; skipped");
             } else if (!screenshotHook(w[1])) {
-                return fail("screenshot: could not write '" + w[1] + "'");
+                co_return fail("screenshot: could not write '" + w[1] + "'");
             }
         } else if (cmd == "tap" || cmd == "press" || cmd == "move") {
             float x, y;
             if (argc != 2 || !parseFloat(w[1], x) || !parseFloat(w[2], y) || x < 0 || x > 1 || y < 0 || y > 1)
-                return fail("usage: " + cmd + " X Y (fractions 0..1 of the screen)");
+                co_return fail("usage: " + cmd + " X Y (fractions 0..1 of the screen)");
             if (cmd == "move") {
                 scriptMove(x, y);
-                frame();
+                co_await FrameRequest{};
             } else {
                 scriptPress(x, y);
                 if (cmd == "tap") releaseAfterTap_ = true;
-                frame();
-                if (cmd == "tap") frame();
+                co_await FrameRequest{};
+                if (cmd == "tap") co_await FrameRequest{};
             }
         } else if (cmd == "release") {
-            if (argc != 0) return fail("usage: release");
+            if (argc != 0) co_return fail("usage: release");
             scriptRelease();
-            frame();
+            co_await FrameRequest{};
         } else if (cmd == "key") {
-            if (argc != 1) return fail("usage: key NAME");
+            if (argc != 1) co_return fail("usage: key NAME");
             scriptKey(w[1]);
-            frame();
+            co_await FrameRequest{};
         } else if (cmd == "ads") {
             if (argc != 2 || (w[1] != "rewarded" && w[1] != "interstitial"))
-                return fail("usage: ads rewarded MODE | ads interstitial MODE");
+                co_return fail("usage: ads rewarded MODE | ads interstitial MODE");
             auto& h = w[1] == "rewarded" ? hooks().adsRewarded : hooks().adsInterstitial;
-            if (!h) return fail("ads: the advertisement network is not available in this build");
-            if (!h(w[2])) return fail("ads " + w[1] + ": unknown mode '" + w[2] + "'");
+            if (!h) co_return fail("ads: the advertisement network is not available in this build");
+            if (!h(w[2])) co_return fail("ads " + w[1] + ": unknown mode '" + w[2] + "'");
         } else if (cmd == "focus") {
-            if (argc != 1 || (w[1] != "gain" && w[1] != "lose")) return fail("usage: focus gain | focus lose");
+            if (argc != 1 || (w[1] != "gain" && w[1] != "lose")) co_return fail("usage: focus gain | focus lose");
             world_->notifyFocus(w[1] == "gain");
         } else if (cmd == "quit") {
             world_->notifyQuit();
-            return 0;
+            co_return 0;
         } else if (cmd == "clock") {
             float s;
             if (argc != 1 || w[1].empty() || w[1][0] != '+' || !parseFloat(w[1].substr(1), s) || s < 0)
-                return fail("usage: clock +SECONDS");
+                co_return fail("usage: clock +SECONDS");
             clock_->advanceSeconds(s);
         } else if (cmd == "autoplay") {
-            if (argc != 1 || (w[1] != "on" && w[1] != "off")) return fail("usage: autoplay on | autoplay off");
-            if (!hooks().setAutoplay) return fail("autoplay: the bot is not available in this build");
+            if (argc != 1 || (w[1] != "on" && w[1] != "off")) co_return fail("usage: autoplay on | autoplay off");
+            if (!hooks().setAutoplay) co_return fail("autoplay: the bot is not available in this build");
             hooks().setAutoplay(w[1] == "on");
         } else {
-            return fail("unknown command '" + cmd + "'");
+            co_return fail("unknown command '" + cmd + "'");
         }
     }
-    return 0;
+    co_return 0;
+#undef ZORAZ_RUN_UNTIL
+}
+
+
+bool Runner::startScenario(const std::string& path) {
+    scripted_ = true;
+    scenario_ = std::make_unique<ScenarioTask>(scenarioSteps(path));
+    return true;
+}
+
+bool Runner::stepScenario() {
+    if (!scenario_ || scenario_->done()) return false;
+    scenario_->resume();  // the commands up to the next frame they need
+    if (scenario_->done()) return false;
+    frame();
+    return true;
+}
+
+int Runner::scenarioExitCode() const { return scenario_ && scenario_->done() ? scenario_->exitCode() : -1; }
+
+int Runner::runScenario(const std::string& path) {
+    startScenario(path);
+    while (stepScenario()) {
+    }
+    return scenarioExitCode();
 }
 
 int Runner::runFrames() {

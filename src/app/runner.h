@@ -13,6 +13,8 @@
 
 namespace app {
 
+struct ScenarioTask;
+
 struct RunOptions {
     std::string storage;       // empty: the default storage folder
     std::string data;          // empty: the shipped assets folder
@@ -59,6 +61,12 @@ public:
     // Runs the scenario file; returns the exit code (0 ran to end, 2 a wait ran out or a line
     // could not be run).
     int runScenario(const std::string& path);
+    // The same, one frame at a time, for a front-end that runs frames on its own schedule:
+    // startScenario, then stepScenario once per frame until it returns false (the scenario
+    // ended; scenarioExitCode() then tells how, -1 while it runs).
+    bool startScenario(const std::string& path);
+    bool stepScenario();
+    int scenarioExitCode() const;
     // Without a scenario: the given number of frames, or the autoplay run.
     int runFrames();
     // Focus-gain at start is sent by boot(); this sends quit and closes the trace.
@@ -71,6 +79,7 @@ public:
     void scriptKey(const std::string& name);
 
 private:
+    ScenarioTask scenarioSteps(std::string path);
     void applyScriptedInput();
     void clearFrameInput();
 
@@ -89,6 +98,7 @@ private:
     std::vector<std::string> pendingKeys_;
     bool shutDown_ = false;
     bool usageError_ = false;
+    std::unique_ptr<ScenarioTask> scenario_;
 };
 
 } // namespace app
