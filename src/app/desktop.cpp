@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/ad_overlay.h"
+#include "app/fixed_step.h"
 #include "app/runner.h"
 #include "platform/adnet/ad_network.h"
 #include "platform/audio/audio.h"
@@ -116,15 +118,15 @@ int runDesktop(Runner& runner) {
     } else if (runner.options().frames >= 0 || runner.options().autoplay) {
         code = runner.runFrames();
     } else {
-        // Interactive: one simulation step per displayed frame, by the measured time.
+        // Interactive: game time in fixed steps of 1/60 s, as many as the real time asks.
+        FixedStepClock steps;
         auto last = std::chrono::steady_clock::now();
         while (!quit && !world.quitRequested()) {
             auto now = std::chrono::steady_clock::now();
-            float dt = std::chrono::duration<float>(now - last).count();
+            int n = steps.advance(std::chrono::duration<double>(now - last).count());
             last = now;
-            if (dt <= 0) dt = 1.0f / 60.0f;
-            if (dt > 0.1f) dt = 0.1f;
-            runner.frame(dt);
+            for (int i = 0; i < n && !quit && !world.quitRequested(); ++i) runner.frame(static_cast<float>(steps.step()));
+            if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     runner.shutdown();
