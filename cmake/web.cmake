@@ -10,7 +10,8 @@ set(_common_link -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK
 add_executable(zoraz-cli main.cpp desktop.cpp)
 target_compile_options(zoraz-cli PRIVATE ${ZORAZ_COMMON_FLAGS})
 target_link_libraries(zoraz-cli PRIVATE zoraz_app)
-target_link_options(zoraz-cli PRIVATE ${_common_link} -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+target_link_options(zoraz-cli PRIVATE ${_common_link} -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free])
 set_target_properties(zoraz-cli PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${ZORAZ_WEB_OUT}")
 # Like the native build tree: the data folder next to the program is a link to the sources.
 if(NOT EXISTS "${ZORAZ_WEB_OUT}/assets")
@@ -37,7 +38,7 @@ target_compile_definitions(zoraz PRIVATE ZORAZ_WEB=1)
 target_link_libraries(zoraz PRIVATE zoraz_app zoraz_web)
 target_link_options(zoraz PRIVATE ${_common_link}
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal -lidbfs.js
-  -sEXPORTED_RUNTIME_METHODS=[FS,UTF8ToString] -sEXPORTED_FUNCTIONS=[_main,_zoraz_web_event]
+  -sEXPORTED_RUNTIME_METHODS=[FS,UTF8ToString] -sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_zoraz_web_event]
   "--preload-file" "${_pack}/data@/"
   "--pre-js" "${PROJECT_SOURCE_DIR}/web/pre.js")
 set_target_properties(zoraz PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${ZORAZ_WEB_OUT}"

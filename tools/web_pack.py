@@ -71,20 +71,14 @@ def cmd_single(args):
     web = args.web
     with open(os.path.join(web, "index.html"), encoding="utf-8") as f:
         page = f.read()
-    with open(os.path.join(web, "zoraz.js"), encoding="utf-8") as f:
-        script = f.read()
-    blobs = {}
-    for name in ("zoraz.wasm", "zoraz.data"):
-        with open(os.path.join(web, name), "rb") as f:
-            blobs[name] = base64.b64encode(f.read()).decode("ascii")
-    # The shell page looks for inlined files before it downloads anything.
+    # Every file goes in gzip-compressed and base64-encoded; the page unpacks them with the
+    # browser's own DecompressionStream. Raw base64 of the uncompressed files would be twice the size.
     inline = ["<script>window.zorazInline = {"]
-    for name, b64 in blobs.items():
-        inline.append(f'"{name}": "{b64}",')
+    for name in ("zoraz.js", "zoraz.wasm", "zoraz.data"):
+        with open(os.path.join(web, name), "rb") as f:
+            packed = gzip.compress(f.read(), 9, mtime=0)
+        inline.append(f'"{name}": "{base64.b64encode(packed).decode("ascii")}",')
     inline.append("};</script>")
-    inline.append('<script id="zoraz-inline-script" type="text/plain">')
-    inline.append(script.replace("</script", "<\\/script"))
-    inline.append("</script>")
     marker = "<!-- inline files -->"
     if marker not in page:
         sys.exit("web_pack: index.html has no '<!-- inline files -->' marker")

@@ -8,6 +8,7 @@
 
 #include "app/ad_overlay.h"
 #include "app/fixed_step.h"
+#include "app/front_end.h"
 #include "app/runner.h"
 #include "platform/adnet/ad_network.h"
 #include "platform/audio/audio.h"
@@ -57,15 +58,9 @@ int runDesktop(Runner& runner) {
     engine::AdNetwork::shared().configure(ads);
     AdOverlay::create(world);
 
-    // Sounds are generated: a click for buttons, a chime for rewards, a soft whoosh otherwise.
-    const std::vector<int16_t> click = engine::DesktopAudio::makeClick();
-    const std::vector<int16_t> chime = engine::DesktopAudio::makeChime();
-    const std::vector<int16_t> whoosh = engine::DesktopAudio::makeWhoosh();
+    const ClipSounds sounds;
     engine::AudioSource::setOutput([&](const engine::AudioClip& clip, float, bool) {
-        const std::string& n = clip.assetName;
-        auto has = [&n](const char* w) { return n.find(w) != std::string::npos; };
-        audio.playPcm(has("lick") ? click : (has("win") || has("chime") || has("unlock") || has("coin")) ? chime : whoosh,
-                      44100);
+        audio.playPcm(sounds.samplesFor(clip), ClipSounds::kRate);
     });
     // A phone would buzz; the desktop flashes the screen edges, stronger for heavier patterns.
     engine::Haptics::setOutput([renderer](engine::HapticTypes t) {
@@ -90,12 +85,7 @@ int runDesktop(Runner& runner) {
         int w = window.drawableWidth(), h = window.drawableHeight();
         if (w != renderer->width() || h != renderer->height()) renderer->resize(w, h);
         world.input().screenSize = {static_cast<float>(w), static_cast<float>(h)};
-        if (focusChanged) {
-            // Losing focus pauses the game and mutes the sound, as on a phone.
-            world.timeSettings().timeScale = focused ? 1.0f : 0.0f;
-            audio.setMuted(!focused);
-            world.notifyFocus(focused);
-        }
+        if (focusChanged) applyFocus(world, audio, focused);
         if (closeAsked && !world.quitRequested()) {
             world.notifyQuit();
             quit = true;

@@ -4,6 +4,7 @@
 
 #include "flow/GameController.h"
 #include "flow/models/GameModel.h"
+#include "platform/core/portable_math.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
@@ -30,7 +31,7 @@ void ScreenTutorialSlide::onEnable() {
 }
 
 engine::Vec3 ScreenTutorialSlide::offsetAt(double time) const {
-    return axis * amplitude * static_cast<float>(std::sin(time * speed));
+    return axis * amplitude * static_cast<float>(engine::pm::sin(time * speed));
 }
 
 void ScreenTutorialSlide::onUpdate() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/portable_math.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
@@ -19,9 +20,9 @@ void ScreenTutorialSwerve::onStart() {
 
 engine::Vec2 ScreenTutorialSwerve::positionAt(double time, engine::Vec2 centre) const {
     double t = time * speed;
-    double s = 2.0 / (3.0 - std::cos(2 * t));
-    return {centre.x + static_cast<float>(radius * 2 * s * std::cos(t)),
-            centre.y + static_cast<float>(radius * s * std::sin(2 * t))};
+    double s = 2.0 / (3.0 - engine::pm::cos(2 * t));
+    return {centre.x + static_cast<float>(radius * 2 * s * engine::pm::cos(t)),
+            centre.y + static_cast<float>(radius * s * engine::pm::sin(2 * t))};
 }
 
 void ScreenTutorialSwerve::onUpdate() {

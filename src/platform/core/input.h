@@ -35,4 +35,11 @@ struct InputState {
     }
 };
 
+// The "Horizontal" and "Vertical" axes from the held arrow and WASD keys (-1, 0 or 1).
+inline void setAxesFromKeys(InputState& in) {
+    auto held = [&](const char* a, const char* b) { return in.key(a) || in.key(b); };
+    in.axes["Horizontal"] = (held("right", "d") ? 1.0f : 0.0f) - (held("left", "a") ? 1.0f : 0.0f);
+    in.axes["Vertical"] = (held("up", "w") ? 1.0f : 0.0f) - (held("down", "s") ? 1.0f : 0.0f);
+}
+
 } // namespace engine

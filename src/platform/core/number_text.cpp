@@ -109,7 +109,7 @@ void appendValue(std::string& out, T v) {
     const Decimal d = shortest(v);
     const int n = d.count, e = d.exp;
     // Exponent form: d[.ddd]e+XX with at least two exponent digits.
-    char expo[8];
+    char expo[16];
     std::snprintf(expo, sizeof expo, "e%c%02d", e < 0 ? '-' : '+', e < 0 ? -e : e);
     const size_t sciLength = static_cast<size_t>(n) + (n > 1 ? 1 : 0) + std::strlen(expo);
     const size_t plainLength = e >= n - 1 ? static_cast<size_t>(e + 1)

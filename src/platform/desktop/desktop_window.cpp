@@ -108,11 +108,7 @@ void InputMapper::handle(const SDL_Event& e, InputState& in, Vec2 windowSize, Ve
     }
 }
 
-void InputMapper::endFrame(InputState& in) {
-    auto held = [&](const char* a, const char* b) { return in.key(a) || in.key(b); };
-    in.axes["Horizontal"] = (held("right", "d") ? 1.0f : 0.0f) - (held("left", "a") ? 1.0f : 0.0f);
-    in.axes["Vertical"] = (held("up", "w") ? 1.0f : 0.0f) - (held("down", "s") ? 1.0f : 0.0f);
-}
+void InputMapper::endFrame(InputState& in) { setAxesFromKeys(in); }
 
 // ---- DesktopWindow ---------------------------------------------------------------------------
 

@@ -10,12 +10,17 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace engine {
 namespace {
@@ -26,6 +31,7 @@ struct StorageState {
     std::string dataFolder;
     bool dataFolderChosen = false;
     StorageFaults faults;
+    std::function<void(const std::string&)> replacedHook;
 };
 StorageState& st() { return Services::current().get<StorageState>(); }
 std::atomic<unsigned> g_tempCounter{0};
@@ -263,7 +269,26 @@ const std::string& Storage::dataFolder() {
     return st().dataFolder;
 }
 
+#ifdef __EMSCRIPTEN__
+// Under node the running program is the script (zoraz-cli.js), not node itself; in a page the
+// data is packed at /assets. Empty when neither applies.
+EM_JS(char*, zoraz_program_folder, (), {
+    var dir = '';
+    if (typeof process === 'object' && process.argv && process.argv.length > 1)
+        dir = require('path').dirname(require('path').resolve(process.argv[1]));
+    var n = lengthBytesUTF8(dir) + 1, p = _malloc(n);
+    stringToUTF8(dir, p, n);
+    return p;
+});
+#endif
+
 std::string Storage::defaultDataFolder() {
+#ifdef __EMSCRIPTEN__
+    char* dir = zoraz_program_folder();
+    std::string folder = dir[0] ? std::string(dir) + "/assets" : std::string("/assets");
+    std::free(dir);
+    return folder;
+#endif
     std::error_code ec;
     // Linux names the running executable here; other systems fall back to the working folder.
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -281,9 +306,13 @@ std::string Storage::join(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+void Storage::setReplacedHook(std::function<void(const std::string&)> hook) { st().replacedHook = std::move(hook); }
+
 bool Storage::writeFileAtomic(const std::string& path, std::string_view content) {
     try {
-        return writeAtomicImpl(path, content);
+        const bool ok = writeAtomicImpl(path, content);
+        if (ok && st().replacedHook) st().replacedHook(path);
+        return ok;
     } catch (const std::exception& e) {
         // Only allocation can throw here; the temporary file is already gone by now.
         logf(LogLevel::Error, "Storage: cannot save ", path, ": ", e.what());

@@ -13,6 +13,7 @@
 // as they write different targets.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +92,10 @@ public:
 
     // True for names of the form ".<something>.tmp", which writeFileAtomic uses.
     static bool isTemporaryName(std::string_view name);
+
+    // Called after every completed replace (the web build then writes the folder back to the
+    // browser's database). One hook at a time; an empty one removes it.
+    static void setReplacedHook(std::function<void(const std::string& path)> hook);
 
     static void setFaults(const StorageFaults& faults);
     static void clearFaults() { setFaults(StorageFaults{}); }

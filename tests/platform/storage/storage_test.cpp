@@ -99,6 +99,25 @@ TEST_F(StorageTest, WritesCreateAndReplaceFilesExactly) {
     EXPECT_EQ(Log::errorCount(), 0);
 }
 
+// The web build flushes the folder to the browser's database from this hook: it must hear of
+// every completed replace, after the new content is in place, and of nothing that failed.
+TEST_F(StorageTest, ReplacedHookHearsOfCompletedReplacesOnly) {
+    std::vector<std::string> heard;
+    Storage::setReplacedHook([&](const std::string& p) {
+        heard.push_back(p + "=" + slurp(fs::path(p).filename().string()));
+    });
+    ASSERT_TRUE(Storage::writeFileAtomic(path("a.save"), "one"));
+    StorageFaults rename;
+    rename.failRename = true;
+    Storage::setFaults(rename);
+    EXPECT_FALSE(Storage::writeFileAtomic(path("a.save"), "two"));
+    Storage::clearFaults();
+    ASSERT_TRUE(Storage::writeFileAtomic(path("b.save"), "three"));
+    Storage::setReplacedHook({});
+    ASSERT_TRUE(Storage::writeFileAtomic(path("a.save"), "four"));
+    EXPECT_EQ(heard, (std::vector<std::string>{path("a.save") + "=one", path("b.save") + "=three"}));
+}
+
 TEST_F(StorageTest, ShortAndInterruptedWritesStillWriteEverything) {
     const std::string content = patterned(100'000);
     StorageFaults faults;

@@ -1,0 +1,218 @@
+// Browser test of the web build: the served build/web in headless chromium (Debian's, no browser
+// download), driven through playwright-core.
+//
+//   node tests/web/web_test.js            (after `./zoraz web --no-serve` and a native release build)
+//
+// Settings (environment): ZORAZ_CHROMIUM  the browser (default: `chromium` on PATH, else /usr/bin/chromium)
+//                         ZORAZ_WEB_DIR   the web build (default build/web)
+//                         ZORAZ_NATIVE    the native executable for the trace comparison (build/release/zoraz)
+//                         ZORAZ_ARTIFACTS where screenshots and figures go (build/web-test)
+// Exit code 0 when every check passed; each check prints one line.
+'use strict';
+const { chromium } = require('playwright-core');
+const { execFileSync, spawnSync } = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+
+const repo = path.resolve(__dirname, '..', '..');
+const webDir = path.resolve(process.env.ZORAZ_WEB_DIR || path.join(repo, 'build', 'web'));
+const native = path.resolve(process.env.ZORAZ_NATIVE || path.join(repo, 'build', 'release', 'zoraz'));
+const artifacts = path.resolve(process.env.ZORAZ_ARTIFACTS || path.join(repo, 'build', 'web-test'));
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const TABLET = { viewport: { width: 820, height: 1180 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+function findChromium() {
+  if (process.env.ZORAZ_CHROMIUM) return process.env.ZORAZ_CHROMIUM;
+  const found = spawnSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).stdout.trim();
+  return found || '/usr/bin/chromium';
+}
+
+// A small static server for the build folder: only its own files, nothing above it.
+function serve(dir) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.resolve(dir, rel);
+    if (!file.startsWith(dir + path.sep) || rel.includes('..')) { res.writeHead(403); res.end(); return; }
+    fs.readFile(file, (err, body) => {
+      if (err) { res.writeHead(404); res.end(); return; }
+      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Content-Length': body.length });
+      res.end(body);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// True when a PNG shows more than one flat colour: the filtered scanlines of a blank image are
+// nearly all zero bytes.
+function pngHasContent(buf) {
+  let off = 8;
+  const idat = [];
+  let width = 0;
+  while (off < buf.length) {
+    const len = buf.readUInt32BE(off), type = buf.toString('ascii', off + 4, off + 8);
+    if (type === 'IHDR') width = buf.readUInt32BE(off + 8);
+    if (type === 'IDAT') idat.push(buf.subarray(off + 8, off + 8 + len));
+    off += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  let nonzero = 0;
+  for (let i = 0; i < raw.length; i += 7) if (raw[i] !== 0) ++nonzero;
+  return width > 0 && nonzero / (raw.length / 7) > 0.02;
+}
+
+const results = [];
+async function check(name, fn) {
+  const t0 = Date.now();
+  try {
+    await fn();
+    results.push(true);
+    console.log(`ok   ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    results.push(false);
+    console.log(`FAIL ${name}: ${e.message}`);
+  }
+}
+function expect(cond, msg) { if (!cond) throw new Error(msg); }
+
+// A page with its errors collected.
+async function open(browser, url, device, context) {
+  const ctx = context || await browser.newContext(device);
+  const page = await ctx.newPage();
+  page.errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  await page.goto(url);
+  return { ctx, page };
+}
+const trace = (page) => page.evaluate(() => window.zorazTrace.slice());
+async function waitForTrace(page, pattern, timeout = 60000) {
+  await page.waitForFunction((p) => window.zorazTrace.some((l) => new RegExp(p).test(l)), pattern.source, { timeout });
+}
+async function waitForScenarioEnd(page, timeout = 600000) {
+  await page.waitForFunction(() => window.zorazModule && window.zorazModule.zoraz.scenarioExit !== undefined, null, { timeout, polling: 250 });
+  return page.evaluate(() => window.zorazModule.zoraz.scenarioExit);
+}
+
+function nativeTrace(scenario) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zoraz-web-native-'));
+  try {
+    execFileSync(native, ['sim', '--scenario', path.join(repo, 'tests', 'scenarios', scenario + '.txt'),
+      '--storage', path.join(dir, 'storage'), '--trace', path.join(dir, 'trace.jsonl')], { stdio: ['ignore', 'ignore', 'pipe'] });
+    return fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8').split('\n').filter((l) => l.length);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+function median(v) { const s = v.slice().sort((a, b) => a - b); return s.length ? s[Math.floor(s.length / 2)] : NaN; }
+
+async function main() {
+  for (const f of ['index.html', 'zoraz.js', 'zoraz.wasm', 'zoraz.data'])
+    if (!fs.existsSync(path.join(webDir, f))) throw new Error(`${webDir}/${f} is missing: build with ./zoraz web --no-serve`);
+  fs.mkdirSync(artifacts, { recursive: true });
+  const server = await serve(webDir);
+  const base = `http://127.0.0.1:${server.address().port}/index.html`;
+  // WebGL2 in headless chromium comes from its software rasteriser.
+  const browser = await chromium.launch({ executablePath: findChromium(),
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'] });
+  const stats = {};
+  try {
+    let live = null;
+    await check('start menu shows without console errors, tap starts the run', async () => {
+      live = await open(browser, base, PHONE);
+      const { page } = live;
+      await waitForTrace(page, /"ev":"state","state":"StartMenu"/);
+      await page.waitForFunction(() => window.zorazModule.zoraz.frames > 30, null, { timeout: 60000 });
+      const shot = await page.screenshot({ path: path.join(artifacts, 'start-menu.png') });
+      expect(pngHasContent(shot), 'the start menu screenshot is blank');
+      stats.navigationToStartMenuMs = await page.evaluate(() => window.zorazModule.zoraz.stateTimes.StartMenu);
+      await page.mouse.click(PHONE.viewport.width * 0.5, PHONE.viewport.height * (1 - 0.35));
+      await waitForTrace(page, /"ev":"state","state":"Game"/, 20000);
+      expect(page.errors.length === 0, 'console errors: ' + page.errors.join(' | '));
+    });
+
+    await check('hiding the page pauses the game, showing it resumes', async () => {
+      const { page } = live;
+      const setHidden = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      const gameTime = () => page.evaluate(() => window.zorazModule.zoraz.gameTime);
+      const before = trace(page).then((t) => t.length);
+      await setHidden(true);
+      const t0 = await gameTime();
+      await page.waitForTimeout(1500);
+      const t1 = await gameTime();
+      expect(Math.abs(t1 - t0) < 1e-6, `game time went on while hidden (${t0} -> ${t1})`);
+      await setHidden(false);
+      await page.waitForFunction((t) => window.zorazModule.zoraz.gameTime > t + 0.2, t1, { timeout: 20000 });
+      const lines = (await trace(page)).slice(await before);
+      expect(lines.some((l) => /Session:\d+:Started/.test(l)), 'no new session was started on showing the page');
+      await live.ctx.close();
+    });
+
+    let winContext = null;
+    await check('the first-level win gives the same trace lines as zoraz sim', async () => {
+      const { ctx, page } = await open(browser, base + '?scenario=win_first_level', PHONE);
+      winContext = ctx;
+      const code = await waitForScenarioEnd(page);
+      expect(code === 0, `the scenario ended with exit code ${code}`);
+      const web = await trace(page);
+      const want = nativeTrace('win_first_level');
+      fs.writeFileSync(path.join(artifacts, 'win_first_level.web.jsonl'), web.join('\n') + '\n');
+      let i = 0;
+      while (i < web.length && i < want.length && web[i] === want[i]) ++i;
+      expect(i === web.length && i === want.length,
+        `line ${i + 1} differs (browser ${web.length} lines, native ${want.length}):\n  web:    ${web[i]}\n  native: ${want[i]}`);
+      expect(page.errors.length === 0, 'console errors: ' + page.errors.join(' | '));
+      // The last save must be in IndexedDB before the page goes away.
+      await page.waitForFunction(() => window.zorazModule.zoraz.flushes > 0 && !window.zorazModule.zoraz.syncing, null, { timeout: 20000 });
+    });
+
+    await check('a reload after the win starts at level 1 (saves in IndexedDB)', async () => {
+      expect(winContext, 'no page from the win');
+      const { page } = await open(browser, base, null, winContext);
+      await waitForTrace(page, /"ev":"state","state":"StartMenu"/);
+      const state = (await trace(page)).find((l) => /"ev":"state","state":"StartMenu"/.test(l));
+      expect(/"level":1,/.test(state), 'the start menu after the reload: ' + state);
+      await winContext.close();
+    });
+
+    for (const [name, device] of [['phone', PHONE], ['tablet', TABLET]]) {
+      await check(`showcase scenario plays at ${name} size with its screenshots`, async () => {
+        const { ctx, page } = await open(browser, base + '?scenario=showcase', device);
+        const code = await waitForScenarioEnd(page);
+        expect(code === 0, `the showcase ended with exit code ${code}`);
+        const shots = await page.evaluate(() => window.zorazModule.zoraz.screenshots.map((p) =>
+          [p, btoa(Array.from(window.zorazModule.FS.readFile(p), (b) => String.fromCharCode(b)).join(''))]));
+        expect(shots.length >= 4, `only ${shots.length} screenshots`);
+        for (const [p, b64] of shots) {
+          const buf = Buffer.from(b64, 'base64');
+          expect(pngHasContent(buf), `${p} is blank`);
+          fs.writeFileSync(path.join(artifacts, `${name}-${path.basename(p)}`), buf);
+        }
+        const ms = await page.evaluate(() => window.zorazModule.zoraz.stepMs);
+        stats[`${name}DrawnFrameMedianMs`] = median(ms);
+        stats[`${name}DrawnFrames`] = ms.length;
+        stats[`${name}Canvas`] = await page.evaluate(() => [window.zorazModule.canvas.width, window.zorazModule.canvas.height]);
+        expect(page.errors.length === 0, 'console errors: ' + page.errors.join(' | '));
+        await ctx.close();
+      });
+    }
+  } finally {
+    await browser.close();
+    server.close();
+    fs.writeFileSync(path.join(artifacts, 'web-stats.json'), JSON.stringify(stats, null, 1) + '\n');
+    console.log('figures: ' + JSON.stringify(stats));
+  }
+  const failed = results.filter((r) => !r).length;
+  console.log(failed ? `${failed} of ${results.length} checks failed` : `all ${results.length} checks passed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });
