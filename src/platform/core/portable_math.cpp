@@ -32,32 +32,28 @@ double reduce(double x, long& quadrant) {
     return ((x - k * kPio2Part1) - k * kPio2Part2) - k * kPio2Part3;
 }
 
+// c[0] + x (c[1] + x (c[2] + ...)) by Horner's rule.
+template <size_t N>
+double polynomial(double x, const double (&c)[N]) {
+    double p = c[N - 1];
+    for (size_t i = N - 1; i-- > 0;) p = p * x + c[i];
+    return p;
+}
+
 // Taylor series on |r| <= pi/4; the first term left out is below 1e-19.
 double sinKernel(double r) {
+    static constexpr double kSin[] = {-1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
+                                      1.0 / 6227020800.0, -1.0 / 1307674368000.0, 1.0 / 355687428096000.0};
     const double r2 = r * r;
-    double p = 1.0 / 355687428096000.0;  // 1/17!, then down to -1/3! by Horner's rule
-    p = p * r2 - 1.0 / 1307674368000.0;
-    p = p * r2 + 1.0 / 6227020800.0;
-    p = p * r2 - 1.0 / 39916800.0;
-    p = p * r2 + 1.0 / 362880.0;
-    p = p * r2 - 1.0 / 5040.0;
-    p = p * r2 + 1.0 / 120.0;
-    p = p * r2 - 1.0 / 6.0;
-    return r + r * r2 * p;
+    return r + r * r2 * polynomial(r2, kSin);
 }
 
 double cosKernel(double r) {
+    static constexpr double kCos[] = {-0.5, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0, -1.0 / 3628800.0,
+                                      1.0 / 479001600.0, -1.0 / 87178291200.0, 1.0 / 20922789888000.0,
+                                      -1.0 / 6402373705728000.0};
     const double r2 = r * r;
-    double p = -1.0 / 6402373705728000.0;  // -1/18!, then down to -1/2!
-    p = p * r2 + 1.0 / 20922789888000.0;
-    p = p * r2 - 1.0 / 87178291200.0;
-    p = p * r2 + 1.0 / 479001600.0;
-    p = p * r2 - 1.0 / 3628800.0;
-    p = p * r2 + 1.0 / 40320.0;
-    p = p * r2 - 1.0 / 720.0;
-    p = p * r2 + 1.0 / 24.0;
-    p = p * r2 - 0.5;
-    return 1.0 + r2 * p;
+    return 1.0 + r2 * polynomial(r2, kCos);
 }
 
 // atan on [0, 1]: two half-angle steps bring the argument below tan(pi/16) ~ 0.2, where the
