@@ -46,23 +46,37 @@ function serve(dir) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// True when a PNG shows more than one flat colour: the filtered scanlines of a blank image are
-// nearly all zero bytes.
-function pngHasContent(buf) {
-  let off = 8;
+// Distinct colours in an 8-bit RGB(A) PNG (rows unfiltered as the format defines), sampled on a
+// grid: a blank or one-colour picture has one or two.
+function pngColours(buf) {
+  let off = 8, width = 0, height = 0, channels = 4;
   const idat = [];
-  let width = 0;
   while (off < buf.length) {
     const len = buf.readUInt32BE(off), type = buf.toString('ascii', off + 4, off + 8);
-    if (type === 'IHDR') width = buf.readUInt32BE(off + 8);
+    if (type === 'IHDR') {
+      width = buf.readUInt32BE(off + 8); height = buf.readUInt32BE(off + 12);
+      channels = { 2: 3, 6: 4 }[buf[off + 17]] || 4;
+    }
     if (type === 'IDAT') idat.push(buf.subarray(off + 8, off + 8 + len));
     off += 12 + len;
   }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  let nonzero = 0;
-  for (let i = 0; i < raw.length; i += 7) if (raw[i] !== 0) ++nonzero;
-  return width > 0 && nonzero / (raw.length / 7) > 0.02;
+  const raw = zlib.inflateSync(Buffer.concat(idat)), stride = width * channels;
+  let prev = Buffer.alloc(stride);
+  const colours = new Set();
+  for (let y = 0; y < height; ++y) {
+    const f = raw[y * (stride + 1)], row = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? row[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const pred = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][f];
+      row[i] = (row[i] + pred) & 255;
+    }
+    if (y % 16 === 0) for (let x = 0; x < width; x += 16) colours.add(row.readUIntBE(x * channels, 3));
+    prev = row;
+  }
+  return colours.size;
 }
+const pngHasContent = (buf) => pngColours(buf) >= 16;
 
 const results = [];
 async function check(name, fn) {
@@ -88,9 +102,9 @@ async function open(browser, url, device, context) {
   await page.goto(url);
   return { ctx, page };
 }
-const trace = (page) => page.evaluate(() => window.zorazTrace.slice());
+const trace = (page) => page.evaluate(() => (window.zorazTrace || []).slice());
 async function waitForTrace(page, pattern, timeout = 60000) {
-  await page.waitForFunction((p) => window.zorazTrace.some((l) => new RegExp(p).test(l)), pattern.source, { timeout });
+  await page.waitForFunction((p) => (window.zorazTrace || []).some((l) => new RegExp(p).test(l)), pattern.source, { timeout });
 }
 async function waitForScenarioEnd(page, timeout = 600000) {
   await page.waitForFunction(() => window.zorazModule && window.zorazModule.zoraz.scenarioExit !== undefined, null, { timeout, polling: 250 });
@@ -136,6 +150,7 @@ async function main() {
     });
 
     await check('hiding the page pauses the game, showing it resumes', async () => {
+      expect(live, 'no page from the check before');
       const { page } = live;
       const setHidden = (hidden) => page.evaluate((h) => {
         Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
@@ -143,7 +158,7 @@ async function main() {
         document.dispatchEvent(new Event('visibilitychange'));
       }, hidden);
       const gameTime = () => page.evaluate(() => window.zorazModule.zoraz.gameTime);
-      const before = trace(page).then((t) => t.length);
+      const before = (await trace(page)).length;
       await setHidden(true);
       const t0 = await gameTime();
       await page.waitForTimeout(1500);
@@ -151,7 +166,7 @@ async function main() {
       expect(Math.abs(t1 - t0) < 1e-6, `game time went on while hidden (${t0} -> ${t1})`);
       await setHidden(false);
       await page.waitForFunction((t) => window.zorazModule.zoraz.gameTime > t + 0.2, t1, { timeout: 20000 });
-      const lines = (await trace(page)).slice(await before);
+      const lines = (await trace(page)).slice(before);
       expect(lines.some((l) => /Session:\d+:Started/.test(l)), 'no new session was started on showing the page');
       await live.ctx.close();
     });
@@ -193,8 +208,8 @@ async function main() {
         expect(shots.length >= 4, `only ${shots.length} screenshots`);
         for (const [p, b64] of shots) {
           const buf = Buffer.from(b64, 'base64');
-          expect(pngHasContent(buf), `${p} is blank`);
           fs.writeFileSync(path.join(artifacts, `${name}-${path.basename(p)}`), buf);
+          expect(pngHasContent(buf), `${p} is blank`);
         }
         const ms = await page.evaluate(() => window.zorazModule.zoraz.stepMs);
         stats[`${name}DrawnFrameMedianMs`] = median(ms);

@@ -273,7 +273,7 @@ const std::string& Storage::dataFolder() {
 // Under node the running program is the script (zoraz-cli.js), not node itself; in a page the
 // data is packed at /assets. Empty when neither applies.
 EM_JS(char*, zoraz_program_folder, (), {
-    var dir = '';
+    var dir = String();
     if (typeof process === 'object' && process.argv && process.argv.length > 1)
         dir = require('path').dirname(require('path').resolve(process.argv[1]));
     var n = lengthBytesUTF8(dir) + 1, p = _malloc(n);
