@@ -201,6 +201,18 @@ async function main() {
     for (const [name, device] of [['phone', PHONE], ['tablet', TABLET]]) {
       await check(`showcase scenario plays at ${name} size with its screenshots`, async () => {
         const { ctx, page } = await open(browser, base + '?scenario=showcase', device);
+        // Display frame intervals while the scenario runs: the real cost of a frame including
+        // the browser's drawing, which the in-game step times cannot see.
+        await page.evaluate(() => {
+          window.zorazGaps = [];
+          let last = 0;
+          const tick = (t) => {
+            if (last && window.zorazModule && window.zorazModule.zoraz.started) window.zorazGaps.push(t - last);
+            last = t;
+            if (!(window.zorazModule && window.zorazModule.zoraz.scenarioExit !== undefined)) requestAnimationFrame(tick);
+          };
+          requestAnimationFrame(tick);
+        });
         const code = await waitForScenarioEnd(page);
         expect(code === 0, `the showcase ended with exit code ${code}`);
         const shots = await page.evaluate(() => window.zorazModule.zoraz.screenshots.map((p) =>
@@ -212,8 +224,9 @@ async function main() {
           expect(pngHasContent(buf), `${p} is blank`);
         }
         const ms = await page.evaluate(() => window.zorazModule.zoraz.stepMs);
-        stats[`${name}DrawnFrameMedianMs`] = median(ms);
+        stats[`${name}StepAndDrawCallsMedianMs`] = median(ms);
         stats[`${name}DrawnFrames`] = ms.length;
+        stats[`${name}DisplayFrameIntervalMedianMs`] = median(await page.evaluate(() => window.zorazGaps));
         stats[`${name}Canvas`] = await page.evaluate(() => [window.zorazModule.canvas.width, window.zorazModule.canvas.height]);
         expect(page.errors.length === 0, 'console errors: ' + page.errors.join(' | '));
         await ctx.close();
