@@ -1,5 +1,7 @@
 #include "levels/ZorazLoader.h"
 
+#include "console/AssertAttribute.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -229,7 +231,7 @@ void ZorazLoader::reflect(engine::TypeBuilder<ZorazLoader>& t) {
     t.field("CurrentLevel", &ZorazLoader::CurrentLevel);
     t.field("HasCurrentLevel", &ZorazLoader::HasCurrentLevel);
     t.field("DevLevel", &ZorazLoader::DevLevel);
-    t.field("LoadDevLevel", &ZorazLoader::LoadDevLevel).mark("Assert", false);
+    t.field("LoadDevLevel", &ZorazLoader::LoadDevLevel).mark(Kernel::Console::AssertAttribute(Kernel::Console::AssertionConditionType::False));
     t.field("AutoSaveOnUnload", &ZorazLoader::AutoSaveOnUnload);
     t.field("InProcess", &ZorazLoader::InProcess);
     t.field("ExtraDelay", &ZorazLoader::ExtraDelay);
