@@ -36,7 +36,9 @@ void ZorazCore::SetTimeScale(float scale) {
 
 std::string ZorazCore::FramesPerSecond_Cmd() const {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "FPS %.1f", fps_);
+    // Before the first half second is measured, the frames so far.
+    double fps = fps_ > 0 || fpsSeconds_ <= 0 ? fps_ : fpsFrames_ / fpsSeconds_;
+    std::snprintf(buf, sizeof buf, "FPS %.1f", fps);
     return buf;
 }
 
