@@ -3,13 +3,9 @@
 // condition kind; and the console driven through the built executable.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "../screens/scenario_support.h"
 #include "console/ShippedSwitches.h"
@@ -25,24 +21,8 @@ using namespace Kernel::Console;
 
 namespace {
 
-struct Output {
-    int code = -1;
-    std::string out;
-};
-
-Output validateRelease(const std::string& dataDir) {
-    char tmpl[] = "/tmp/zoraz_release_check_XXXXXX";
-    fs::path dir = mkdtemp(tmpl);
-    std::string cmd = std::string(ZORAZ_EXE) + " validate --release --data " + dataDir + " >" + (dir / "out").string() +
-                      " 2>&1";
-    int status = std::system(cmd.c_str());
-    Output o;
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::stringstream ss;
-    ss << std::ifstream(dir / "out").rdbuf();
-    o.out = ss.str();
-    fs::remove_all(dir);
-    return o;
+screenstest::ExeRun validateRelease(const std::string& dataDir) {
+    return screenstest::runZoraz("validate --release --data " + dataDir);
 }
 
 // A data folder whose boot scene holds a level list, one level and `extra` objects.
@@ -67,7 +47,7 @@ struct DataFolder {
 } // namespace
 
 TEST(ShippedSwitches, TheShippedDataPasses) {
-    Output o = validateRelease(ZORAZ_SOURCE_DIR "/assets");
+    screenstest::ExeRun o = validateRelease(ZORAZ_SOURCE_DIR "/assets");
     EXPECT_EQ(o.code, 0) << o.out;
     EXPECT_EQ(o.out.find("must"), std::string::npos) << o.out;
 }
@@ -90,7 +70,7 @@ TEST(ShippedSwitches, EachSwitchOnFailsWithItsLine) {
     };
     for (const Case& c : cases) {
         DataFolder data(c.objects);
-        Output o = validateRelease(data.root.string());
+        screenstest::ExeRun o = validateRelease(data.root.string());
         EXPECT_EQ(o.code, 1) << o.out;
         EXPECT_NE(o.out.find(std::string(c.line) + "\n"), std::string::npos) << o.out;
         EXPECT_NE(o.out.find("validate: 1 problem(s)"), std::string::npos) << o.out;
@@ -98,13 +78,11 @@ TEST(ShippedSwitches, EachSwitchOnFailsWithItsLine) {
     // At their shipped values the same objects pass.
     DataFolder fine(R"(, {"name": "Advertising", "components": [{"type": "Rewarded", "fields": {"Debug": false}}]},
                        {"name": "Core", "components": [{"type": "ZorazCore", "fields": {"Debug": false}}]})");
-    Output o = validateRelease(fine.root.string());
+    screenstest::ExeRun o = validateRelease(fine.root.string());
     EXPECT_EQ(o.code, 0) << o.out;
     // Without --release the switches are not looked at.
     DataFolder on(cases[0].objects);
-    std::string cmd = std::string(ZORAZ_EXE) + " validate --data " + on.root.string() + " >/dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(screenstest::runZoraz("validate --data " + on.root.string()).code, 0);
 }
 
 TEST(ShippedSwitches, ConditionKinds) {
