@@ -5,20 +5,33 @@
 #
 #   zoraz_release_check(<executable target>)
 #
-# A cross build (the web build) runs it through CMAKE_CROSSCOMPILING_EMULATOR, as CMake does
-# for every custom command that names an executable target.
+# A cross build (the web build) cannot run its own executable here: give it a native one with
+# -DZORAZ_HOST_ZORAZ=/path/to/build/release/zoraz and the same check runs on the same data.
+set(ZORAZ_HOST_ZORAZ "" CACHE FILEPATH "A native zoraz executable that checks the data of a cross build")
+
 function(zoraz_release_check exe)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
     return()
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    if(NOT ZORAZ_HOST_ZORAZ)
+      message(WARNING "Cross build without ZORAZ_HOST_ZORAZ: the shipped-switch check (zoraz validate --release) does not run")
+      return()
+    endif()
+    set(checker ${ZORAZ_HOST_ZORAZ})
+    set(depends "")
+  else()
+    set(checker ${exe})
+    set(depends ${exe})
   endif()
   file(GLOB_RECURSE data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*.json)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${exe}-release-check.stamp)
   add_custom_command(
     OUTPUT ${stamp}
-    COMMAND ${exe} validate --release --data ${CMAKE_SOURCE_DIR}/assets
+    COMMAND ${checker} validate --release --data ${CMAKE_SOURCE_DIR}/assets
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${exe} ${data}
-    COMMENT "Checking the shipped data and the development switches (${exe} validate --release)"
+    DEPENDS ${depends} ${data}
+    COMMENT "Checking the shipped data and the development switches (zoraz validate --release)"
     VERBATIM)
   add_custom_target(${exe}_release_check ALL DEPENDS ${stamp})
 endfunction()
