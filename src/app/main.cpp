@@ -38,6 +38,7 @@ int usage(const std::string& why) {
 
 int runSim(const std::vector<std::string>& args, bool windowed) {
     app::RunOptions o;
+    o.console = true;  // a development front-end: the developer console is on unless turned off
     std::string error;
     if (!app::parseRunOptions(args, o, error)) return usage(error);
     app::Runner runner(o);

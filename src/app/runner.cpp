@@ -32,7 +32,6 @@ bool parseLong(const std::string& s, long& out) {
 } // namespace
 
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::string& error) {
-    o.console = true;  // the command line is a development front-end
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto next = [&](std::string& dst) {

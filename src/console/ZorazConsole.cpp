@@ -121,6 +121,8 @@ void ZorazConsole::Show() {
         }
     }
     if (!inited) {
+        // Switched on after the first frame (by a scenario or a test): search now, once.
+        if (!searched) SearchCommands();
         buildRows();
         inited = true;
     }
