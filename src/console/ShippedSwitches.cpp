@@ -109,6 +109,9 @@ std::vector<std::string> checkShippedSwitches() {
 
     // Built in a world of their own inside a build scope that never closes: nothing is woken,
     // so no game code runs and every field keeps the value the data gave it.
+    // Problems in the files themselves are the plain validation's to report, once.
+    std::vector<engine::DataProblem> reportedElsewhere;
+    engine::Assets::setProblemSink(&reportedElsewhere);
     engine::World scratch;
     scratch.beginBuild();
     for (const std::string& f : files) {
@@ -117,14 +120,16 @@ std::vector<std::string> checkShippedSwitches() {
         const auto& j = parsed.value;
         if (j.contains("objects")) {
             scratch.setBuildList({f});
-            scratch.setSceneBuilder([](engine::World& w, engine::Scene& s) { return engine::buildSceneFromFile(w, s); });
+            scratch.setSceneBuilder([&reportedElsewhere](engine::World& w, engine::Scene& s) {
+                return engine::buildSceneFromFile(w, s, &reportedElsewhere);
+            });
             if (engine::Scene* s = scratch.loadScene(0)) {
                 for (engine::SceneObject* o : s->roots()) checkTree(*o, f, out);
                 scratch.unloadSceneAsync(*s);
             }
             scratch.step(0);
         } else if (j.contains("root")) {
-            if (engine::SceneObject* o = engine::spawnTemplate(scratch, engine::TemplateRef{f})) {
+            if (engine::SceneObject* o = engine::spawnTemplate(scratch, engine::TemplateRef{f}, nullptr, &reportedElsewhere)) {
                 checkTree(*o, f, out);
                 scratch.destroy(*o);
             }
@@ -135,6 +140,7 @@ std::vector<std::string> checkShippedSwitches() {
             if (t) checkObject(*t, engine::Registry::self(a), f + ": ", out);
         }
     }
+    engine::Assets::setProblemSink(nullptr);
     return out;
 }
 
