@@ -354,3 +354,43 @@ TEST_F(ConsoleFixture, RowsFitThePhoneWidthAndScrollOnceTheyOverflow) {
     list->setScrollOffset(list->maxScrollOffset());
     EXPECT_NEAR(engine::uiFrameOf(*last).rect.min.y, listRect.min.y + list->padding.bottom * engine::uiFrameOf(*last).scale, 0.5f);
 }
+
+TEST_F(ConsoleFixture, OpenPanelFitsEveryPortraitShapeInsideTheSafeArea) {
+    start(true);
+    console()->Show();
+    struct Shape { engine::Vec2 size; engine::SafeArea insets; };
+    const Shape shapes[] = {{{1080, 1920}, {}}, {{540, 960}, {}}, {{1440, 1920}, {}}, {{1536, 2048}, {}},
+                            {{780, 1688}, {0, 0, 94, 68}}, {{1080, 2520}, {0, 0, 130, 100}}};
+    for (const Shape& shape : shapes) {
+        world->input().screenSize = shape.size;
+        world->input().safeArea = shape.insets;
+        frames(1);
+        ui.updateLayout(*world);
+        engine::Rect safe{{shape.insets.left, shape.insets.bottom},
+                          {shape.size.x - shape.insets.right, shape.size.y - shape.insets.top}};
+        engine::Rect list = console()->Rows->transform().parent()->object().getComponent<engine::RectLayout>()->screenRect();
+        std::string at = std::to_string(int(shape.size.x)) + "x" + std::to_string(int(shape.size.y));
+        int checked = 0;
+        std::vector<engine::Component*> parts;
+        canvasObject().getComponentsInChildren<engine::Component>(parts);
+        for (engine::Component* c : parts) {
+            auto* layout = c->getComponent<engine::RectLayout>();
+            bool visual = dynamic_cast<engine::Image*>(c) || dynamic_cast<engine::Label*>(c);
+            if (!visual || !layout || c->object().name() == "Backdrop") continue;
+            engine::Rect r = layout->screenRect();
+            // Rows scrolled out of the list are clipped away: only what shows must fit.
+            if (r.min.y >= list.max.y || r.max.y <= list.min.y) continue;
+            const float slack = 1.0f;
+            EXPECT_TRUE(r.min.x >= safe.min.x - slack && r.min.y >= safe.min.y - slack && r.max.x <= safe.max.x + slack &&
+                        r.max.y <= safe.max.y + slack)
+                << c->object().path() << " at " << at;
+            ++checked;
+        }
+        EXPECT_GT(checked, 20) << at;
+        for (auto* b : world->findAll<engine::Button>()) {
+            if (!b->object().activeInTree() || b->getComponentInParent<engine::Canvas>() != console()->ConsoleCanvas.get()) continue;
+            engine::Rect r = b->getComponent<engine::RectLayout>()->screenRect();
+            EXPECT_GE(std::min(r.size().x, r.size().y), std::min(shape.size.x, shape.size.y) / 12) << b->object().path() << " at " << at;
+        }
+    }
+}
