@@ -146,7 +146,7 @@ private:
         m.invoker = [call](void* self, const std::vector<Value>& args) -> Value {
             return invokeWith<R, std::decay_t<P>...>(call, self, args, std::index_sequence_for<P...>{});
         };
-        if constexpr (sizeof...(P) == 0) {
+        if constexpr (sizeof...(P) == 0 && (std::is_void_v<R> || std::is_copy_constructible_v<std::decay_t<R>>)) {
             m.boxedInvoker = [call](void* self) -> std::any {
                 if constexpr (std::is_void_v<R>) {
                     call(self);
