@@ -69,7 +69,8 @@ void ZorazConsole::onStart() {
 }
 
 void ZorazConsole::SearchCommands() {
-    cache.clear();
+    // Once only: the rows and their handlers point at these records.
+    if (searched) return;
     searched = true;
     world().forEachComponent(false, [this](engine::Component* c) {
         const engine::TypeInfo* type = engine::Registry::instance().typeOf(*c);
@@ -121,8 +122,8 @@ void ZorazConsole::Show() {
         }
     }
     if (!inited) {
-        // Switched on after the first frame (by a scenario or a test): search now, once.
-        if (!searched) SearchCommands();
+        // Switched on after the first frame (by a scenario or a test): search now.
+        SearchCommands();
         buildRows();
         inited = true;
     }

@@ -56,7 +56,8 @@ public:
     // Rows built so far (for checks: rows are built once).
     int RowCount() const { return rowCount_; }
 
-    // Records the marked members of every live component (runs once, on the first frame).
+    // Records the marked members of every live component; runs once (on the first frame), later
+    // calls do nothing.
     void SearchCommands();
 
 private:
