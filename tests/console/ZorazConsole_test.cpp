@@ -132,6 +132,13 @@ TEST_F(ConsoleFixture, DisabledConsoleShowsNothingFindsNothingAndIgnoresShow) {
     EXPECT_TRUE(console()->cache.empty());
     EXPECT_EQ(console()->RowCount(), 0);
     EXPECT_TRUE(rows().empty());
+
+    // Switched on later (a scenario, a test): the first opening searches, once.
+    console()->Enabled = true;
+    console()->Show();
+    EXPECT_TRUE(console()->IsOpen());
+    EXPECT_TRUE(canvasObject().ownActive());
+    EXPECT_GE(console()->RowCount(), 9);
 }
 
 TEST_F(ConsoleFixture, StateTableOpenCloseReopenBuildsRowsOnce) {
