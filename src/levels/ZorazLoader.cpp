@@ -1,6 +1,7 @@
 #include "levels/ZorazLoader.h"
 
 #include "console/AssertAttribute.h"
+#include "console/ConsoleCommand.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -245,6 +246,7 @@ void ZorazLoader::reflect(engine::TypeBuilder<ZorazLoader>& t) {
     t.method("findNextWorldIx", &ZorazLoader::findNextWorldIx);
     t.method("UnloadActiveLevels", &ZorazLoader::UnloadActiveLevels);
     t.method("OpenScene", &ZorazLoader::OpenScene);
+    t.method("OpenKitDemo_Cmd", &ZorazLoader::OpenKitDemo_Cmd).mark(Kernel::Console::ConsoleCommand("Open UI kit demo"));
     t.method("saveLevelList", &ZorazLoader::saveLevelList);
     t.method("loadLevelList", &ZorazLoader::loadLevelList);
 }

@@ -178,7 +178,8 @@ TEST(ConsoleMarkers, TheGameMarksItsDebugCommandsSwitchesAndTools) {
                      Method{"GameController", "LoseLevel_Cmd", "Lose level", engine::KeyCode::L},
                      Method{"GameController", "GotoShop_Cmd", "Open shop", engine::KeyCode::S},
                      Method{"GameController", "AddCoins_Cmd", "Add 1000 coins", engine::KeyCode::None},
-                     Method{"ZorazCore", "FramesPerSecond_Cmd", "Frames per second", engine::KeyCode::None}}) {
+                     Method{"ZorazCore", "FramesPerSecond_Cmd", "Frames per second", engine::KeyCode::None},
+                     Method{"ZorazLoader", "OpenKitDemo_Cmd", "Open UI kit demo", engine::KeyCode::None}}) {
         const engine::MethodInfo* mi = r.find(m.type)->findMethod(m.method, 0);
         ASSERT_NE(mi, nullptr) << m.method;
         const ConsoleCommand* cmd = engine::findMarker<ConsoleCommand>(mi->markers);

@@ -248,6 +248,14 @@ TEST_F(ConsoleFixture, ButtonsSlidersAndSelectorsDriveTheirMembers) {
     EXPECT_EQ(model()->State, Models::GameState::Loading);
     ASSERT_TRUE(runUntil(Models::GameState::StartMenu, 300));
     EXPECT_NE(world->sceneByBuildIndex(3), nullptr) << "the third level's scene is loaded";
+
+    // The prototype UI kit's demo takes the game's place.
+    frames(1);
+    tap(centreOf(*row("Open UI kit demo")));
+    for (int i = 0; i < 30 && world->activeScene()->path().find("ProtoUIDemo") == std::string::npos; ++i) frames(1);
+    EXPECT_NE(world->activeScene()->path().find("ProtoUIDemo"), std::string::npos);
+    frames(3);
+    for (engine::Scene* s : world->loadedScenes()) EXPECT_EQ(s->path().find("Boot"), std::string::npos) << s->path();
 }
 
 TEST_F(ConsoleFixture, SelectorRowWrapsBothWaysAndAppliesOnlyARealChoice) {
