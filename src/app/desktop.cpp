@@ -27,7 +27,7 @@ bool desktopAvailable() { return true; }
 
 int runDesktop(Runner& runner) {
     engine::DesktopWindow window;
-    if (!window.open(540, 960, "Zoraz Run")) return -1;
+    if (!window.open(runner.options().windowWidth, runner.options().windowHeight, "Zoraz Run")) return -1;
     auto gl = std::make_unique<engine::GlRenderer>();
     if (!gl->init(window.drawableWidth(), window.drawableHeight(), window.isGles())) {
         engine::Log::error("desktop: the renderer could not start");

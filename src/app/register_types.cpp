@@ -10,6 +10,10 @@
 #include "analytics/AnalyticsProviderBase.h"
 #include "analytics/GaAnalyticsProvider.h"
 #include "analytics/ZorazAnalytics.h"
+#include "console/ConsoleSelector.h"
+#include "console/ConsoleSlider.h"
+#include "console/ShippedSwitches.h"
+#include "console/ZorazConsole.h"
 #include "effects/LightSettings.h"
 #include "flow/GameController.h"
 #include "flow/SaveData.h"
@@ -198,6 +202,16 @@ void registerGameTypes() {
     r.add<Rotate>();
     r.add<DragObject>();
     r.add<GrassRenderer>();
+
+    // Developer console, and the shipped-value check of `zoraz validate --release`.
+    r.add<Kernel::Console::ZorazConsole>();
+    r.add<Kernel::Console::ConsoleSlider>();
+    r.add<Kernel::Console::ConsoleSelector>();
+    hooks().releaseValidators.push_back(Kernel::Console::checkShippedSwitches);
+    hooks().enableConsole = [] {
+        engine::World* w = engine::World::current();
+        if (auto* console = w ? w->findFirst<Kernel::Console::ZorazConsole>(true) : nullptr) console->Enabled = true;
+    };
 
     installFlowHooks();
     installGameplayHooks();

@@ -62,6 +62,37 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
             }
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--console") {
+            if (!next(v) || (v != "on" && v != "off")) {
+                if (error.empty()) error = "--console needs on or off";
+                return false;
+            }
+            o.console = v == "on";
+        } else if (a == "--window") {
+            long w = 0, h = 0;
+            size_t x = std::string::npos;
+            bool ok = next(v) && (x = v.find('x')) != std::string::npos && parseLong(v.substr(0, x), w) &&
+                      parseLong(v.substr(x + 1), h) && w >= 64 && h >= 64 && w <= 8192 && h <= 8192;
+            if (!ok) {
+                if (error.empty()) error = "--window needs WIDTHxHEIGHT in pixels (64 to 8192), e.g. 390x844";
+                return false;
+            }
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
+        } else if (a == "--safe-area") {
+            long p[4] = {0, 0, 0, 0};
+            bool ok = next(v);
+            size_t start = 0;
+            for (int k = 0; ok && k < 4; ++k) {
+                size_t end = k < 3 ? v.find(',', start) : v.size();
+                ok = end != std::string::npos && parseLong(v.substr(start, end - start), p[k]) && p[k] >= 0 && p[k] <= 4096;
+                start = end + 1;
+            }
+            if (!ok) {
+                if (error.empty()) error = "--safe-area needs LEFT,RIGHT,TOP,BOTTOM insets in pixels, e.g. 0,0,47,34";
+                return false;
+            }
+            o.safeArea = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]), static_cast<float>(p[3])};
         } else {
             error = "unknown option '" + a + "'";
             return false;
@@ -114,6 +145,7 @@ bool Runner::boot() {
     world_->addSystem(&AdNetwork::shared());
     world_->addSystem(&AnalyticsService::shared());
     if (!installSceneData(*world_)) return false;
+    world_->input().safeArea = options_.safeArea;
     int first = 0;
     if (!options_.scene.empty()) {
         first = world_->buildIndexOf(options_.scene);
@@ -127,6 +159,8 @@ bool Runner::boot() {
         }
     }
     if (!world_->loadScene(first)) return false;
+    // Before the first frame, when the console reads its switch.
+    if (options_.console && hooks().enableConsole) hooks().enableConsole();
     for (auto& f : hooks().onBooted) f();
     // A phone app gains focus when it starts.
     world_->notifyFocus(true);

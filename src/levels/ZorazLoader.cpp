@@ -1,5 +1,8 @@
 #include "levels/ZorazLoader.h"
 
+#include "console/AssertAttribute.h"
+#include "console/ConsoleCommand.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -229,7 +232,7 @@ void ZorazLoader::reflect(engine::TypeBuilder<ZorazLoader>& t) {
     t.field("CurrentLevel", &ZorazLoader::CurrentLevel);
     t.field("HasCurrentLevel", &ZorazLoader::HasCurrentLevel);
     t.field("DevLevel", &ZorazLoader::DevLevel);
-    t.field("LoadDevLevel", &ZorazLoader::LoadDevLevel).mark("Assert", false);
+    t.field("LoadDevLevel", &ZorazLoader::LoadDevLevel).mark(Kernel::Console::AssertAttribute(Kernel::Console::AssertionConditionType::False));
     t.field("AutoSaveOnUnload", &ZorazLoader::AutoSaveOnUnload);
     t.field("InProcess", &ZorazLoader::InProcess);
     t.field("ExtraDelay", &ZorazLoader::ExtraDelay);
@@ -243,6 +246,7 @@ void ZorazLoader::reflect(engine::TypeBuilder<ZorazLoader>& t) {
     t.method("findNextWorldIx", &ZorazLoader::findNextWorldIx);
     t.method("UnloadActiveLevels", &ZorazLoader::UnloadActiveLevels);
     t.method("OpenScene", &ZorazLoader::OpenScene);
+    t.method("OpenKitDemo_Cmd", &ZorazLoader::OpenKitDemo_Cmd).mark(Kernel::Console::ConsoleCommand("Open UI kit demo"));
     t.method("saveLevelList", &ZorazLoader::saveLevelList);
     t.method("loadLevelList", &ZorazLoader::loadLevelList);
 }

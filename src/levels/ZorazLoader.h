@@ -53,6 +53,8 @@ public:
     // "ProtoUIDemo") in place of everything loaded, the boot scene included. An unknown name
     // is logged with the names there are.
     void OpenScene(std::string name);
+    // Developer console: the prototype UI kit's demo scene, in place of the game.
+    void OpenKitDemo_Cmd() { OpenScene("ProtoUIDemo"); }
 
     // "<data folder>/Resources/levels.json".
     static std::string levelListPath();

@@ -108,6 +108,10 @@ TEST_F(CliFixture, ExitCodes) {
     }
     EXPECT_EQ(run("sim --frames").code, 1);
     EXPECT_EQ(run("sim --bogus").code, 1);
+    for (const char* bad : {"--console maybe", "--window 390", "--window 10x10", "--window 390xabc", "--safe-area 1,2,3",
+                            "--safe-area 0,0,-5,0"})
+        EXPECT_EQ(run(std::string("sim ") + bad + " --frames 1 " + common()).code, 1) << bad;
+    EXPECT_EQ(run("sim --console off --safe-area 0,0,47,34 --frames 1 " + common()).code, 0);
     EXPECT_EQ(run("nonsense").code, 1);
 }
 

@@ -2,6 +2,7 @@
 // interstitial gate, saved progress across runs and a broken model file.
 #include <memory>
 
+#include "console/ConsoleCommand.h"
 #include "flow/GameController.h"
 #include "flow/Singleton.h"
 #include "flow_test_support.h"
@@ -236,16 +237,15 @@ TEST_F(GameFlow, ConsoleCommandsAndStateShortcuts) {
     const engine::TypeInfo* t = engine::Registry::instance().find("GameController");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->fullName, "Controllers.GameController");
-    struct Case { const char* method; const char* name; const char* key; };
-    for (Case c : {Case{"WinLevel_Cmd", "Win level", "W"}, Case{"LoseLevel_Cmd", "Lose level", "L"},
-                   Case{"GotoShop_Cmd", "Open shop", "S"}}) {
+    struct Case { const char* method; const char* name; engine::KeyCode key; };
+    for (Case c : {Case{"WinLevel_Cmd", "Win level", engine::KeyCode::W}, Case{"LoseLevel_Cmd", "Lose level", engine::KeyCode::L},
+                   Case{"GotoShop_Cmd", "Open shop", engine::KeyCode::S}}) {
         const engine::MethodInfo* m = t->findMethod(c.method);
         ASSERT_NE(m, nullptr) << c.method;
-        const engine::Marker* mk = m->marker("ConsoleCommand");
+        const auto* mk = engine::findMarker<Kernel::Console::ConsoleCommand>(m->markers);
         ASSERT_NE(mk, nullptr) << c.method;
-        ASSERT_EQ(mk->args.size(), 2u);
-        EXPECT_EQ(std::get<std::string>(mk->args[0]), c.name);
-        EXPECT_EQ(std::get<std::string>(mk->args[1]), c.key);
+        EXPECT_EQ(mk->Name, c.name);
+        EXPECT_EQ(mk->Key, c.key);
     }
     EXPECT_EQ(controller()->executionPriority(), -1000);
 }

@@ -108,6 +108,12 @@ void GameModel::IncreaseLevel() {
     LevelChangedEvent.raise();
 }
 
+void GameModel::SetLevel(int value) {
+    Level = value;
+    save();
+    LevelChangedEvent.raise();
+}
+
 void GameModel::SetScore(int value) {
     Score = value;
     ScoreChangedEvent.raise(value);
@@ -195,6 +201,7 @@ void GameModel::reflect(engine::TypeBuilder<GameModel>& t) {
     t.method("Shop", &GameModel::Shop);
     t.method("FinishLevel", &GameModel::FinishLevel);
     t.method("IncreaseLevel", &GameModel::IncreaseLevel);
+    t.method("SetLevel", &GameModel::SetLevel);
     t.method("SetScore", &GameModel::SetScore);
     t.method("AddScore", &GameModel::AddScore);
     t.method("SetProgress", &GameModel::SetProgress);
