@@ -58,6 +58,7 @@ int runValidate(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--data" && i + 1 < args.size()) engine::Storage::setDataFolder(args[++i]);
         else return usage("unknown option '" + args[i] + "'");
+        if (data.empty()) return usage("--data needs a path, not an empty text");
     }
     const std::string& data = engine::Storage::dataFolder();
     engine::Log::setConsoleLevel(engine::LogLevel::Error);

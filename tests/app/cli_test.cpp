@@ -41,7 +41,10 @@ std::string bootScene(bool cycle) {
         {"Levels": [{"scene": "Level1", "cycle": )") + (cycle ? "true" : "false") + R"(, "ix": 1}]}}]}]})";
 }
 
-// A tiny data folder: a boot scene with a level list and one empty level scene.
+// The smallest level scene the game can play: one LevelController.
+const char* const kPlayableLevel = R"({"objects": [{"name": "Level", "components": [{"type": "LevelController"}]}]})";
+
+// A tiny data folder: a boot scene with a level list and one level scene.
 struct CliFixture : ::testing::Test {
     fs::path dir;
     void SetUp() override {
@@ -49,7 +52,7 @@ struct CliFixture : ::testing::Test {
         dir = mkdtemp(tmpl);
         write(dir / "data/build.json", R"({"scenes": ["scenes/Boot.scene.json", "scenes/Level1.scene.json"]})");
         write(dir / "data/scenes/Boot.scene.json", bootScene(true));
-        write(dir / "data/scenes/Level1.scene.json", R"({"objects": []})");
+        write(dir / "data/scenes/Level1.scene.json", kPlayableLevel);
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string common() const {
@@ -129,11 +132,11 @@ TEST_F(CliFixture, ValidateReportsFileAndPath) {
     EXPECT_NE(out.find("scenes/Level1.scene.json: objects[1].position: expected an array of 3 numbers"), std::string::npos)
         << out;
 
-    write(dir / "data/scenes/Level1.scene.json", R"({"objects": []})");
+    write(dir / "data/scenes/Level1.scene.json", kPlayableLevel);
     EXPECT_EQ(run("validate --data " + (dir / "data").string()).code, 0);
     write(dir / "data/scenes/Level1.scene.json", R"({"objects": [)");
     EXPECT_EQ(run("validate --data " + (dir / "data").string()).code, 1);
-    write(dir / "data/scenes/Level1.scene.json", R"({"objects": []})");
+    write(dir / "data/scenes/Level1.scene.json", kPlayableLevel);
     write(dir / "data/scenes/Boot.scene.json", bootScene(false));
     std::string cmd = std::string(ZORAZ_EXE) + " validate --data " + (dir / "data").string() + " 2>/dev/null";
     std::string listOut;

@@ -204,7 +204,7 @@ TEST_F(StorageTest, ReadFileReportsMissingAndUnreadableFiles) {
     EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
 
     EXPECT_EQ(Storage::readFile(path("adir"), &error), std::nullopt);
-    EXPECT_NE(error.find(std::strerror(EISDIR)), std::string::npos) << error;
+    EXPECT_NE(error.find("is a directory, not a regular file"), std::string::npos) << error;
     EXPECT_EQ(Log::errorCount(), 0) << "the caller took the reason, so nothing is logged";
 
     // Without a place for the reason: a missing save is ordinary, an unreadable one is not.
