@@ -122,6 +122,7 @@ function(zoraz_fuzz_test name seconds seeds pattern max_len)
       "-DWORK=${CMAKE_BINARY_DIR}/${name}_run"
       "-DSECONDS=${seconds}"
       "-DMAX_LEN=${max_len}"
+      "-DFINDINGS=${PROJECT_SOURCE_DIR}/tests/fuzz/findings/${name}"
       ${_dict}
       -P "${PROJECT_SOURCE_DIR}/cmake/run_fuzz.cmake")
   # Fuzzing time plus start-up; the CI machine has 2 cores.

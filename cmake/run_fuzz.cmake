@@ -1,6 +1,7 @@
 # Runs a libFuzzer binary for a bounded time on a fresh seed corpus.
 #   cmake -DNAME=json_fuzz -DFUZZER=... -DSEEDS=<folder> -DPATTERN=<glob, searched below SEEDS>
 #         -DWORK=<scratch folder> -DSECONDS=20 [-DMAX_LEN=4096] [-DDICT=<dictionary>]
+#         [-DFINDINGS=<folder of inputs that found faults before>]
 #         -P run_fuzz.cmake
 # The corpus is rebuilt from the seeds every run (libFuzzer adds its finds to it), so runs do
 # not drift. A failing input is kept in WORK/artifacts until the next run.
@@ -31,6 +32,17 @@ message(STATUS "${NAME}: ${_n} seeds, fuzzing for ${SECONDS} s")
 set(_dict_arg "")
 if(DEFINED DICT AND EXISTS "${DICT}")
   set(_dict_arg "-dict=${DICT}")
+endif()
+
+# Inputs that once found a fault run first, each once: they must stay harmless.
+if(DEFINED FINDINGS AND IS_DIRECTORY "${FINDINGS}")
+  file(GLOB _findings "${FINDINGS}/*")
+  if(_findings)
+    execute_process(COMMAND "${FUZZER}" ${_findings} RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0)
+      message(FATAL_ERROR "${NAME}: an earlier finding in ${FINDINGS} fails again (${_rc})")
+    endif()
+  endif()
 endif()
 
 execute_process(

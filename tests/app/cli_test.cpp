@@ -294,7 +294,8 @@ TEST_F(CliFixture, EmptyPathOptionsAreRefused) {
 }
 
 TEST_F(CliFixture, PlayWithoutADisplayEndsHeadless) {
-    Result r = run("play --frames 5 " + common(), 60, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    // No frame count: an invisible window would run for ever; the headless run ends by itself.
+    Result r = run("play " + common(), 120, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("no window could be opened; running headless instead"), std::string::npos) << r.err;
 }

@@ -65,14 +65,14 @@ bool syncFd(int fd) {
 // The queue and the sink are our own regular files: a symlink, a FIFO or a folder in their
 // place is refused (logged) rather than followed, blocked on or written through.
 int openFile(const std::string& path, int flags) {
-    std::string why;
-    const int fd = Storage::openRegular(path, flags, Storage::Links::Refuse, &why);
-    if (fd < 0) {
+    const Result<int> fd = Storage::openRegular(path, flags, Storage::Links::Refuse);
+    if (!fd) {
         const int err = errno;
-        logf(LogLevel::Error, "analytics: cannot open ", why);
+        logf(LogLevel::Error, "analytics: cannot open ", fd.problem().text());
         errno = err;
+        return -1;
     }
-    return fd;
+    return fd.value();
 }
 
 // The event id of a file record, or nothing when the line is no record of ours.

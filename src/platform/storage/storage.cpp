@@ -322,11 +322,11 @@ std::pair<std::string, int> nonRegular(const std::string& path, Storage::Links l
 
 std::string Storage::regularFileProblem(const std::string& path, Links links) { return nonRegular(path, links).first; }
 
-int Storage::openRegular(const std::string& path, int flags, Links links, std::string* why) {
-    auto refuse = [&](const std::string& what, int err) {
-        if (why) *why = path + ": " + what;
+Result<int> Storage::openRegular(const std::string& path, int flags, Links links) {
+    auto refuse = [&](const std::string& what, int err) -> Result<int> {
+        Problem p{path, "", what};
         errno = err;
-        return -1;
+        return p;
     };
     // Before opening: opening a device or a FIFO can itself block or have effects.
     const auto [problem, problemErr] = nonRegular(path, links);
@@ -353,14 +353,14 @@ int Storage::openRegular(const std::string& path, int flags, Links links, std::s
 
 std::optional<std::string> Storage::readFile(const std::string& path, std::string* error, Links links,
                                              std::size_t maxBytes) {
-    std::string why;
-    const int fd = openRegular(path, O_RDONLY, links, &why);
-    if (fd < 0) {
+    const Result<int> opened = openRegular(path, O_RDONLY, links);
+    if (!opened) {
         const int err = errno;
-        if (error) *error = why;
-        else if (err != ENOENT) Log::error("Storage: " + why);
+        if (error) *error = opened.problem().text();
+        else if (err != ENOENT) Log::error("Storage: " + opened.problem().text());
         return std::nullopt;
     }
+    const int fd = opened.value();
     // Read straight into the result: a large buffer on the stack would not fit the small
     // stacks of the web build. One spare byte lets the final, empty read end the loop
     // without growing the string.

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace engine {
 
 // Test seam: makes the next atomic writes fail (or misbehave) at a chosen step, so tests
@@ -76,9 +78,9 @@ public:
     // Opens a regular file (never a FIFO, device, socket or folder: those could block the
     // game for ever or be read for ever). The path is checked before opening and the open
     // descriptor again after it, non-blocking, so nothing swapped in between slips through.
-    // -1 with `why` set ("<path>: <reason>", errno kept) on failure. `flags` are open(2)
-    // flags; O_CREAT creates a missing file with mode 0644.
-    static int openRegular(const std::string& path, int flags, Links links, std::string* why);
+    // The open descriptor (the caller closes it), or the problem (file = path; errno kept).
+    // `flags` are open(2) flags; O_CREAT creates a missing file with mode 0644.
+    static Result<int> openRegular(const std::string& path, int flags, Links links);
 
     // Why path is no regular file ("is a FIFO (named pipe), not a regular file", "No such
     // file or directory"), or an empty text when it is one. Nothing is opened.

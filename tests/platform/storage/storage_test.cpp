@@ -25,6 +25,7 @@
 namespace fs = std::filesystem;
 using engine::Log;
 using engine::LogLevel;
+using engine::Result;
 using engine::Storage;
 using engine::StorageFaults;
 
@@ -235,7 +236,10 @@ TEST_F(StorageTest, OnlyRegularFilesAreOpenedAndNothingBlocks) {
         std::string error;
         EXPECT_EQ(Storage::readFile(path(c.name), &error, c.links), std::nullopt) << c.name;
         EXPECT_NE(error.find(path(c.name) + ": " + c.inError), std::string::npos) << error;
-        EXPECT_EQ(Storage::openRegular(path(c.name), O_WRONLY | O_APPEND, c.links, &error), -1) << c.name;
+        const Result<int> opened = Storage::openRegular(path(c.name), O_WRONLY | O_APPEND, c.links);
+        ASSERT_FALSE(opened) << c.name;
+        EXPECT_EQ(opened.problem().file, path(c.name));
+        EXPECT_EQ(opened.problem().reason.find(c.inError), 0u) << opened.problem().reason;
         EXPECT_EQ(Storage::regularFileProblem(path(c.name), c.links).find(c.inError), 0u) << c.name;
     }
     EXPECT_EQ(Storage::readFile(path("link")), "content") << "data files may be links";
