@@ -132,7 +132,8 @@ endfunction()
 file(GLOB _zoraz_fuzz_json_src CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/platform/json/*.cpp")
 zoraz_fuzz_target(json_fuzz
   tests/fuzz/json_fuzz.cpp ${_zoraz_fuzz_json_src}
-  src/platform/core/log.cpp src/platform/core/services.cpp src/platform/storage/storage.cpp)
+  src/platform/core/log.cpp src/platform/core/assert.cpp src/platform/core/services.cpp
+  src/platform/storage/storage.cpp)
 zoraz_fuzz_test(json_fuzz ${ZORAZ_FUZZ_SECONDS} "${PROJECT_SOURCE_DIR}/tests/data/json-parsing" "y_*.json" 4096
   "${PROJECT_SOURCE_DIR}/tests/fuzz/json.dict")
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <type_traits>
 #include <map>
 
 #include "platform/core/log.h"
@@ -40,29 +41,19 @@ struct Builder {
         return nullptr;
     }
 
-    // An optional text member; anything but a string there is reported (and ignored).
-    bool readText(const nlohmann::json& o, const char* key, std::string& out) {
+    // An optional text (std::string) or flag (bool) member; a value of another type there is
+    // reported (and ignored).
+    template <typename T>
+    bool readOptional(const nlohmann::json& o, const char* key, T& out) {
+        constexpr bool flag = std::is_same_v<T, bool>;
         auto it = o.find(key);
         if (it == o.end()) return false;
-        if (it->is_string()) {
-            out = it->get<std::string>();
+        if (flag ? it->is_boolean() : it->is_string()) {
+            out = it->get<T>();
             return true;
         }
         reader.push(key);
-        reader.problem(std::string("expected a string, found ") + it->type_name());
-        reader.pop();
-        return false;
-    }
-
-    bool readFlag(const nlohmann::json& o, const char* key, bool& out) {
-        auto it = o.find(key);
-        if (it == o.end()) return false;
-        if (it->is_boolean()) {
-            out = it->get<bool>();
-            return true;
-        }
-        reader.push(key);
-        reader.problem(std::string("expected a boolean, found ") + it->type_name());
+        reader.problem(std::string(flag ? "expected a boolean" : "expected a string") + ", found " + it->type_name());
         reader.pop();
         return false;
     }
@@ -88,10 +79,10 @@ struct Builder {
         }
         if (o.contains("template")) return buildTemplateInstance(o, parent);
         std::string name = "Object";
-        readText(o, "name", name);
+        readOptional(o, "name", name);
         SceneObject& obj = scene ? world.createObjectIn(*scene, name, parent) : world.createObject(name, parent);
         std::string tag;
-        if (readText(o, "tag", tag)) obj.setTag(tag);
+        if (readOptional(o, "tag", tag)) obj.setTag(tag);
         Vec3 v;
         if (readVec3(o, "position", v)) obj.transform().setLocalPosition(v);
         if (readVec3(o, "rotation", v)) obj.transform().setLocalEulerAngles(v);
@@ -122,7 +113,7 @@ struct Builder {
         }
         // Activation last, so inactive objects are built complete but not woken.
         bool active = true;
-        if (readFlag(o, "active", active) && !active) obj.setActive(false);
+        if (readOptional(o, "active", active) && !active) obj.setActive(false);
         return &obj;
     }
 
@@ -159,14 +150,14 @@ struct Builder {
         for (auto& f : inner.reader.deferred) f();
         if (!root) return nullptr;
         std::string name;
-        if (readText(o, "name", name)) root->setName(name);
+        if (readOptional(o, "name", name)) root->setName(name);
         Vec3 v;
         if (readVec3(o, "position", v)) root->transform().setLocalPosition(v);
         if (readVec3(o, "rotation", v)) root->transform().setLocalEulerAngles(v);
         if (readVec3(o, "scale", v)) root->transform().setLocalScale(v);
         if (o.contains("components")) applyInstanceFields(*root, o["components"]);
         bool active = true;
-        if (readFlag(o, "active", active) && !active) root->setActive(false);
+        if (readOptional(o, "active", active) && !active) root->setActive(false);
         return root;
     }
 
@@ -210,7 +201,7 @@ struct Builder {
         }
         Component& comp = obj.attach(t->createComponent());
         bool enabled = true;
-        if (readFlag(c, "enabled", enabled) && !enabled) comp.setEnabled(false);
+        if (readOptional(c, "enabled", enabled) && !enabled) comp.setEnabled(false);
         if (c.contains("fields")) {
             reader.push("fields");
             readFields(*t, Registry::self(&comp), c["fields"], reader);
