@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/world.h"
-#include "platform/mesh/MeshSlot.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/physics/SphereVolume.h"
 #include "platform/render/MeshDrawer.h"
 #include "util/DebugEx.h"

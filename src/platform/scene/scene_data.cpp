@@ -301,7 +301,7 @@ SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* pare
     return root;
 }
 
-void forgetTemplate(const std::string& path) { templateCache().erase(path); }
+void forgetTemplate(const std::string& path) { templateCache().erase(Assets::fullPath(path)); }
 
 bool installSceneData(World& world, const std::string& buildListPath) {
     JsonParseResult parsed = parseJsonFile(Assets::fullPath(buildListPath));
