@@ -60,9 +60,15 @@ int runSim(const std::vector<std::string>& args, bool windowed) {
 int runValidate(const std::vector<std::string>& args) {
     bool release = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--data" && i + 1 < args.size()) engine::Storage::setDataFolder(args[++i]);
-        else if (args[i] == "--release") release = true;
-        else return usage("unknown option '" + args[i] + "'");
+        if (args[i] == "--data" && i + 1 < args.size()) {
+            // An empty path would quietly mean the current folder.
+            if (args[++i].empty()) return usage("--data needs a path, not an empty text");
+            engine::Storage::setDataFolder(args[i]);
+        } else if (args[i] == "--release") {
+            release = true;
+        } else {
+            return usage("unknown option '" + args[i] + "'");
+        }
     }
     const std::string& data = engine::Storage::dataFolder();
     engine::Log::setConsoleLevel(engine::LogLevel::Error);

@@ -18,7 +18,15 @@ bool GameController::haveModel(const char* operation) const {
 }
 
 void GameController::onCreate() {
-    if (haveModel("onCreate")) Kernel::SaveMeEx::LoadMe(*gameModel);
+    if (haveModel("onCreate")) {
+        Kernel::SaveMeEx::LoadMe(*gameModel);
+        // Level numbers start at 0; a negative one (an edited or foreign save) names no level.
+        if (gameModel->Level < 0) {
+            engine::logf(engine::LogLevel::Error, "GameController: the saved level ", gameModel->Level,
+                         " is negative; starting from the first level");
+            gameModel->Level = 0;
+        }
+    }
     LevelLoader.reset(world().findFirst<::ZorazLoader>());
     ZorazRewarded.reset(world().findFirst<Kernel::Advertising::ZorazRewarded>());
     Rewarded.reset(world().findFirst<Kernel::Advertising::Rewarded>());

@@ -103,7 +103,9 @@ void GameModel::FinishLevel(bool victory, int mul) {
 }
 
 void GameModel::IncreaseLevel() {
-    Level = IntEx::AddWrapping(Level, 1);
+    // The level number stays at its top once reached: a wrap to a negative number would name
+    // no scene, and every later start would stick in Loading.
+    Level = IntEx::AddSaturating(Level, 1);
     save();
     LevelChangedEvent.raise();
 }
@@ -125,7 +127,8 @@ void GameModel::AddScore(int value) {
 }
 
 void GameModel::SetProgress(float value) {
-    Progress = value < 0 ? 0 : (value > 1 ? 1 : value);
+    // A fraction that is not a number counts as no progress.
+    Progress = !(value > 0) ? 0 : (value > 1 ? 1 : value);
     ProgressChangedEvent.raise();
 }
 

@@ -567,7 +567,7 @@ void World::notifyFocus(bool focused) {
     // Collected first: a hook may create or destroy components.
     for (auto& [c, life] : liveComponents())
         if (!life.expired() && !c->isDestroyed())
-            safeCall(*c, "onApplicationFocus", [&] { c->onApplicationFocus(focused); });
+            safeCall(*c, "onApplicationFocus", [&focused, comp = c] { comp->onApplicationFocus(focused); });
     focusChanged.raise(focused);
 }
 
@@ -575,7 +575,7 @@ void World::notifyQuit() {
     quitRequested_ = true;
     for (auto& [c, life] : liveComponents())
         if (!life.expired() && !c->isDestroyed())
-            safeCall(*c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
+            safeCall(*c, "onApplicationQuit", [comp = c] { comp->onApplicationQuit(); });
     quitting.raise();
 }
 

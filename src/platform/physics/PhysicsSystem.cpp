@@ -245,8 +245,8 @@ void PhysicsSystem::deliver(Collider& self, Collider& other, bool enter, const s
     if (body && &body->object() != &self.object()) collect(body->object());
     for (auto& [c, life] : targets) {
         if (life.expired() || !c->isLive()) continue;
-        if (enter) world_->safeCall(*c, "onTriggerEnter", [&] { c->onTriggerEnter(other); });
-        else world_->safeCall(*c, "onTriggerExit", [&] { c->onTriggerExit(other); });
+        if (enter) world_->safeCall(*c, "onTriggerEnter", [&other, comp = c] { comp->onTriggerEnter(other); });
+        else world_->safeCall(*c, "onTriggerExit", [&other, comp = c] { comp->onTriggerExit(other); });
     }
 }
 
