@@ -5,6 +5,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/mesh/BulgeDeformer.h"
 #include "platform/mesh/CellularNoiseDeformer.h"
+#include "platform/mesh/Cuttable.h"
 #include "platform/mesh/Deformable.h"
 #include "platform/mesh/PerlinNoiseDeformer.h"
 #include "platform/mesh/ProceduralMesh.h"
@@ -348,6 +349,8 @@ void registerMeshTypes() {
     r.add<CellularNoiseDeformer>();
     r.add<Deformable>();
     r.add<ProceduralMesh>();
+    r.add<Cuttable>();
+    r.add<SlicedPiece>();
 }
 
 } // namespace engine
