@@ -54,7 +54,7 @@ struct PosKeyHash {
 
 // A corner of a clipped polygon: an input vertex, or the crossing of an input edge.
 struct Corner {
-    uint32_t a, b;  // a == b: the input vertex a; else the crossing of edge (a, b), a < b
+    uint32_t a, b;  // a == b: the input vertex a; else the crossing of edge (a, b), ends in position order
     bool onPlane;
 };
 
@@ -83,8 +83,8 @@ struct PieceBuilder {
             if (src.hasC) mesh.colors.push_back(m.colors[c.a]);
             return out;
         }
-        // a < b always, so both pieces (and both triangles sharing the edge) compute the very
-        // same point.
+        // The ends come in position order, so both pieces (and both faces sharing the edge)
+        // compute the very same point.
         float sa = src.s[c.a], sb = src.s[c.b];
         float t = sa / (sa - sb);
         t = std::clamp(t, 0.0f, 1.0f);
@@ -205,28 +205,23 @@ void bridgeHole(std::vector<uint32_t>& outer, const std::vector<uint32_t>& hole,
     outer.swap(joined);
 }
 
-// Ear clipping of a simple counter-clockwise polygon (bridged holes allowed). Collinear points
-// are dropped; should no ear be found (self-touching outline), the rest is fanned so that the
-// loop still terminates.
+// Ear clipping of a simple counter-clockwise polygon (bridged holes allowed). Points lying on
+// a straight stretch of the outline are never clipped as ears but stay corners of the
+// triangles next to them, so the cap meets every point of the cut surface (no T-junctions).
+// Should no ear be found (a self-touching outline, or only a straight run left), the rest is
+// fanned so that the loop always ends.
 void earClip(std::vector<uint32_t> poly, const std::vector<glm::dvec2>& p, double areaEps,
              std::vector<std::array<uint32_t, 3>>& out) {
     auto inTri = [&](const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c, const glm::dvec2& q) {
         return cross2(a, b, q) > 0 && cross2(b, c, q) > 0 && cross2(c, a, q) > 0;
     };
-    size_t guard = 0;
-    while (poly.size() > 3 && guard++ < 4 * poly.size() * poly.size() + 16) {
+    while (poly.size() > 3) {
         const size_t n = poly.size();
         bool clipped = false;
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n && !clipped; ++i) {
             uint32_t ia = poly[(i + n - 1) % n], ib = poly[i], ic = poly[(i + 1) % n];
             const glm::dvec2 &a = p[ia], &b = p[ib], &c = p[ic];
-            double cr = cross2(a, b, c);
-            if (std::fabs(cr) <= areaEps) {
-                poly.erase(poly.begin() + static_cast<long>(i));
-                clipped = true;
-                break;
-            }
-            if (cr < 0) continue;
+            if (cross2(a, b, c) <= areaEps) continue;  // reflex or straight
             bool blocked = false;
             for (size_t k = 0; k < n && !blocked; ++k) {
                 uint32_t iq = poly[k];
@@ -239,15 +234,13 @@ void earClip(std::vector<uint32_t> poly, const std::vector<glm::dvec2>& p, doubl
             out.push_back({ia, ib, ic});
             poly.erase(poly.begin() + static_cast<long>(i));
             clipped = true;
-            break;
         }
         if (!clipped) {
             for (size_t i = 1; i + 1 < poly.size(); ++i) out.push_back({poly[0], poly[i], poly[i + 1]});
             return;
         }
     }
-    if (poly.size() == 3 && std::fabs(cross2(p[poly[0]], p[poly[1]], p[poly[2]])) > areaEps)
-        out.push_back({poly[0], poly[1], poly[2]});
+    if (poly.size() == 3) out.push_back({poly[0], poly[1], poly[2]});
 }
 
 // Builds one piece's cap from its edges and appends it to the piece's mesh.
@@ -414,6 +407,14 @@ MeshSlices sliceMesh(const Mesh& m, const SlicePlane& plane) {
     const double minArea = static_cast<double>(size) * size * 1e-12;
     auto pointOf = [&](PieceBuilder& pb, const Corner& c) { return points.idFor(pb.mesh.vertices[pb.vertexFor(source, c)]); };
 
+    // The crossing of edge (a, c), its ends put in position order: the faces on both sides of
+    // an edge may use different vertex copies, and they must still compute the same point.
+    auto crossing = [&](uint32_t a, uint32_t c) {
+        PosKey ka = posKey(m.vertices[a]), kc = posKey(m.vertices[c]);
+        bool swap = kc < ka || (kc == ka && c < a);
+        return swap ? Corner{c, a, true} : Corner{a, c, true};
+    };
+
     // Emits the polygon (convex, 3 or 4 corners) into piece k as a fan; records its edges that
     // lie in the plane, reversed, as the cap's outline.
     auto emit = [&](int k, const Corner* poly, int count) {
@@ -459,7 +460,7 @@ MeshSlices sliceMesh(const Mesh& m, const SlicePlane& plane) {
             for (int i = 0; i < 3; ++i) {
                 uint32_t a = tri[i], c = tri[(i + 1) % 3];
                 if (side[a] == want || side[a] == 0) poly[count++] = whole[i];
-                if (side[a] * side[c] < 0) poly[count++] = {std::min(a, c), std::max(a, c), true};
+                if (side[a] * side[c] < 0) poly[count++] = crossing(a, c);
             }
             emit(k, poly, count);
         }
