@@ -49,6 +49,7 @@
 #include "gameplay/Player_Modifier.h"
 #include "gameplay/Rotate.h"
 #include "gameplay/Rotator.h"
+#include "gameplay/TrackPopups.h"
 #include "levels/LevelController.h"
 #include "levels/SceneWrapper.h"
 #include "levels/ZorazLoader.h"
@@ -217,6 +218,7 @@ void registerGameTypes() {
     r.add<Rotator>();
     r.add<Lighsaber>();
     r.add<BladeSwing>();
+    r.add<TrackPopups>();
     r.add<Rotate>();
     r.add<DragObject>();
     r.add<GrassRenderer>();

@@ -25,7 +25,9 @@ public:
     bool IsMoving() const { return _moving; }
     float Angle() const { return _angle; }
 
-    void onStart() override;
+    // Poses the blade on creation, before the first physics step, so a blade placed through its
+    // target does not cut it while the level loads.
+    void onCreate() override;
     void onUpdate() override;
 
 private:

@@ -142,7 +142,7 @@ void Lighsaber::reflect(engine::TypeBuilder<Lighsaber>& t) {
 
 // ---- BladeSwing ------------------------------------------------------------------------------
 
-void BladeSwing::onStart() {
+void BladeSwing::onCreate() {
     engine::SceneObject* pivot = Pivot ? Pivot.get() : &object();
     _rest = pivot->transform().localRotation();
     _moving = !StartOnCutt;
