@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effects/DamagePopup.h"
 #include "effects/FadeInFx.h"
@@ -45,9 +46,25 @@ void restartFade(T& target, float duration, float delay) {
 
 // ---- FadeInFx --------------------------------------------------------------------------------
 
+namespace {
+// Components of `obj` and of the descendants that are switched on. Read from the objects' own
+// flags: while a parent is being switched on this hook runs before its children count as
+// active, and they must fade in with it.
+template <typename T>
+void collectSwitchedOn(engine::SceneObject& obj, std::vector<T*>& out) {
+    for (T* c : obj.getComponents<T>()) out.push_back(c);
+    for (engine::Transform* ch : obj.transform().children())
+        if (ch->object().ownActive() && !ch->object().isDestroyed()) collectSwitchedOn(ch->object(), out);
+}
+} // namespace
+
 void FadeInFx::onEnable() {
-    for (engine::Image* image : getComponentsInChildren<engine::Image>()) restartFade(*image, Duration, Delay);
-    for (engine::Label* label : getComponentsInChildren<engine::Label>()) restartFade(*label, Duration, Delay);
+    std::vector<engine::Image*> images;
+    std::vector<engine::Label*> labels;
+    collectSwitchedOn(object(), images);
+    collectSwitchedOn(object(), labels);
+    for (engine::Image* image : images) restartFade(*image, Duration, Delay);
+    for (engine::Label* label : labels) restartFade(*label, Duration, Delay);
 }
 
 void FadeInFx::reflect(engine::TypeBuilder<FadeInFx>& t) {
