@@ -1,6 +1,7 @@
-// The mesh slicer: one cut (pieces, caps with their triangulation) of each cuttable prop of
-// the shipped blade level, with the plane its blade sweeps (upright, through the middle), and
-// of a 2,000-triangle sphere with an upright and a tilted plane. Mesh work only; making the
+// The mesh slicer: one cut (pieces, caps with their triangulation) of each shipped prop, with
+// the plane a blade sweeps (upright, through the middle): the cuttable targets of the blade
+// level and the meshes of the prop templates (donut, windmill); and of a 2,000-triangle sphere
+// with an upright and a tilted plane. Mesh work only; making the
 // piece objects is the scene's business and is timed in the frame benchmark.
 #include <benchmark/benchmark.h>
 
@@ -28,7 +29,8 @@ struct Prop {
     std::shared_ptr<engine::Mesh> mesh;
 };
 
-// The cuttable props of the shipped blade level, built from its scene file.
+// The cuttable props of the shipped blade level and the prop templates' meshes, each distinct
+// mesh once.
 const std::vector<Prop>& shippedProps() {
     static std::vector<Prop> props = [] {
         app::registerGameTypes();
@@ -38,9 +40,19 @@ const std::vector<Prop>& shippedProps() {
         world.setBuildList({"scenes/BladeLevel.scene.json"});
         world.setSceneBuilder([](engine::World& w, engine::Scene& s) { return engine::buildSceneFromFile(w, s); });
         world.loadScene(0);
-        for (engine::Cuttable* c : world.findAll<engine::Cuttable>(true))
-            if (auto* slot = c->getComponent<engine::MeshSlot>(); slot && slot->sharedMesh)
-                out.push_back({c->object().name(), slot->sharedMesh});
+        auto add = [&](engine::MeshSlot* slot) {
+            if (!slot || !slot->sharedMesh) return;
+            for (const Prop& p : out)
+                if (p.mesh == slot->sharedMesh) return;
+            out.push_back({slot->object().path(), slot->sharedMesh});
+        };
+        for (engine::Cuttable* c : world.findAll<engine::Cuttable>(true)) add(c->getComponent<engine::MeshSlot>());
+        for (const char* tpl : {"templates/Donut.template.json", "templates/Windmill.template.json"})
+            if (engine::SceneObject* o = engine::spawnTemplate(world, engine::TemplateRef{tpl})) {
+                std::vector<engine::MeshSlot*> slots;
+                o->getComponentsInChildren(slots);
+                for (engine::MeshSlot* slot : slots) add(slot);
+            }
         engine::Assets::clear();
         return out;
     }();
@@ -68,7 +80,7 @@ void BM_SliceShippedProp(benchmark::State& state) {
     state.SetLabel(p.name);
     sliceLoop(state, *p.mesh, {{0, 0, 1}, 0});
 }
-BENCHMARK(BM_SliceShippedProp)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SliceShippedProp)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_Slice2000Triangles(benchmark::State& state) {
     static const engine::Mesh sphere = engine::procedural::sphere(0.5f, 40, 26);  // 2,000 triangles

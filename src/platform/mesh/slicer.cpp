@@ -66,23 +66,27 @@ struct Source {
 
 // One output piece under construction.
 struct PieceBuilder {
+    static constexpr uint32_t kNone = UINT32_MAX;
     Mesh mesh;
-    std::unordered_map<uint64_t, uint32_t> corners;  // Corner (a, b) -> output vertex
+    std::vector<uint32_t> original;                  // input vertex -> output vertex
+    std::unordered_map<uint64_t, uint32_t> crossings;  // Corner (a, b) -> output vertex
     std::vector<std::pair<uint32_t, uint32_t>> capEdges;  // cap point ids, cap winding
 
     uint32_t vertexFor(const Source& src, const Corner& c) {
-        auto [it, fresh] = corners.try_emplace(key(c.a, c.b), 0);
-        if (!fresh) return it->second;
         const Mesh& m = src.m;
-        uint32_t out = static_cast<uint32_t>(mesh.vertices.size());
-        it->second = out;
+        const uint32_t out = static_cast<uint32_t>(mesh.vertices.size());
         if (c.a == c.b) {
+            if (original.empty()) original.assign(m.vertices.size(), kNone);
+            if (original[c.a] != kNone) return original[c.a];
+            original[c.a] = out;
             mesh.vertices.push_back(m.vertices[c.a]);
             if (src.hasN) mesh.normals.push_back(m.normals[c.a]);
             if (src.hasUv) mesh.uvs.push_back(m.uvs[c.a]);
             if (src.hasC) mesh.colors.push_back(m.colors[c.a]);
             return out;
         }
+        auto [it, fresh] = crossings.try_emplace(key(c.a, c.b), out);
+        if (!fresh) return it->second;
         // The ends come in position order, so both pieces (and both faces sharing the edge)
         // compute the very same point.
         float sa = src.s[c.a], sb = src.s[c.b];
