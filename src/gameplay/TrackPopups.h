@@ -18,7 +18,8 @@ public:
     engine::TemplateRef GatePopup;    // a Popup template
     engine::TemplateRef DirtPopup;    // a DamagePopup template
     engine::TemplateRef DamagePopupTemplate;
-    float Height = 2.0f;              // above the gate, dirt piece or body where a popup starts
+    float Height = 2.0f;              // above the gate or the body where a popup starts
+    float DirtHeight = 0.6f;          // above a cleaned dirt piece
     std::string DirtText = "Clean!";
     engine::Color FasterColor{0.35f, 1.0f, 0.45f, 1};
     engine::Color SlowerColor{1.0f, 0.45f, 0.35f, 1};
@@ -32,5 +33,5 @@ public:
     void ShowDamage(float damage);
 
 private:
-    engine::SceneObject* spawnAt(const engine::TemplateRef& tpl, engine::Vec3 position);
+    engine::SceneObject* spawnAt(const engine::TemplateRef& tpl, engine::Vec3 position, float height);
 };

@@ -54,8 +54,8 @@ bool purelyVisual(const SceneObject& obj) {
 }
 
 // Scene labels (popups, damage numbers) go under the canvases: each is projected through the
-// main camera and drawn facing it, `size` world units tall at its distance. Labels behind the
-// camera are skipped.
+// main camera and drawn facing it, `size` world units tall at its distance (capped, below).
+// Labels behind the camera are skipped.
 void appendWorldLabels(World& w, DrawList2D& out) {
     const Camera* cam = mainCamera(w);
     Vec2 screen = w.input().screenSize;
@@ -72,8 +72,11 @@ void appendWorldLabels(World& w, DrawList2D& out) {
         Vec4 clip = viewProj * Vec4(p, 1);
         if (clip.w <= 0) continue;
         Vec2 centre((clip.x / clip.w * 0.5f + 0.5f) * screen.x, (clip.y / clip.w * 0.5f + 0.5f) * screen.y);
-        // Pixels per world unit at the label's depth; the text's line height is `size` units.
-        float ppu = screen.y / (2 * depth * tanHalf) * l->size / 36.0f;
+        // Pixels per world unit at the label's depth; the text's line height is `size` units,
+        // but never more than a sixteenth of the screen height, so a label passing close to the camera
+        // does not cover the view.
+        float pixelsPerUnit = screen.y / (2 * depth * tanHalf);
+        float ppu = std::min(pixelsPerUnit * l->size, screen.y / 16.0f) / 36.0f;
         TextStyle base{l->color, 36.0f, false};
         std::vector<TextRun> runs = l->richText ? parseRichText(l->text, base) : std::vector<TextRun>{TextRun{l->text, base}};
         Rect rect{centre, centre};
