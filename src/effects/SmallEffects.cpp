@@ -37,6 +37,12 @@ engine::Material* ownMaterial(engine::Component& c, const char* who) {
 
 template <typename T>
 void restartFade(T& target, float duration, float delay) {
+    // A world without tweens (a bare test world) cannot fade: show the panel as it is meant
+    // to end rather than leave it invisible.
+    if (!engine::Tweens::of(target.world())) {
+        target.setAlpha(1);
+        return;
+    }
     target.setAlpha(0);
     engine::Tweens::kill(target, false);
     engine::Tweens::fade(target, 1.0f, duration).setDelay(delay);

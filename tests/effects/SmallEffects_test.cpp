@@ -83,6 +83,21 @@ TEST_F(Effects, FadeInStartsFromZeroOnEveryEnablingForImagesThenLabels) {
     EXPECT_FLOAT_EQ(img.color.a, 1);
 }
 
+struct NoTweens : gameplaytest::World {};
+
+TEST_F(NoTweens, FadeInWithoutATweenSystemShowsThePanelAtFullAlpha) {
+    auto& panel = make("Panel");
+    panel.setActive(false);
+    auto& img = panel.addComponent<engine::Image>();
+    img.color.a = 0.3f;
+    panel.addComponent<FadeInFx>();
+    engine::Log::resetCounts();
+    panel.setActive(true);
+    frame();
+    EXPECT_EQ(img.color.a, 1);
+    EXPECT_EQ(engine::Log::errorCount(), 0);
+}
+
 TEST_F(Effects, LocalMoveAddsFiftyForwardOnEveryEnabling) {
     auto& o = make("Card");
     o.transform().setLocalEulerAngles({0, 90, 0});  // forward is +x
