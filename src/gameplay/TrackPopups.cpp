@@ -53,4 +53,5 @@ void TrackPopups::reflect(engine::TypeBuilder<TrackPopups>& t) {
     t.field("FasterColor", &TrackPopups::FasterColor);
     t.field("SlowerColor", &TrackPopups::SlowerColor);
     t.method("ShowDamage", &TrackPopups::ShowDamage);
+    t.method("DamagePopup_Cmd", &TrackPopups::DamagePopup_Cmd).mark("ConsoleCommand", "Damage popup", "D");
 }

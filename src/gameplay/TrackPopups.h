@@ -1,7 +1,7 @@
 #pragma once
 // Floating texts over the run, placed once per level: a gate's speed change ("+20%") when the
 // body passes it, a word when a dirt piece is cleaned, and damage numbers on request (the
-// console or a scenario: `call TrackPopups ShowDamage 2.7`). Gates and dirt look it up when
+// console's "Damage popup", or a scenario: `call TrackPopups ShowDamage 2.7`). Gates and dirt look it up when
 // they fire; a level without one shows no popups.
 #include <string>
 
@@ -31,6 +31,8 @@ public:
     void DirtCleaned(const engine::SceneObject& dirt);
     // A damage number above the player (or this object when there is none).
     void ShowDamage(float damage);
+    // The same from the developer console, with a fixed number.
+    void DamagePopup_Cmd() { ShowDamage(25.0f); }
 
 private:
     engine::SceneObject* spawnAt(const engine::TemplateRef& tpl, engine::Vec3 position, float height);
