@@ -154,6 +154,8 @@ TEST_F(BladeCut, AMarkedObjectIsCutDestroyedAndTheSecondPiecePushed) {
     auto* b1 = first->getComponent<engine::PhysicsBody>();
     auto* b2 = second->getComponent<engine::PhysicsBody>();
     EXPECT_GT(b2->velocity.y, 3.0f);  // (n + up × 3) / 0.5 kg, less a little gravity
+    // The unit normal's part, unscaled (the two halves then push each other a little).
+    EXPECT_NEAR(std::fabs(b2->velocity.z), 2.0f, 0.3f);
     EXPECT_LT(b1->velocity.y, 0.5f);
     std::string slice;
     for (const std::string& line : engine::Trace::captured())
@@ -161,6 +163,24 @@ TEST_F(BladeCut, AMarkedObjectIsCutDestroyedAndTheSecondPiecePushed) {
     EXPECT_NE(slice.find("\"obj\":\"Crate\""), std::string::npos) << slice;
     EXPECT_NE(slice.find("\"piece1\":\"Crate piece 1\",\"tris1\":"), std::string::npos) << slice;
     EXPECT_NE(slice.find("\"piece2\":\"Crate piece 2\",\"tris2\":"), std::string::npos) << slice;
+}
+
+TEST_F(BladeCut, AnObjectPassingThroughAStillBladeStaysWholeAndTheBladeCarriesOn) {
+    setUpCut(true);
+    engine::Log::setConsoleEnabled(false);
+    engine::Log::resetCounts();
+    root->transform().setPosition({0, 1, 0});
+    for (int i = 0; i <= 40; ++i) {
+        prop->transform().setPosition({0, 0.5f, -2 + 0.1f * i});  // through the blade, which stays put
+        frame();
+    }
+    EXPECT_EQ(saber->CutCount(), 0);
+    EXPECT_FALSE(prop->isDestroyed());
+    EXPECT_EQ(engine::Log::warningCount(), 1);  // the slicer says why it did not cut
+    // The blade still cuts what it sweeps through afterwards.
+    prop->transform().setPosition({0, 0.5f, 0});
+    sweep();
+    EXPECT_EQ(saber->CutCount(), 1);
 }
 
 TEST_F(BladeCut, AnUnmarkedObjectAndOneOnAnotherLayerStayWhole) {
