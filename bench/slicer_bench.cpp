@@ -11,7 +11,7 @@
 
 #include "platform/core/world.h"
 #include "platform/mesh/Cuttable.h"
-#include "platform/mesh/MeshSlot.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/mesh/procedural.h"
 #include "platform/mesh/slicer.h"
 #include "platform/scene/assets.h"
@@ -37,7 +37,7 @@ const std::vector<Prop>& shippedProps() {
         engine::Storage::setDataFolder(ZORAZ_SOURCE_DIR "/assets");
         std::vector<Prop> out;
         engine::World world;
-        world.setBuildList({"scenes/BladeLevel.scene.json"});
+        world.setBuildList({"scenes/LevelBlade.scene.json"});
         world.setSceneBuilder([](engine::World& w, engine::Scene& s) { return engine::buildSceneFromFile(w, s); });
         world.loadScene(0);
         auto add = [&](engine::MeshSlot* slot) {
@@ -73,7 +73,7 @@ void sliceLoop(benchmark::State& state, const engine::Mesh& mesh, const engine::
 void BM_SliceShippedProp(benchmark::State& state) {
     const auto& props = shippedProps();
     if (props.empty()) {
-        state.SkipWithError("no cuttable props in scenes/BladeLevel.scene.json");
+        state.SkipWithError("no cuttable props in scenes/LevelBlade.scene.json");
         return;
     }
     const Prop& p = props[static_cast<size_t>(state.range(0)) % props.size()];

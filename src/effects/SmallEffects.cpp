@@ -23,6 +23,7 @@
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ui_tweens.h"
 
 using engine::Vec3;
 
@@ -45,7 +46,7 @@ void restartFade(T& target, float duration, float delay) {
     }
     target.setAlpha(0);
     engine::Tweens::kill(target, false);
-    engine::Tweens::fade(target, 1.0f, duration).setDelay(delay);
+    engine::fade(target, 1.0f, duration).setDelay(delay);
 }
 
 } // namespace

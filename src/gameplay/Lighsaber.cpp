@@ -8,7 +8,7 @@
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
 #include "platform/mesh/Cuttable.h"
-#include "platform/mesh/MeshSlot.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/render/MeshDrawer.h"

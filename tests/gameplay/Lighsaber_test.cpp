@@ -4,7 +4,7 @@
 #include "gameplay_fixture.h"
 #include "platform/core/trace.h"
 #include "platform/mesh/Cuttable.h"
-#include "platform/mesh/MeshSlot.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/mesh/procedural.h"
 #include "platform/physics/BoxVolume.h"
 #include "platform/physics/PhysicsBody.h"

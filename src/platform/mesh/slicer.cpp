@@ -12,7 +12,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/mesh/Cuttable.h"
-#include "platform/mesh/MeshSlot.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshVolume.h"
 #include "platform/physics/PhysicsBody.h"

@@ -10,7 +10,7 @@
 
 #include "../../gameplay/gameplay_fixture.h"
 #include "platform/mesh/Cuttable.h"
-#include "platform/mesh/MeshSlot.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/mesh/procedural.h"
 #include "platform/mesh/slicer.h"
 #include "platform/physics/MeshVolume.h"
