@@ -1,9 +1,8 @@
-// The blade: its trail mesh and its cut (see Lighsaber.h), and the swing that moves it.
+// The blade: its trail mesh and its cut (see Lighsaber.h).
 #include "gameplay/Lighsaber.h"
 
 #include <cmath>
 
-#include "gameplay/BladeSwing.h"
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
@@ -138,51 +137,4 @@ void Lighsaber::reflect(engine::TypeBuilder<Lighsaber>& t) {
     t.field("_forceAppliedToCut", &Lighsaber::_forceAppliedToCut);
     t.property("FrameCount", &Lighsaber::FrameCount);
     t.property("CutCount", &Lighsaber::CutCount);
-}
-
-// ---- BladeSwing ------------------------------------------------------------------------------
-
-void BladeSwing::onCreate() {
-    engine::SceneObject* pivot = Pivot ? Pivot.get() : &object();
-    _rest = pivot->transform().localRotation();
-    _moving = !StartOnCutt;
-    apply();
-}
-
-void BladeSwing::Cutt() {
-    if (_moving) return;
-    _moving = true;
-    _time = 0;
-}
-
-void BladeSwing::onUpdate() {
-    if (!_moving) return;
-    _time += world().time().frameTime;
-    apply();
-}
-
-void BladeSwing::apply() {
-    if (Mode == "Spin") {
-        _angle = std::fmod(SpinSpeed * _time, 360.0f);
-    } else {
-        const float period = Period > 1e-3f ? Period : 1e-3f;
-        _angle = Amplitude * std::cos(_time / period * 6.2831853f);
-    }
-    engine::SceneObject* pivot = Pivot ? Pivot.get() : &object();
-    const Vec3 axis = normalizedOrZero(Axis);
-    if (axis == Vec3(0)) return;
-    pivot->transform().setLocalRotation(_rest * glm::angleAxis(_angle * engine::kDeg2Rad, axis));
-}
-
-void BladeSwing::reflect(engine::TypeBuilder<BladeSwing>& t) {
-    t.field("Pivot", &BladeSwing::Pivot);
-    t.field("Axis", &BladeSwing::Axis);
-    t.field("Mode", &BladeSwing::Mode);
-    t.field("Amplitude", &BladeSwing::Amplitude);
-    t.field("Period", &BladeSwing::Period);
-    t.field("SpinSpeed", &BladeSwing::SpinSpeed);
-    t.field("StartOnCutt", &BladeSwing::StartOnCutt);
-    t.method("Cutt", &BladeSwing::Cutt);
-    t.property("IsMoving", &BladeSwing::IsMoving);
-    t.property("Angle", &BladeSwing::Angle);
 }

@@ -13,7 +13,7 @@
 // frame (normal by the transpose of its local-to-world matrix, point by its inverse transform),
 // turned to face upwards, and handed to the mesh slicer; the object is then destroyed and the
 // second piece pushed once by (local normal before turning) + up × _forceAppliedToCut.
-// Which objects reach the volume at all is up to the physics layers (see PhysicsLayers.h).
+// Which objects reach the volume at all is up to the physics layers (see physics_layers.h).
 // Each cut writes a `slice` trace record.
 #include <vector>
 

@@ -3,7 +3,6 @@
 // reach it at all is decided by the physics layers of its collider (Collider.h).
 #include "platform/assets/asset.h"
 #include "platform/core/component.h"
-#include "platform/core/routine.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/material.h"
 
@@ -21,20 +20,6 @@ public:
     // Physics layer and mask of the pieces' colliders (-1 for the layer: the object's own).
     int pieceLayer = -1;
     int pieceLayerMask = -1;
-};
-
-// Put on every piece the slicer makes: remembers what it was cut from and removes the piece
-// after its lifetime.
-class SlicedPiece : public Component {
-    ENGINE_REFLECT(SlicedPiece)
-public:
-    std::string sourceName;
-    float lifetime = 0;  // 0: stays
-
-    void onStart() override;
-
-private:
-    Routine expire();
 };
 
 } // namespace engine

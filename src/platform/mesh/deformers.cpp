@@ -6,6 +6,7 @@
 #include "platform/mesh/BulgeDeformer.h"
 #include "platform/mesh/CellularNoiseDeformer.h"
 #include "platform/mesh/Cuttable.h"
+#include "platform/mesh/SlicedPiece.h"
 #include "platform/mesh/Deformable.h"
 #include "platform/mesh/PerlinNoiseDeformer.h"
 #include "platform/mesh/ProceduralMesh.h"

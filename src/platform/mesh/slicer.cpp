@@ -12,6 +12,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/mesh/Cuttable.h"
+#include "platform/mesh/SlicedPiece.h"
 #include "platform/render/MeshSlot.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshVolume.h"
@@ -597,30 +598,6 @@ ObjectSlices sliceObject(SceneObject& obj, const SlicePlane& localPlane) {
     }
     world.endBuild();
     return r;
-}
-
-// ---- Marker components -----------------------------------------------------------------------
-
-void SlicedPiece::onStart() {
-    if (lifetime > 0) startRoutine(expire());
-}
-
-Routine SlicedPiece::expire() {
-    co_await WaitSeconds{lifetime};
-    world().destroy(object());
-}
-
-void SlicedPiece::reflect(TypeBuilder<SlicedPiece>& t) {
-    t.field("sourceName", &SlicedPiece::sourceName);
-    t.field("lifetime", &SlicedPiece::lifetime);
-}
-
-void Cuttable::reflect(TypeBuilder<Cuttable>& t) {
-    t.field("capMaterial", &Cuttable::capMaterial);
-    t.field("pieceLifetime", &Cuttable::pieceLifetime);
-    t.field("piecesCuttable", &Cuttable::piecesCuttable);
-    t.field("pieceLayer", &Cuttable::pieceLayer);
-    t.field("pieceLayerMask", &Cuttable::pieceLayerMask);
 }
 
 } // namespace engine
