@@ -14,7 +14,16 @@
 #include "console/ConsoleSlider.h"
 #include "console/ShippedSwitches.h"
 #include "console/ZorazConsole.h"
+#include "effects/DamagePopup.h"
+#include "effects/FadeInFx.h"
 #include "effects/LightSettings.h"
+#include "effects/LocalMoveFx.h"
+#include "effects/MaterialBlink.h"
+#include "effects/MaterialColor.h"
+#include "effects/Popup.h"
+#include "effects/RandomAnimatorParam.h"
+#include "effects/RimLight.h"
+#include "effects/TestCompression.h"
 #include "flow/GameController.h"
 #include "flow/SaveData.h"
 #include "flow/SaveManager.h"
@@ -26,6 +35,7 @@
 #include "flow/models/GlobalsModel.h"
 #include "flow/models/VictoryModel.h"
 #include "gameplay/Bubble.h"
+#include "gameplay/BladeSwing.h"
 #include "gameplay/Bubbles.h"
 #include "gameplay/Camera_Controller.h"
 #include "gameplay/Dirt_Part.h"
@@ -38,10 +48,12 @@
 #include "gameplay/Gate.h"
 #include "gameplay/Gate_Trigger.h"
 #include "gameplay/GrassRenderer.h"
+#include "gameplay/Lighsaber.h"
 #include "gameplay/Player.h"
 #include "gameplay/Player_Modifier.h"
 #include "gameplay/Rotate.h"
 #include "gameplay/Rotator.h"
+#include "gameplay/TrackPopups.h"
 #include "levels/LevelController.h"
 #include "levels/SceneWrapper.h"
 #include "levels/ZorazLoader.h"
@@ -157,6 +169,15 @@ void registerGameTypes() {
     r.add<Controllers::GameController>();
     // Effects.
     r.add<LightSettings>();
+    r.add<FadeInFx>();
+    r.add<LocalMoveFx>();
+    r.add<MaterialBlink>();
+    r.add<MaterialColor>();
+    r.add<RimLight>();
+    r.add<Popup>();
+    r.add<DamagePopup>();
+    r.add<RandomAnimatorParam>();
+    r.add<TestCompression>();
     // Screens.
     r.add<Kernel::ZorazView>();
     r.add<Kernel::ZorazUI>();
@@ -199,6 +220,9 @@ void registerGameTypes() {
     r.add<Camera_Controller>();
     r.add<GameScore>();
     r.add<Rotator>();
+    r.add<Lighsaber>();
+    r.add<BladeSwing>();
+    r.add<TrackPopups>();
     r.add<Rotate>();
     r.add<DragObject>();
     r.add<GrassRenderer>();

@@ -2,6 +2,7 @@
 
 #include "gameplay/Bubbles.h"
 #include "gameplay/Player.h"
+#include "gameplay/TrackPopups.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
@@ -17,6 +18,7 @@ void Dirt_Part::onTriggerEnter(engine::Collider& other) {
     Bubbles* cloud = _bubbles.get();
     if (!cloud || !cloud->IsFoamsAlive) return;
     engine::Trace::record("dirt").add("name", object().name());
+    if (TrackPopups* popups = world().findFirst<TrackPopups>()) popups->DirtCleaned(object());
     startRoutine(EndDelay());
 }
 

@@ -3,6 +3,7 @@
 #include "gameplay/Bubbles.h"
 #include "gameplay/Player.h"
 #include "gameplay/Player_Modifier.h"
+#include "gameplay/TrackPopups.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/trace.h"
@@ -14,6 +15,7 @@ void Gate::onTriggerEnter(engine::Collider&) {
     if (_entered) return;
     _entered = true;
     engine::Trace::record("gate").add("name", object().name()).add("speed", Player ? Player->Speed : 0.0f);
+    if (TrackPopups* popups = world().findFirst<TrackPopups>()) popups->GatePassed(*this);
     startRoutine(SpeedChenger());
     startRoutine(ModifierDilayer());
     startRoutine(AlphaCheng());

@@ -378,7 +378,7 @@ void GlRenderer::setFrameUniforms(Program& p, const Mat4& viewProj, const Vec3& 
 }
 
 void GlRenderer::setMaterialUniforms(Program& p, const Material* m, bool lit) {
-    setColor(p.loc("_Color"), m ? m->GetColor("_Color", Color::white()) : Color(0.8f, 0.8f, 0.8f, 1));
+    setColor(p.loc("_Color"), m ? m->GetColor(m->mainColor, Color::white()) : Color(0.8f, 0.8f, 0.8f, 1));
     G.ActiveTexture(GL_TEXTURE0);
     G.BindTexture(GL_TEXTURE_2D, textureFor(m ? m->GetTexture("_MainTex") : nullptr));
     G.Uniform1i(p.loc("_MainTex"), 0);

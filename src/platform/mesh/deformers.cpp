@@ -5,6 +5,8 @@
 #include "platform/core/scene_object.h"
 #include "platform/mesh/BulgeDeformer.h"
 #include "platform/mesh/CellularNoiseDeformer.h"
+#include "platform/mesh/Cuttable.h"
+#include "platform/mesh/SlicedPiece.h"
 #include "platform/mesh/Deformable.h"
 #include "platform/mesh/PerlinNoiseDeformer.h"
 #include "platform/mesh/ProceduralMesh.h"
@@ -356,6 +358,8 @@ void registerMeshTypes() {
     r.add<CellularNoiseDeformer>();
     r.add<Deformable>();
     r.add<ProceduralMesh>();
+    r.add<Cuttable>();
+    r.add<SlicedPiece>();
 }
 
 } // namespace engine

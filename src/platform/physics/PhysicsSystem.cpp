@@ -132,6 +132,7 @@ void PhysicsSystem::solveContacts(float dt) {
             if (sb.aabbMin.y > sa.aabbMax.y + kSweepMargin || sa.aabbMin.y > sb.aabbMax.y + kSweepMargin) continue;
             if (sb.aabbMin.z > sa.aabbMax.z + kSweepMargin || sa.aabbMin.z > sb.aabbMax.z + kSweepMargin) continue;
             if (A.body && A.body == B.body) continue;  // parts of one body never meet
+            if (!A.c->meets(*B.c)) continue;            // layers that ignore each other
             candidates_.push_back({order_[oi], order_[oj]});
         }
     }

@@ -1,6 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/world.h"
 #include "platform/ui/Canvas.h"
@@ -10,7 +11,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollList.h"
+#include "platform/ui/WorldLabel.h"
 #include "platform/ui/pointer.h"
+#include "platform/render/Camera.h"
+#include "platform/render/renderer.h"
 
 namespace engine {
 
@@ -120,6 +124,38 @@ bool purelyVisual(const SceneObject& obj) {
     return true;
 }
 
+// Scene labels (popups, damage numbers) go under the canvases: each is projected through the
+// main camera and drawn facing it, `size` world units tall at its distance (capped, below).
+// Labels behind the camera are skipped.
+void appendWorldLabels(World& w, DrawList2D& out) {
+    const Camera* cam = mainCamera(w);
+    Vec2 screen = w.input().screenSize;
+    if (!cam || screen.x <= 0 || screen.y <= 0) return;
+    const Mat4 viewProj = cam->projectionMatrix(screen.x / screen.y) * cam->viewMatrix();
+    const float tanHalf = std::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
+    const Vec3 eye = cam->transform().position();
+    const Vec3 fwd = cam->transform().forward();
+    for (WorldLabel* l : w.findAll<WorldLabel>()) {
+        if (!l->isLive() || l->text.empty() || l->color.a <= 0) continue;
+        Vec3 p = l->transform().position();
+        float depth = glm::dot(p - eye, fwd);
+        if (depth <= 1e-3f || tanHalf <= 0) continue;
+        Vec4 clip = viewProj * Vec4(p, 1);
+        if (clip.w <= 0) continue;
+        Vec2 centre((clip.x / clip.w * 0.5f + 0.5f) * screen.x, (clip.y / clip.w * 0.5f + 0.5f) * screen.y);
+        // Pixels per world unit at the label's depth; the text's line height is `size` units,
+        // but never more than a sixteenth of the screen height, so a label passing close to the camera
+        // does not cover the view.
+        float pixelsPerUnit = screen.y / (2 * depth * tanHalf);
+        float ppu = std::min(pixelsPerUnit * l->size, screen.y / 16.0f) / 36.0f;
+        TextStyle base{l->color, 36.0f, false};
+        std::vector<TextRun> runs = l->richText ? parseRichText(l->text, base) : std::vector<TextRun>{TextRun{l->text, base}};
+        Rect rect{centre, centre};
+        TextLayoutResult r = layoutText(runs, rect, ppu, Alignment::MiddleCenter, false, 1.0f);
+        for (Quad2D& q : r.quads) out.quads.push_back(q);
+    }
+}
+
 } // namespace
 
 SceneObject* UiSystem::receiverOf(SceneObject* hit) {
@@ -153,6 +189,7 @@ void UiSystem::updateLayout(World& w) {
 void UiSystem::rebuild(World& w) {
     updateLayout(w);
     drawList_.clear();
+    appendWorldLabels(w, drawList_);
     for (Canvas* c : canvasesInOrder(w)) {
         walk(c->object(), *c, Clip{}, [this](SceneObject& o, const Clip& clip) {
             auto images = o.getComponents<Image>();
