@@ -14,6 +14,7 @@
 #include "console/ConsoleSlider.h"
 #include "console/ShippedSwitches.h"
 #include "console/ZorazConsole.h"
+#include "effects/BurstFx.h"
 #include "effects/LightSettings.h"
 #include "flow/GameController.h"
 #include "flow/SaveData.h"
@@ -157,6 +158,7 @@ void registerGameTypes() {
     r.add<Controllers::GameController>();
     // Effects.
     r.add<LightSettings>();
+    r.add<BurstFx>();
     // Screens.
     r.add<Kernel::ZorazView>();
     r.add<Kernel::ZorazUI>();

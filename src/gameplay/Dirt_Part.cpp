@@ -1,5 +1,6 @@
 #include "gameplay/Dirt_Part.h"
 
+#include "effects/BurstFx.h"
 #include "gameplay/Bubbles.h"
 #include "gameplay/Player.h"
 #include "platform/core/scene_object.h"
@@ -17,6 +18,7 @@ void Dirt_Part::onTriggerEnter(engine::Collider& other) {
     Bubbles* cloud = _bubbles.get();
     if (!cloud || !cloud->IsFoamsAlive) return;
     engine::Trace::record("dirt").add("name", object().name());
+    BurstFx::SpawnAt(world(), CleanFx, transform().position());
     startRoutine(EndDelay());
 }
 
@@ -32,4 +34,7 @@ engine::Routine Dirt_Part::EndDelay() {
     object().setActive(false);
 }
 
-void Dirt_Part::reflect(engine::TypeBuilder<Dirt_Part>& t) { t.property("IsCleaning", &Dirt_Part::IsCleaning); }
+void Dirt_Part::reflect(engine::TypeBuilder<Dirt_Part>& t) {
+    t.field("CleanFx", &Dirt_Part::CleanFx);
+    t.property("IsCleaning", &Dirt_Part::IsCleaning);
+}

@@ -73,4 +73,27 @@ int SceneObject::sendRequest(std::string_view method) {
     return handled;
 }
 
+int SceneObject::sendRequest(std::string_view method, SceneObject* arg) {
+    int handled = 0;
+    std::vector<Component*> comps;
+    for (auto& c : components_) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (c->isDestroyed()) continue;
+        const TypeInfo* t = Registry::instance().typeOf(*c);
+        const MethodInfo* m = t ? t->findMethod(method, 1) : nullptr;
+        if (m && m->objectInvoker) {
+            world_.safeCall(*c, "request", [&] { m->invokeWithObject(c, arg); });
+        } else if (const MethodInfo* plain = t ? t->findMethod(method, 0) : nullptr) {
+            // A handler without a parameter still hears the request, without its argument.
+            world_.safeCall(*c, "request", [&] { plain->invoke(c, {}); });
+        } else {
+            continue;
+        }
+        ++handled;
+    }
+    if (handled == 0)
+        logf(LogLevel::Info, "request '", method, "' with an object sent to '", path(), "' has no receiver");
+    return handled;
+}
+
 } // namespace engine

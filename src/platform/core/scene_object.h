@@ -94,6 +94,9 @@ public:
     // parameterless method of that name. Logs a message when none handles it.
     // Returns the number of components that handled it.
     int sendRequest(std::string_view method);
+    // The same with an argument: methods of that name whose one parameter is a scene object
+    // reference get `arg`; parameterless ones are called without it.
+    int sendRequest(std::string_view method, SceneObject* arg);
 
 private:
     friend class World;
