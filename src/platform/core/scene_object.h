@@ -99,6 +99,7 @@ public:
     int sendRequest(std::string_view method, SceneObject* arg);
 
 private:
+    int deliverRequest(std::string_view method, SceneObject* arg, bool withArg);
     friend class World;
     friend class Transform;
     void refreshActive(bool parentActive);

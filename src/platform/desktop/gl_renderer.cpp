@@ -131,7 +131,8 @@ GlRenderer::~GlRenderer() {
     if (shadowFbo_) G.DeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) G.DeleteTextures(1, &shadowTex_);
     if (cubeDepthRb_) G.DeleteRenderbuffers(1, &cubeDepthRb_);
-    releaseTarget();
+    releaseTarget(target_);
+    releaseTarget(msaa_);
 }
 
 bool GlRenderer::makeProgram(Program& p, const char* vs, const char* fs, bool fog, const char* what,
@@ -214,53 +215,46 @@ bool GlRenderer::init(int width, int height, bool es) {
     return true;
 }
 
-bool GlRenderer::makeTarget() {
-    releaseTarget();
-    G.GenFramebuffers(1, &fbo_);
-    G.GenRenderbuffers(1, &colorRb_);
-    G.GenRenderbuffers(1, &depthRb_);
-    G.BindRenderbuffer(GL_RENDERBUFFER, colorRb_);
-    G.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-    G.BindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-    G.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
-    G.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    G.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
-    G.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+// A framebuffer with a colour and a depth renderbuffer of the frame's size; `samples` > 1
+// makes it multisampled. False (logged) and released when the driver cannot complete it.
+bool GlRenderer::buildTarget(Target& t, int samples) {
+    G.GenFramebuffers(1, &t.fbo);
+    G.GenRenderbuffers(1, &t.color);
+    G.GenRenderbuffers(1, &t.depth);
+    const GLenum formats[2] = {GL_RGBA8, GL_DEPTH_COMPONENT24};
+    const GLuint buffers[2] = {t.color, t.depth};
+    for (int i = 0; i < 2; ++i) {
+        G.BindRenderbuffer(GL_RENDERBUFFER, buffers[i]);
+        if (samples > 1) G.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, formats[i], width_, height_);
+        else G.RenderbufferStorage(GL_RENDERBUFFER, formats[i], width_, height_);
+    }
+    G.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    G.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    G.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     GLenum status = G.CheckFramebufferStatus(GL_FRAMEBUFFER);
     G.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        logf(LogLevel::Error, "GL renderer: the ", width_, "x", height_, " offscreen target is incomplete (status 0x",
-             std::hex, status, ")");
-        return false;
-    }
-    if (samples_ <= 1) return true;
-    // The multisampled target the frame is drawn into; resolved into the one above.
-    G.GenFramebuffers(1, &msaaFbo_);
-    G.GenRenderbuffers(1, &msaaColorRb_);
-    G.GenRenderbuffers(1, &msaaDepthRb_);
-    G.BindRenderbuffer(GL_RENDERBUFFER, msaaColorRb_);
-    G.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width_, height_);
-    G.BindRenderbuffer(GL_RENDERBUFFER, msaaDepthRb_);
-    G.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width_, height_);
-    G.BindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
-    G.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColorRb_);
-    G.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepthRb_);
-    status = G.CheckFramebufferStatus(GL_FRAMEBUFFER);
-    G.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        logf(LogLevel::Warning, "GL renderer: no ", samples_, "x multisampled target (status 0x", std::hex, status,
-             "); drawing without multisampling");
-        releaseMultisampled();
-        samples_ = 1;
-    }
-    return true;
+    if (status == GL_FRAMEBUFFER_COMPLETE) return true;
+    logf(samples > 1 ? LogLevel::Warning : LogLevel::Error, "GL renderer: the ", width_, "x", height_,
+         samples > 1 ? " multisampled" : "", " offscreen target is incomplete (status 0x", std::hex, status, ")");
+    releaseTarget(t);
+    return false;
 }
 
-void GlRenderer::releaseMultisampled() {
-    if (msaaFbo_) G.DeleteFramebuffers(1, &msaaFbo_);
-    if (msaaColorRb_) G.DeleteRenderbuffers(1, &msaaColorRb_);
-    if (msaaDepthRb_) G.DeleteRenderbuffers(1, &msaaDepthRb_);
-    msaaFbo_ = msaaColorRb_ = msaaDepthRb_ = 0;
+void GlRenderer::releaseTarget(Target& t) {
+    if (t.fbo) G.DeleteFramebuffers(1, &t.fbo);
+    if (t.color) G.DeleteRenderbuffers(1, &t.color);
+    if (t.depth) G.DeleteRenderbuffers(1, &t.depth);
+    t = Target{};
+}
+
+bool GlRenderer::makeTarget() {
+    releaseTarget(target_);
+    releaseTarget(msaa_);
+    if (!buildTarget(target_, 1)) return false;
+    // The frame is drawn into the multisampled one and resolved into the one above; without
+    // it the frame is drawn single-sampled.
+    if (samples_ > 1 && !buildTarget(msaa_, samples_)) samples_ = 1;
+    return true;
 }
 
 bool GlRenderer::makeShadowMap() {
@@ -296,13 +290,6 @@ bool GlRenderer::makeShadowMap() {
     return true;
 }
 
-void GlRenderer::releaseTarget() {
-    if (fbo_) G.DeleteFramebuffers(1, &fbo_);
-    if (colorRb_) G.DeleteRenderbuffers(1, &colorRb_);
-    if (depthRb_) G.DeleteRenderbuffers(1, &depthRb_);
-    fbo_ = colorRb_ = depthRb_ = 0;
-    releaseMultisampled();
-}
 
 void GlRenderer::resize(int width, int height) {
     width = std::max(1, width);
@@ -729,7 +716,7 @@ void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& sta
     G.DepthFunc(GL_LEQUAL);
     drawShadowMap(frame);
 
-    G.BindFramebuffer(GL_FRAMEBUFFER, msaaFbo_ ? msaaFbo_ : fbo_);
+    G.BindFramebuffer(GL_FRAMEBUFFER, msaa_.fbo ? msaa_.fbo : target_.fbo);
     G.Viewport(0, 0, width_, height_);
     G.DepthMask(GL_TRUE);
     G.ClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1);
@@ -780,14 +767,14 @@ void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& sta
     stats.uiBatches = static_cast<int>(frame.uiBatches.size());
     G.BindVertexArray(0);
 
-    if (msaaFbo_) {
+    if (msaa_.fbo) {
         // Resolve the samples into the target that screenshots and the window read.
-        G.BindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-        G.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+        G.BindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+        G.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.fbo);
         G.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     if (present_) {
-        G.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        G.BindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
         G.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         G.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
@@ -842,7 +829,7 @@ bool GlRenderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     size_t row = static_cast<size_t>(w) * 4;
     std::vector<uint8_t> raw(row * static_cast<size_t>(h));
     for (int i = 0; i < 32 && G.GetError() != GL_NO_ERROR; ++i) {}  // older errors are not this read's
-    G.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    G.BindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
     G.PixelStorei(GL_PACK_ALIGNMENT, 1);
     G.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     G.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);

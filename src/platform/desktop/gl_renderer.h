@@ -74,13 +74,14 @@ private:
     bool makeProgram(Program& p, const char* vs, const char* fs, bool fog, const char* what,
                      const std::string& defines = {});
     Program& meshVariant(MeshShader kind, int features);
+    struct Target { GLuint fbo = 0, color = 0, depth = 0; };
     bool makeTarget();
-    void releaseMultisampled();
+    bool buildTarget(Target& t, int samples);
+    void releaseTarget(Target& t);
     bool makeShadowMap();
     // The shadow pass: depth of every opaque caster seen from the sun, before the frame.
     void drawShadowMap(const FrameDescription& frame);
     void setShadowUniforms(Program& p);
-    void releaseTarget();
     GpuMesh* meshFor(const Mesh& m);
     GLuint textureFor(const Texture* t);
     GLuint cubeFor(const CubeMap* c, bool renderTarget);
@@ -99,8 +100,8 @@ private:
 
     bool ready_ = false, es_ = false, present_ = true;
     int width_ = 0, height_ = 0;
-    GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
-    GLuint msaaFbo_ = 0, msaaColorRb_ = 0, msaaDepthRb_ = 0;  // 0 when drawing single-sampled
+    Target target_;  // the resolved frame that screenshots and the window read
+    Target msaa_;    // the multisampled frame (empty when drawing single-sampled)
     int wantedSamples_ = 4, samples_ = 1;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 1024;
