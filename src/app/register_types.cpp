@@ -16,6 +16,7 @@
 #include "console/ZorazConsole.h"
 #include "effects/DamagePopup.h"
 #include "effects/FadeInFx.h"
+#include "effects/BurstFx.h"
 #include "effects/LightSettings.h"
 #include "effects/LocalMoveFx.h"
 #include "effects/MaterialBlink.h"
@@ -178,6 +179,7 @@ void registerGameTypes() {
     r.add<DamagePopup>();
     r.add<RandomAnimatorParam>();
     r.add<TestCompression>();
+    r.add<BurstFx>();
     // Screens.
     r.add<Kernel::ZorazView>();
     r.add<Kernel::ZorazUI>();

@@ -55,6 +55,8 @@ void PhysicsSystem::gather(World& world) {
 }
 
 void PhysicsSystem::integrate(float dt) {
+    stepStart_.resize(bodies_.size());
+    for (size_t i = 0; i < bodies_.size(); ++i) stepStart_[i] = bodies_[i]->transform().position();
     for (PhysicsBody* b : bodies_) {
         Transform& t = b->transform();
         if (b->isKinematic) {
@@ -194,8 +196,13 @@ void PhysicsSystem::solveContacts(float dt) {
         // One dynamic body against a static or kinematic collider: push the dynamic one out.
         if (!A->dynamic) std::swap(A, B);
         PhysicsBody* body = A->body;
-        physics::Contact ct = physics::contact(A->c->shape_, B->c->shape_);
-        if (ct.depth > -kSupportMargin && glm::dot(ct.normal, up) > 0.5f) supported_[bodyIndex(body)] = 1;
+        size_t bi = bodyIndex(body);
+        // Where the shape's centre was when the step began, so it leaves the other collider
+        // the way it came in.
+        Vec3 from = A->c->shape_.center;
+        if (bi < stepStart_.size()) from -= body->transform().position() - stepStart_[bi];
+        physics::Contact ct = physics::contactFrom(A->c->shape_, B->c->shape_, from, up);
+        if (ct.depth > -kSupportMargin && glm::dot(ct.normal, up) > 0.5f) supported_[bi] = 1;
         if (ct.depth <= 0 || body->sleeping_) continue;
         float push = std::max(ct.depth - kSlop, 0.0f);
         body->transform().setPosition(body->transform().position() + ct.normal * push);

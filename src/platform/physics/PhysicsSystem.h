@@ -93,6 +93,7 @@ private:
     std::vector<PairKey> scratchKeys_;
     std::vector<std::pair<int, int>> candidates_;  // entry indices, sweep order
     std::vector<char> supported_;  // per body, this step
+    std::vector<Vec3> stepStart_;  // per body, its position when this step began
 };
 
 // Registers the physics component types with the type registry.

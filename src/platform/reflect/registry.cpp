@@ -59,6 +59,14 @@ std::any MethodInfo::invokeBoxed(Component* c) const {
     return boxedInvoker(selfAt(owner, c));
 }
 
+void MethodInfo::invokeWithObject(Component* c, SceneObject* arg) const {
+    if (!objectInvoker) throw std::invalid_argument(name + " does not take a scene object");
+    const TypeInfo* t = Registry::instance().typeOf(*c);
+    void* self = Registry::self(c);
+    if (t && owner) self = t->adjustTo(owner, self);
+    objectInvoker(self, arg);
+}
+
 void* TypeInfo::adjustTo(const TypeInfo* level, void* self) const {
     const TypeInfo* t = this;
     while (t && t != level) {

@@ -156,6 +156,15 @@ private:
                 }
             };
         }
+        if constexpr (sizeof...(P) == 1) {
+            using P0 = std::decay_t<std::tuple_element_t<0, std::tuple<P...>>>;
+            if constexpr (std::is_same_v<P0, Ref<SceneObject>>)
+                m.objectInvoker = [call](void* self, SceneObject* o) {
+                    P0 arg;
+                    arg.reset(o);
+                    call(self, arg);
+                };
+        }
         info_.methods.push_back(std::move(m));
         return MemberMarks(info_.methods.back().markers);
     }

@@ -130,6 +130,9 @@ struct MethodInfo {
     // a method that returns nothing). Null for methods with parameters, and for results that
     // cannot be copied into a box.
     std::function<std::any(void*)> boxedInvoker;
+    // Set for methods whose one parameter is a scene object reference: requests that carry an
+    // object (SceneObject::sendRequest with an argument) call them through this.
+    std::function<void(void*, SceneObject*)> objectInvoker;
     std::vector<Marker> markers;
     const TypeInfo* owner = nullptr;
 
@@ -142,6 +145,7 @@ struct MethodInfo {
     Value invoke(Component* c, const std::vector<Value>& args) const;
     // Parameterless methods: the result boxed as it is (throws for a method with parameters).
     std::any invokeBoxed(Component* c) const;
+    void invokeWithObject(Component* c, SceneObject* arg) const;
 };
 
 enum class TypeCategory { Record, Component, Asset };
