@@ -246,13 +246,19 @@ def main():
     # Soft vertical gradient for full-screen backdrops.
     save("backdrop.png", 8, 256, lambda x, y: lerp((0.36, 0.62, 0.98), (0.14, 0.24, 0.55), y / 256.0) + (1.0,))
 
-    # A pointing circle with ripples, the hint for pressing the screen.
+    # A pointing circle with ripples, the hint for pressing the screen: white on a dark rim so
+    # it reads over the white foam and the light track alike. Drawn at the size it is shown.
+    navy = (0.11, 0.16, 0.29)
+
     def tap(x, y):
-        core = cover(sd_circle(x, y, 64, 64, 22))
-        r1 = cover(abs(sd_circle(x, y, 64, 64, 40)) - 4) * 0.6
-        r2 = cover(abs(sd_circle(x, y, 64, 64, 56)) - 3) * 0.3
-        return white + (max(core, r1, r2),)
-    save("tap.png", 128, 128, tap)
+        x, y = x * 128 / 192, y * 128 / 192
+        dc = sd_circle(x, y, 64, 64, 22)
+        d1 = abs(sd_circle(x, y, 64, 64, 40)) - 4
+        d2 = abs(sd_circle(x, y, 64, 64, 55)) - 3
+        shape = max(cover(dc * 1.5), cover(d1 * 1.5) * 0.85, cover(d2 * 1.5) * 0.6)
+        rim = max(cover((dc - 4) * 1.5), cover((d1 - 4) * 1.5), cover((d2 - 3.5) * 1.5)) * 0.7
+        return over(white + (shape,), navy + (rim,))
+    save("tap.png", 192, 192, tap)
 
     # --- The prototype UI kit's pictures -------------------------------------------------
     # A pointing hand for the tutorial overlays: index finger up, the other fingers curled,

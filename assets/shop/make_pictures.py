@@ -2,7 +2,8 @@
 """Draws the shop's small pictures (thumbnails and the empty / full unlock pictures).
 
 Run from anywhere: python3 assets/shop/make_pictures.py
-Each item gets three 64x64 RGBA pictures in assets/shop/pictures/:
+Each item gets three 256x256 RGBA pictures in assets/shop/pictures/ (the size the shop cell and
+the unlock panels show them at on a 1080-wide screen, so nothing is upscaled):
   <item>_thumb.png         the shop thumbnail, in the item's colours
   <item>_unlock_empty.png  the grey outline the unlock progress fills
   <item>_unlock_full.png   the completed picture
@@ -13,7 +14,8 @@ import os
 import struct
 import zlib
 
-SIZE = 64
+SIZE = 256
+UNIT = SIZE / 64  # the shapes are laid out on a 64-unit grid; edges stay one pixel soft
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "pictures")
 
@@ -51,23 +53,22 @@ def png(path, rows):
 
 def coverage(kind, x, y):
     """0..1: how much of the pixel the shape covers, with a soft one-pixel edge."""
-    cx, cy = SIZE / 2 - 0.5, SIZE / 2 - 0.5
-    dx, dy = x - cx, y - cy
+    dx, dy = (x + 0.5) / UNIT - 32, (y + 0.5) / UNIT - 32
     if kind == "ring":
-        d = math.hypot(dx, dy)
-        return max(0.0, min(1.0, 1.0 - abs(d - 20) + 6)) if abs(d - 20) < 7 else 0.0
-    # A squashed blob: wider than tall, like the player's body.
-    d = math.hypot(dx / 1.15, dy / 0.9) - 24
-    return max(0.0, min(1.0, 0.5 - d))
+        d = abs(math.hypot(dx, dy) - 20) - 6.5
+    else:
+        # A squashed blob: wider than tall, like the player's body.
+        d = math.hypot(dx / 1.15, dy / 0.9) - 24
+    return max(0.0, min(1.0, 0.5 - d * UNIT))
 
 
 def shade(kind, x, y, main, accent):
-    cx, cy = SIZE / 2, SIZE / 2
-    t = max(0.0, min(1.0, (y - cy + 24) / 48))  # lighter at the top
+    ux, uy = (x + 0.5) / UNIT - 32, (y + 0.5) / UNIT - 32
+    t = max(0.0, min(1.0, (uy + 24) / 48))  # lighter at the top
     col = tuple(int(m * (1 - 0.35 * t) + a * 0.35 * t) for m, a in zip(main, accent))
-    # A highlight spot towards the top left.
-    if math.hypot(x - cx + 9, y - cy + 9) < 6:
-        col = tuple(min(255, c + 50) for c in col)
+    # A soft highlight spot towards the top left.
+    h = max(0.0, min(1.0, (6 - math.hypot(ux + 9, uy + 9)) * UNIT * 0.25))
+    col = tuple(min(255, int(c + 50 * h)) for c in col)
     return col
 
 
@@ -88,9 +89,11 @@ def draw(kind, main, accent, mode):
         rows.append(row)
     if mode == "thumb":
         # A frame so thumbnails read as tiles in the shop grid.
+        edge = int(UNIT)
         for i in range(SIZE):
-            for (x, y) in ((i, 0), (i, SIZE - 1), (0, i), (SIZE - 1, i)):
-                rows[y][x] = accent + (255,)
+            for k in range(edge):
+                for (x, y) in ((i, k), (i, SIZE - 1 - k), (k, i), (SIZE - 1 - k, i)):
+                    rows[y][x] = accent + (255,)
     return rows
 
 

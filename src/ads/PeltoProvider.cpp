@@ -1,5 +1,7 @@
 #include "ads/PeltoProvider.h"
 
+#include "console/ConsoleCommand.h"
+
 #include <optional>
 
 namespace Kernel::Advertising {
@@ -29,9 +31,27 @@ void PeltoProvider::RewardedVideoOnAdClosed(const std::string&) { OnRewardedShow
 
 void PeltoProvider::InterstitialOnAdClosed() { OnInterstitialShown(); }
 
+int32_t PeltoProvider::GetAdFill() const {
+    const engine::AdNetworkSettings& s = engine::AdNetwork::shared().settings();
+    return s.rewardedFill && s.interstitialFill ? 1 : 0;
+}
+
+void PeltoProvider::SetAdFill(int32_t on) {
+    engine::AdNetworkSettings s = engine::AdNetwork::shared().settings();
+    s.rewardedFill = s.interstitialFill = on != 0;
+    engine::AdNetwork::shared().configure(s);
+}
+
+std::shared_ptr<Console::ISelectorList> PeltoProvider::FillChoices() const {
+    return Kernel::Console::OffOnChoices();
+}
+
 void PeltoProvider::reflect(engine::TypeBuilder<PeltoProvider>& t) {
     t.fullName("Kernel.Advertising.PeltoProvider");
     t.base<AdProviderBase>();
+    t.method("FillChoices", &PeltoProvider::FillChoices);
+    t.property("AdFill", &PeltoProvider::GetAdFill, &PeltoProvider::SetAdFill)
+        .mark(Console::ConsoleCommand("Ad fill", "FillChoices"));
 }
 
 } // namespace Kernel::Advertising

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/AdProviderBase.h"
+#include "console/SelectorList.h"
 #include "platform/adnet/ad_network.h"
 
 namespace Kernel::Advertising {
@@ -19,6 +20,12 @@ public:
     void ShowInterstitial() override;
     bool IsRewardedAvailable() override;
     bool IsInterstitialAvailable() override;
+
+    // Developer console: whether the network has advertisements to show at all (both kinds);
+    // the position among FillChoices(), "Off" 0 and "On" 1.
+    int32_t GetAdFill() const;
+    void SetAdFill(int32_t on);
+    std::shared_ptr<Console::ISelectorList> FillChoices() const;
 
 private:
     void RewardedVideoOnAdRewarded(const engine::AdReward& reward);

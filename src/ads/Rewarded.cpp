@@ -1,5 +1,6 @@
 #include "ads/Rewarded.h"
 
+#include "console/AssertAttribute.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -72,7 +73,7 @@ void Rewarded::ProviderOnInterstitialAdShownEvent() { InterstitialShownEvent.rai
 
 void Rewarded::reflect(engine::TypeBuilder<Rewarded>& t) {
     t.fullName("Kernel.Advertising.Rewarded");
-    t.field("Debug", &Rewarded::Debug).mark("Assert", false);
+    t.field("Debug", &Rewarded::Debug).mark(Kernel::Console::AssertAttribute(Kernel::Console::AssertionConditionType::False));
     t.field("InterstitialPeriodSec", &Rewarded::InterstitialPeriodSec);
     t.field("nextInterstitialIn", &Rewarded::nextInterstitialIn);
     t.field("Provider", &Rewarded::Provider);

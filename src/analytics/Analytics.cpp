@@ -1,5 +1,6 @@
 #include "analytics/Analytics.h"
 
+#include "console/AssertAttribute.h"
 #include "flow/SaveMeEx.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
@@ -185,7 +186,7 @@ void Analytics::SpendMoney(int32_t amount, std::string currency, std::string typ
 void Analytics::reflect(engine::TypeBuilder<Analytics>& t) {
     using A = Analytics;
     t.fullName("Kernel.Analysis.Analytics");
-    t.field("Debug", &A::Debug).mark("Assert", false);
+    t.field("Debug", &A::Debug).mark(Kernel::Console::AssertAttribute(Kernel::Console::AssertionConditionType::False));
     t.field("Model", &A::Model);
     t.field("ProviderBase", &A::ProviderBase);
     t.field("DebugProviderBase", &A::DebugProviderBase);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "app/ad_overlay.h"
@@ -30,8 +31,10 @@ bool desktopAvailable() { return true; }
 
 int runDesktop(Runner& runner) {
     engine::DesktopWindow window;
-    if (!window.open(540, 960, "Zoraz Run")) return -1;
+    if (!window.open(runner.options().windowWidth, runner.options().windowHeight, "Zoraz Run")) return -1;
     auto gl = std::make_unique<engine::GlRenderer>();
+    if (const char* v = std::getenv("ZORAZ_GL_SAMPLES")) gl->setSamples(std::atoi(v));
+    if (const char* v = std::getenv("ZORAZ_GL_SHADOW")) gl->setShadowMapSize(std::atoi(v));
     if (!gl->init(window.drawableWidth(), window.drawableHeight(), window.isGles())) {
         engine::Log::error("desktop: the renderer could not start");
         return -1;

@@ -1,5 +1,7 @@
 // The game-flow side of the front-end hooks: the game state for scenario waits, the `state`
 // and `model` trace records, the level-list check of `zoraz validate`, and the singleton reset.
+#include <algorithm>
+
 #include "app/game_hooks.h"
 #include "flow/Singleton.h"
 #include "flow/models/GameModel.h"
@@ -70,6 +72,20 @@ std::vector<std::string> checkShippedLevelList() {
     if (!loader) return {scratch.buildList()[0] + ": the boot scene has no ZorazLoader"};
     std::vector<std::string> out;
     for (auto& p : loader->checkLevelList(scratch.buildList())) out.push_back(scratch.buildList()[0] + ": level list: " + p);
+    // Every level scene must be one the loader can play. Its data problems are reported by
+    // the data check already; here only what would keep a run from ever ending.
+    std::vector<engine::DataProblem> ignored;
+    scratch.setSceneBuilder([&ignored](engine::World& w, engine::Scene& s) { return engine::buildSceneFromFile(w, s, &ignored); });
+    std::vector<int> checked;
+    for (const SceneWrapper& e : loader->Levels) {
+        if (e.ix <= 0 || e.ix >= static_cast<int>(scratch.buildList().size())) continue;
+        if (std::find(checked.begin(), checked.end(), e.ix) != checked.end()) continue;
+        checked.push_back(e.ix);
+        engine::Scene* s = scratch.loadScene(e.ix);
+        if (s && !ZorazLoader::isPlayable(*s))
+            out.push_back(scratch.buildList()[static_cast<size_t>(e.ix)] + ": level scene '" + e.scene +
+                          "' holds no LevelController; a run in it could never end");
+    }
     return out;
 }
 

@@ -23,6 +23,11 @@ struct GameHooks {
     std::function<bool(const std::string& mode)> adsInterstitial;
     // Extra checks for `zoraz validate` (the level list, ...): each returns problem texts.
     std::vector<std::function<std::vector<std::string>()>> validators;
+    // Extra checks for `zoraz validate --release`: shipped values of development switches.
+    std::vector<std::function<std::vector<std::string>()>> releaseValidators;
+    // Turns the developer console on for this run (development front-ends), before its first
+    // frame; the shipped data keeps it off.
+    std::function<void()> enableConsole;
     // Called once at application start, before the first scene loads (singleton resets).
     std::vector<std::function<void()>> onApplicationStart;
     // Called after the boot scene has been built (trace bridges, bots).

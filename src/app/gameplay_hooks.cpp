@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "app/AutoplaySwitch.h"
 #include "app/game_hooks.h"
+#include "console/ConsoleCommand.h"
 #include "flow/GameController.h"
 #include "gameplay/Player.h"
 #include "platform/core/system.h"
@@ -158,7 +160,24 @@ void setAutoplay(bool on) {
 
 } // namespace
 
+int32_t AutoplaySwitch::GetBot() const { return g_bot && g_botWorld == &world() ? 1 : 0; }
+
+void AutoplaySwitch::SetBot(int32_t on) {
+    if (engine::World::current() == &world()) setAutoplay(on != 0);
+}
+
+std::shared_ptr<Kernel::Console::ISelectorList> AutoplaySwitch::BotChoices() const {
+    return Kernel::Console::OffOnChoices();
+}
+
+void AutoplaySwitch::reflect(engine::TypeBuilder<AutoplaySwitch>& t) {
+    t.method("BotChoices", &AutoplaySwitch::BotChoices);
+    t.property("Bot", &AutoplaySwitch::GetBot, &AutoplaySwitch::SetBot)
+        .mark(Kernel::Console::ConsoleCommand("Bot", "BotChoices"));
+}
+
 void installGameplayHooks() {
+    engine::Registry::instance().add<AutoplaySwitch>();
     hooks().setAutoplay = setAutoplay;
     // A new run starts without the previous run's bot.
     hooks().onApplicationStart.push_back([] {

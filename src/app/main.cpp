@@ -22,10 +22,12 @@ namespace {
 const char* kUsage =
     "usage: zoraz COMMAND [OPTIONS]\n"
     "  play [--storage DIR] [--scenario FILE] [--trace FILE] [--scene NAME]\n"
-    "                                                          the game in a window\n"
+    "       [--window WxH] [--safe-area L,R,T,B]               the game in a window; its size; simulated safe-area insets\n"
     "  sim [--scenario FILE] [--trace FILE] [--storage DIR] [--seed N] [--frames N] [--autoplay] [--scene NAME]\n"
     "                                                          headless run, 60 frames per second of simulated time\n"
-    "  validate [--data DIR]                                   check every scene, template, data asset and the level list\n"
+    "       (play and sim: [--console on|off], the developer console, on unless turned off)\n"
+    "  validate [--data DIR] [--release]                       check every scene, template, data asset and the level list;\n"
+    "                                                          --release also checks the development switches' shipped values\n"
     "  bench [BENCHMARK OPTIONS]                               run the benchmarks\n";
 
 int usage(const std::string& why) {
@@ -36,6 +38,7 @@ int usage(const std::string& why) {
 
 int runSim(const std::vector<std::string>& args, bool windowed) {
     app::RunOptions o;
+    o.console = true;  // a development front-end: the developer console is on unless turned off
     std::string error;
     if (!app::parseRunOptions(args, o, error)) return usage(error);
     app::Runner runner(o);
@@ -55,9 +58,17 @@ int runSim(const std::vector<std::string>& args, bool windowed) {
 }
 
 int runValidate(const std::vector<std::string>& args) {
+    bool release = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--data" && i + 1 < args.size()) engine::Storage::setDataFolder(args[++i]);
-        else return usage("unknown option '" + args[i] + "'");
+        if (args[i] == "--data" && i + 1 < args.size()) {
+            // An empty path would quietly mean the current folder.
+            if (args[++i].empty()) return usage("--data needs a path, not an empty text");
+            engine::Storage::setDataFolder(args[i]);
+        } else if (args[i] == "--release") {
+            release = true;
+        } else {
+            return usage("unknown option '" + args[i] + "'");
+        }
     }
     const std::string& data = engine::Storage::dataFolder();
     engine::Log::setConsoleLevel(engine::LogLevel::Error);
@@ -67,6 +78,9 @@ int runValidate(const std::vector<std::string>& args) {
     for (auto& p : problems) lines.push_back(p.text());
     for (auto& check : app::hooks().validators)
         for (auto& t : check()) lines.push_back(t);
+    if (release)
+        for (auto& check : app::hooks().releaseValidators)
+            for (auto& t : check()) lines.push_back(t);
     for (auto& l : lines) std::printf("%s\n", l.c_str());
     if (lines.empty()) {
         std::printf("validate: no problems in %s\n", data.c_str());

@@ -10,7 +10,21 @@
 #include "analytics/AnalyticsProviderBase.h"
 #include "analytics/GaAnalyticsProvider.h"
 #include "analytics/ZorazAnalytics.h"
+#include "console/ConsoleSelector.h"
+#include "console/ConsoleSlider.h"
+#include "console/ShippedSwitches.h"
+#include "console/ZorazConsole.h"
+#include "effects/DamagePopup.h"
+#include "effects/FadeInFx.h"
+#include "effects/BurstFx.h"
 #include "effects/LightSettings.h"
+#include "effects/LocalMoveFx.h"
+#include "effects/MaterialBlink.h"
+#include "effects/MaterialColor.h"
+#include "effects/Popup.h"
+#include "effects/RandomAnimatorParam.h"
+#include "effects/RimLight.h"
+#include "effects/TestCompression.h"
 #include "flow/GameController.h"
 #include "flow/SaveData.h"
 #include "flow/SaveManager.h"
@@ -22,6 +36,7 @@
 #include "flow/models/GlobalsModel.h"
 #include "flow/models/VictoryModel.h"
 #include "gameplay/Bubble.h"
+#include "gameplay/BladeSwing.h"
 #include "gameplay/Bubbles.h"
 #include "gameplay/Camera_Controller.h"
 #include "gameplay/Dirt_Part.h"
@@ -34,10 +49,12 @@
 #include "gameplay/Gate.h"
 #include "gameplay/Gate_Trigger.h"
 #include "gameplay/GrassRenderer.h"
+#include "gameplay/Lighsaber.h"
 #include "gameplay/Player.h"
 #include "gameplay/Player_Modifier.h"
 #include "gameplay/Rotate.h"
 #include "gameplay/Rotator.h"
+#include "gameplay/TrackPopups.h"
 #include "levels/LevelController.h"
 #include "levels/SceneWrapper.h"
 #include "levels/ZorazLoader.h"
@@ -153,6 +170,16 @@ void registerGameTypes() {
     r.add<Controllers::GameController>();
     // Effects.
     r.add<LightSettings>();
+    r.add<FadeInFx>();
+    r.add<LocalMoveFx>();
+    r.add<MaterialBlink>();
+    r.add<MaterialColor>();
+    r.add<RimLight>();
+    r.add<Popup>();
+    r.add<DamagePopup>();
+    r.add<RandomAnimatorParam>();
+    r.add<TestCompression>();
+    r.add<BurstFx>();
     // Screens.
     r.add<Kernel::ZorazView>();
     r.add<Kernel::ZorazUI>();
@@ -195,9 +222,22 @@ void registerGameTypes() {
     r.add<Camera_Controller>();
     r.add<GameScore>();
     r.add<Rotator>();
+    r.add<Lighsaber>();
+    r.add<BladeSwing>();
+    r.add<TrackPopups>();
     r.add<Rotate>();
     r.add<DragObject>();
     r.add<GrassRenderer>();
+
+    // Developer console, and the shipped-value check of `zoraz validate --release`.
+    r.add<Kernel::Console::ZorazConsole>();
+    r.add<Kernel::Console::ConsoleSlider>();
+    r.add<Kernel::Console::ConsoleSelector>();
+    hooks().releaseValidators.push_back(Kernel::Console::checkShippedSwitches);
+    hooks().enableConsole = [] {
+        engine::World* w = engine::World::current();
+        if (auto* console = w ? w->findFirst<Kernel::Console::ZorazConsole>(true) : nullptr) console->Enabled = true;
+    };
 
     installFlowHooks();
     installGameplayHooks();

@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 #include <cmath>
-#include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/game_hooks.h"
@@ -84,11 +84,20 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
             dst = args[++i];
             return true;
         };
+        // An empty path would quietly mean "the default": for --storage the player's own folder.
+        auto nextPath = [&](std::string& dst) {
+            if (!next(dst)) return false;
+            if (dst.empty()) {
+                error = a + " needs a path, not an empty text";
+                return false;
+            }
+            return true;
+        };
         std::string v;
-        if (a == "--storage") { if (!next(o.storage)) return false; }
-        else if (a == "--data") { if (!next(o.data)) return false; }
-        else if (a == "--scenario") { if (!next(o.scenario)) return false; }
-        else if (a == "--trace") { if (!next(o.trace)) return false; }
+        if (a == "--storage") { if (!nextPath(o.storage)) return false; }
+        else if (a == "--data") { if (!nextPath(o.data)) return false; }
+        else if (a == "--scenario") { if (!nextPath(o.scenario)) return false; }
+        else if (a == "--trace") { if (!nextPath(o.trace)) return false; }
         else if (a == "--scene") { if (!next(o.scene)) return false; }
         else if (a == "--seed") {
             long s;
@@ -104,6 +113,37 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
             }
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--console") {
+            if (!next(v) || (v != "on" && v != "off")) {
+                if (error.empty()) error = "--console needs on or off";
+                return false;
+            }
+            o.console = v == "on";
+        } else if (a == "--window") {
+            long w = 0, h = 0;
+            size_t x = std::string::npos;
+            bool ok = next(v) && (x = v.find('x')) != std::string::npos && parseLong(v.substr(0, x), w) &&
+                      parseLong(v.substr(x + 1), h) && w >= 64 && h >= 64 && w <= 8192 && h <= 8192;
+            if (!ok) {
+                if (error.empty()) error = "--window needs WIDTHxHEIGHT in pixels (64 to 8192), e.g. 390x844";
+                return false;
+            }
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
+        } else if (a == "--safe-area") {
+            long p[4] = {0, 0, 0, 0};
+            bool ok = next(v);
+            size_t start = 0;
+            for (int k = 0; ok && k < 4; ++k) {
+                size_t end = k < 3 ? v.find(',', start) : v.size();
+                ok = end != std::string::npos && parseLong(v.substr(start, end - start), p[k]) && p[k] >= 0 && p[k] <= 4096;
+                start = end + 1;
+            }
+            if (!ok) {
+                if (error.empty()) error = "--safe-area needs LEFT,RIGHT,TOP,BOTTOM insets in pixels, e.g. 0,0,47,34";
+                return false;
+            }
+            o.safeArea = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]), static_cast<float>(p[3])};
         } else {
             error = "unknown option '" + a + "'";
             return false;
@@ -156,6 +196,7 @@ bool Runner::boot() {
     world_->addSystem(&AdNetwork::shared());
     world_->addSystem(&AnalyticsService::shared());
     if (!installSceneData(*world_)) return false;
+    world_->input().safeArea = options_.safeArea;
     int first = 0;
     if (!options_.scene.empty()) {
         first = world_->buildIndexOf(options_.scene);
@@ -169,6 +210,8 @@ bool Runner::boot() {
         }
     }
     if (!world_->loadScene(first)) return false;
+    // Before the first frame, when the console reads its switch.
+    if (options_.console && hooks().enableConsole) hooks().enableConsole();
     for (auto& f : hooks().onBooted) f();
     // A phone app gains focus when it starts.
     world_->notifyFocus(true);
@@ -280,28 +323,87 @@ bool parseFloat(const std::string& s, float& out) {
     return true;
 }
 
+// Bounds of the numbers scenario lines take: a run is a test or a recording, and a number past
+// these is a typo that would otherwise run for ever (or overflow the frame count).
+constexpr double kMaxFrames = 1'000'000;   // about 4.6 hours of game time
+constexpr double kMaxSeconds = 10'000;     // waits and `seconds`
+constexpr double kMaxClockSeconds = 1e9;   // `clock +S` (about 31 years)
+
+// Text from a scenario file in a message: long enough to recognise, never the whole of a
+// runaway line.
+std::string shown(const std::string& text) {
+    constexpr size_t kMax = 60;
+    return text.size() <= kMax ? text : text.substr(0, kMax) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
+// The bounds are whole numbers: written as integers, the same text on every platform.
+std::string rangeText(double lo, double hi) {
+    return std::to_string(static_cast<long long>(lo)) + ".." + std::to_string(static_cast<long long>(hi));
+}
+
+// A number within lo..hi (whole when `whole`); otherwise `why` names the value and the range.
+bool boundedNumber(const std::string& text, double lo, double hi, bool whole, double& out, std::string& why) {
+    double d = 0;
+    const bool number = engine::parseNumber(text, d) && std::isfinite(d);
+    if (!number || (whole && std::floor(d) != d)) {
+        why = "'" + shown(text) + "' is not " + (whole ? "a whole number" : "a number");
+        return false;
+    }
+    if (d < lo || d > hi) {
+        why = shown(text) + " is outside the allowed range " + rangeText(lo, hi);
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+// The scenario's lines, without line ends (LF or CRLF). Only a regular file is read: a folder
+// or a FIFO named as the scenario is an error, not an empty run or a hang.
+bool readScenarioLines(const std::string& path, std::vector<std::string>& lines, std::string& why) {
+    std::optional<std::string> text = engine::Storage::readFile(path, &why, engine::Storage::Links::Follow, 64u << 20);
+    if (!text) return false;
+    size_t pos = 0;
+    while (pos < text->size()) {
+        size_t nl = text->find('\n', pos);
+        if (nl == std::string::npos) nl = text->size();
+        std::string line = text->substr(pos, nl - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        pos = nl + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 ScenarioTask Runner::scenarioSteps(std::string path) {
-    std::ifstream in(path);
-    if (!in) {
-        engine::logf(engine::LogLevel::Error, "scenario: cannot open '", path, "'");
-        std::fprintf(stderr, "%s: cannot open the scenario file\n", path.c_str());
+    std::vector<std::string> lines;
+    std::string readWhy;
+    if (!readScenarioLines(path, lines, readWhy)) {
+        engine::logf(engine::LogLevel::Error, "scenario: cannot read ", readWhy);
+        std::fprintf(stderr, "cannot read the scenario file %s\n", readWhy.c_str());
         co_return 2;
     }
-    std::string line;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
         std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), lineNo, why.c_str());
         engine::logf(engine::LogLevel::Error, "scenario line ", lineNo, ": ", why);
         return 2;
     };
+    // A wait limit: seconds within the bound (the default when the word is absent).
+    auto waitLimit = [&](const std::vector<std::string>& w, size_t at, float& limit, std::string& why) {
+        if (w.size() <= at) return true;
+        double d = 0;
+        if (!boundedNumber(w[at], 0, kMaxSeconds, false, d, why)) return false;
+        limit = static_cast<float>(d);
+        return true;
+    };
     // Runs frames until `done` holds, for at most `seconds` of game time; `reached` tells.
     bool reached = false;
 #define ZORAZ_RUN_UNTIL(done, seconds)                                                  \
     do {                                                                                \
         reached = false;                                                                \
-        const long limit_ = static_cast<long>(std::ceil((seconds) * 60.0f));            \
+        const long limit_ = static_cast<long>(std::ceil(static_cast<double>(seconds) * 60.0));\
         for (long i_ = 0; i_ <= limit_ && !reached; ++i_) {                             \
             if ((reached = (done)())) break;                                            \
             if (world_->quitRequested()) break;                                         \
@@ -309,7 +411,7 @@ ScenarioTask Runner::scenarioSteps(std::string path) {
         }                                                                               \
         if (!reached && !world_->quitRequested()) reached = (done)();                   \
     } while (0)
-    while (std::getline(in, line)) {
+    for (std::string& line : lines) {
         ++lineNo;
         size_t hash = line.find('#');
         // A '#' inside quotes is text, not a comment.
@@ -324,26 +426,36 @@ ScenarioTask Runner::scenarioSteps(std::string path) {
         if (w.empty()) continue;
         const std::string& cmd = w[0];
         auto argc = w.size() - 1;
+        std::string why;
         if (cmd == "frames") {
-            long n;
-            if (argc != 1 || !parseLong(w[1], n) || n < 0) co_return fail("usage: frames N");
-            for (long i = 0; i < n && !world_->quitRequested(); ++i) co_await FrameRequest{};
+            double n = 0;
+            if (argc != 1) co_return fail("usage: frames N");
+            if (!boundedNumber(w[1], 0, kMaxFrames, true, n, why)) co_return fail("frames: " + why);
+            for (long i = 0; i < static_cast<long>(n) && !world_->quitRequested(); ++i) co_await FrameRequest{};
         } else if (cmd == "seconds") {
-            float s;
-            if (argc != 1 || !parseFloat(w[1], s) || s < 0) co_return fail("usage: seconds S");
+            double s = 0;
+            if (argc != 1) co_return fail("usage: seconds S");
+            if (!boundedNumber(w[1], 0, kMaxSeconds, false, s, why)) co_return fail("seconds: " + why);
             double until = world_->time().time + s;
             while (world_->time().time + 1e-6 < until && !world_->quitRequested()) co_await FrameRequest{};
         } else if (cmd == "until-state" || cmd == "until-view") {
             float limit = 60;
-            if (argc < 1 || argc > 2 || (argc == 2 && !parseFloat(w[2], limit)))
-                co_return fail("usage: " + cmd + " NAME [SECONDS]");
+            if (argc < 1 || argc > 2) co_return fail("usage: " + cmd + " NAME [SECONDS]");
+            if (!waitLimit(w, 2, limit, why)) co_return fail(cmd + ": " + why);
             std::function<bool()> done;
+            // A name that can never be reached is a typo: said at once, not after the wait.
             if (cmd == "until-state") {
                 if (!hooks().currentState) co_return fail("until-state: the game model is not available in this build");
+                const engine::EnumInfo* states = engine::Registry::instance().findEnum("GameState");
+                int64_t unused = 0;
+                if (states && !states->valueOf(w[1], unused)) co_return fail("until-state: unknown state '" + shown(w[1]) + "'");
                 std::string want = w[1];
                 done = [want] { return hooks().currentState() == want; };
             } else {
                 if (!hooks().viewVisible) co_return fail("until-view: the screens are not available in this build");
+                const engine::TypeInfo* view = engine::Registry::instance().find(w[1]);
+                if (!view || view->category != engine::TypeCategory::Component)
+                    co_return fail("until-view: unknown screen type '" + shown(w[1]) + "'");
                 std::string want = w[1];
                 done = [want] { return hooks().viewVisible(want); };
             }
@@ -358,11 +470,11 @@ ScenarioTask Runner::scenarioSteps(std::string path) {
             // until-field TYPE FIELD VALUE [S]: run until a reflected field or property of the
             // first live component of TYPE reads VALUE (e.g. the player's finish phase).
             float limit = 60;
-            if (argc < 3 || argc > 4 || (argc == 4 && !parseFloat(w[4], limit)))
-                co_return fail("usage: until-field TYPE FIELD VALUE [SECONDS]");
+            if (argc < 3 || argc > 4) co_return fail("usage: until-field TYPE FIELD VALUE [SECONDS]");
+            if (!waitLimit(w, 4, limit, why)) co_return fail("until-field: " + why);
             const engine::TypeInfo* type = engine::Registry::instance().find(w[1]);
-            if (!type) co_return fail("until-field: unknown type '" + w[1] + "'");
-            if (!type->findField(w[2])) co_return fail("until-field: " + w[1] + " has no field or property '" + w[2] + "'");
+            if (!type) co_return fail("until-field: unknown type '" + shown(w[1]) + "'");
+            if (!type->findField(w[2])) co_return fail("until-field: " + shown(w[1]) + " has no field or property '" + shown(w[2]) + "'");
             std::string want = engine::valueToText(engine::parseLiteral(w[3]));
             std::string last = "(no live component)";
             auto done = [&] {
@@ -383,14 +495,14 @@ ScenarioTask Runner::scenarioSteps(std::string path) {
             ZORAZ_RUN_UNTIL(done, limit);
             if (!reached) {
                 std::ostringstream msg;
-                msg << "until-field " << w[1] << " " << w[2] << " " << w[3] << ": not reached within " << limit
+                msg << "until-field " << w[1] << " " << w[2] << " " << shown(w[3]) << ": not reached within " << limit
                     << " s (it reads " << last << ")";
                 co_return fail(msg.str());
             }
         } else if (cmd == "call") {
             if (argc < 2) co_return fail("usage: call TYPE METHOD [ARG...]");
             const engine::TypeInfo* type = engine::Registry::instance().find(w[1]);
-            if (!type) co_return fail("call: unknown type '" + w[1] + "'");
+            if (!type) co_return fail("call: unknown type '" + shown(w[1]) + "'");
             engine::Component* target = nullptr;
             world_->forEachComponent(false, [&](engine::Component* c) {
                 const engine::TypeInfo* t = engine::Registry::instance().typeOf(*c);
@@ -403,7 +515,7 @@ ScenarioTask Runner::scenarioSteps(std::string path) {
                 const engine::TypeInfo* actual = engine::Registry::instance().typeOf(*target);
                 m = actual ? actual->findMethod(w[2], argc - 2) : nullptr;
             }
-            if (!m) co_return fail("call: " + w[1] + " has no public method '" + w[2] + "' taking " + std::to_string(argc - 2) + " argument(s)");
+            if (!m) co_return fail("call: " + shown(w[1]) + " has no public method '" + shown(w[2]) + "' taking " + std::to_string(argc - 2) + " argument(s)");
             std::vector<engine::Value> args;
             for (size_t i = 3; i < w.size(); ++i) args.push_back(engine::parseLiteral(w[i]));
             try {
@@ -416,7 +528,7 @@ ScenarioTask Runner::scenarioSteps(std::string path) {
             if (!screenshotHook) {
                 engine::logf(engine::LogLevel::Warning, "screenshot ", w[1], ": this front-end has no renderer; skipped");
             } else if (!screenshotHook(w[1])) {
-                co_return fail("screenshot: could not write '" + w[1] + "'");
+                co_return fail("screenshot: could not write '" + shown(w[1]) + "'");
             }
         } else if (cmd == "tap" || cmd == "press" || cmd == "move") {
             float x, y;
@@ -444,7 +556,7 @@ ScenarioTask Runner::scenarioSteps(std::string path) {
                 co_return fail("usage: ads rewarded MODE | ads interstitial MODE");
             auto& h = w[1] == "rewarded" ? hooks().adsRewarded : hooks().adsInterstitial;
             if (!h) co_return fail("ads: the advertisement network is not available in this build");
-            if (!h(w[2])) co_return fail("ads " + w[1] + ": unknown mode '" + w[2] + "'");
+            if (!h(w[2])) co_return fail("ads " + w[1] + ": unknown mode '" + shown(w[2]) + "'");
         } else if (cmd == "focus") {
             if (argc != 1 || (w[1] != "gain" && w[1] != "lose")) co_return fail("usage: focus gain | focus lose");
             world_->notifyFocus(w[1] == "gain");
@@ -452,16 +564,16 @@ ScenarioTask Runner::scenarioSteps(std::string path) {
             world_->notifyQuit();
             co_return 0;
         } else if (cmd == "clock") {
-            float s;
-            if (argc != 1 || w[1].empty() || w[1][0] != '+' || !parseFloat(w[1].substr(1), s) || s < 0)
-                co_return fail("usage: clock +SECONDS");
-            clock_->advanceSeconds(s);
+            double s = 0;
+            if (argc != 1 || w[1].empty() || w[1][0] != '+') co_return fail("usage: clock +SECONDS");
+            if (!boundedNumber(w[1].substr(1), 0, kMaxClockSeconds, false, s, why)) co_return fail("clock: " + why);
+            clock_->advanceSeconds(static_cast<float>(s));
         } else if (cmd == "autoplay") {
             if (argc != 1 || (w[1] != "on" && w[1] != "off")) co_return fail("usage: autoplay on | autoplay off");
             if (!hooks().setAutoplay) co_return fail("autoplay: the bot is not available in this build");
             hooks().setAutoplay(w[1] == "on");
         } else {
-            co_return fail("unknown command '" + cmd + "'");
+            co_return fail("unknown command '" + shown(cmd) + "'");
         }
     }
     co_return 0;

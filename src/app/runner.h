@@ -24,6 +24,14 @@ struct RunOptions {
     long frames = -1;          // frames to run without a scenario (-1: the default)
     bool autoplay = false;
     std::string scene;         // scene of the build list to open instead of the boot scene
+    // The developer console: off in the shipped data. The command-line front-ends (play, sim)
+    // turn it on unless `--console off` is given; the web build keeps the shipped value.
+    bool console = false;
+    // Window size of `play` (`--window WxH`), and simulated safe-area insets in pixels
+    // (`--safe-area LEFT,RIGHT,TOP,BOTTOM`) for checking layouts against a phone's notch.
+    int windowWidth = 540;
+    int windowHeight = 960;
+    engine::SafeArea safeArea;
 };
 
 // Parses the options shared by `sim` and `play`. Returns false with a message on a usage error.

@@ -1,5 +1,6 @@
 #include "flow/GameController.h"
 
+#include "console/ConsoleCommand.h"
 #include "flow/SaveMeEx.h"
 #include "levels/LevelController.h"
 #include "platform/core/log.h"
@@ -17,7 +18,15 @@ bool GameController::haveModel(const char* operation) const {
 }
 
 void GameController::onCreate() {
-    if (haveModel("onCreate")) Kernel::SaveMeEx::LoadMe(*gameModel);
+    if (haveModel("onCreate")) {
+        Kernel::SaveMeEx::LoadMe(*gameModel);
+        // Level numbers start at 0; a negative one (an edited or foreign save) names no level.
+        if (gameModel->Level < 0) {
+            engine::logf(engine::LogLevel::Error, "GameController: the saved level ", gameModel->Level,
+                         " is negative; starting from the first level");
+            gameModel->Level = 0;
+        }
+    }
     LevelLoader.reset(world().findFirst<::ZorazLoader>());
     ZorazRewarded.reset(world().findFirst<Kernel::Advertising::ZorazRewarded>());
     Rewarded.reset(world().findFirst<Kernel::Advertising::Rewarded>());
@@ -123,6 +132,42 @@ void GameController::GotoShop_Cmd() {
     if (haveModel("GotoShop_Cmd")) gameModel->Shop();
 }
 
+void GameController::AddCoins_Cmd() {
+    if (haveModel("AddCoins_Cmd")) gameModel->AddMoney(1000);
+}
+
+// The level numbers the list gives a distinct entry for: 0 .. entries - 1.
+std::shared_ptr<Kernel::Console::ISelectorList> GameController::LevelChoices() const {
+    auto list = std::make_shared<Kernel::Console::SelectorList<int32_t>>();
+    const ::ZorazLoader* loader = LevelLoader.get();
+    if (!loader) return list;
+    for (int32_t n = 0; n < static_cast<int32_t>(loader->Levels.size()); ++n)
+        if (auto entry = loader->findSceneByLevelIx(n)) list->Add(std::to_string(n + 1) + " (" + entry->scene + ")", n);
+    return list;
+}
+
+int32_t GameController::GetLevelChoice() const {
+    const ::ZorazLoader* loader = LevelLoader.get();
+    if (!gameModel || !loader) return 0;
+    int32_t count = static_cast<int32_t>(loader->Levels.size());
+    if (gameModel->Level >= 0 && gameModel->Level < count) return gameModel->Level;
+    // Past the end of the list the levels loop: show the entry the current level plays.
+    auto current = loader->findSceneByLevelIx(gameModel->Level);
+    for (int32_t n = 0; current && n < count; ++n)
+        if (auto e = loader->findSceneByLevelIx(n); e && e->scene == current->scene) return n;
+    return 0;
+}
+
+void GameController::SetLevelChoice(int32_t level) {
+    if (!haveModel("SetLevelChoice")) return;
+    if (level < 0) {
+        engine::logf(engine::LogLevel::Warning, "GameController.SetLevelChoice: no level ", level);
+        return;
+    }
+    gameModel->SetLevel(level);
+    LoadGame();
+}
+
 void GameController::reflect(engine::TypeBuilder<GameController>& t) {
     t.fullName("Controllers.GameController");
     t.field("gameModel", &GameController::gameModel);
@@ -140,9 +185,15 @@ void GameController::reflect(engine::TypeBuilder<GameController>& t) {
     t.method("ItemUnlocked", &GameController::ItemUnlocked);
     t.method("Shop", &GameController::Shop);
     t.method("StartMenu", &GameController::StartMenu);
-    t.method("WinLevel_Cmd", &GameController::WinLevel_Cmd).mark("ConsoleCommand", "Win level", "W");
-    t.method("LoseLevel_Cmd", &GameController::LoseLevel_Cmd).mark("ConsoleCommand", "Lose level", "L");
-    t.method("GotoShop_Cmd", &GameController::GotoShop_Cmd).mark("ConsoleCommand", "Open shop", "S");
+    // The letters of the debug commands are their hotkeys.
+    using Kernel::Console::ConsoleCommand;
+    t.method("WinLevel_Cmd", &GameController::WinLevel_Cmd).mark(ConsoleCommand("Win level", engine::KeyCode::W));
+    t.method("LoseLevel_Cmd", &GameController::LoseLevel_Cmd).mark(ConsoleCommand("Lose level", engine::KeyCode::L));
+    t.method("GotoShop_Cmd", &GameController::GotoShop_Cmd).mark(ConsoleCommand("Open shop", engine::KeyCode::S));
+    t.method("AddCoins_Cmd", &GameController::AddCoins_Cmd).mark(ConsoleCommand("Add 1000 coins"));
+    t.method("LevelChoices", &GameController::LevelChoices);
+    t.property("LevelChoice", &GameController::GetLevelChoice, &GameController::SetLevelChoice)
+        .mark(ConsoleCommand("Level", "LevelChoices"));
 }
 
 } // namespace Controllers

@@ -4,10 +4,13 @@
 // interstitial). All progress lives in the game model; this holds references only.
 #include "ads/Rewarded.h"
 #include "ads/ZorazRewarded.h"
+#include "console/SelectorList.h"
 #include "flow/models/GameModel.h"
 #include "flow/models/GlobalsModel.h"
 #include "levels/ZorazLoader.h"
 #include "platform/core/component.h"
+
+#include <memory>
 
 namespace Controllers {
 
@@ -41,6 +44,12 @@ public:
     void WinLevel_Cmd();
     void LoseLevel_Cmd();
     void GotoShop_Cmd();
+    // Developer console: coins for testing the shop, and a jump to any level of the list (the
+    // position of the current level among LevelChoices(); setting it loads that level).
+    void AddCoins_Cmd();
+    int32_t GetLevelChoice() const;
+    void SetLevelChoice(int32_t level);
+    std::shared_ptr<Kernel::Console::ISelectorList> LevelChoices() const;
 
 private:
     void RewardedOnInterstitialShownEvent();

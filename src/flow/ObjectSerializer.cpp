@@ -359,7 +359,7 @@ bool ObjectSerializer::writeBytesTo(const std::string& path, const std::string& 
 std::optional<std::string> ObjectSerializer::readBytesFrom(const std::string& path) {
     if (!engine::Storage::exists(path)) return std::nullopt;
     std::string why;
-    auto bytes = engine::Storage::readFile(path, &why);
+    auto bytes = engine::Storage::readFile(path, &why, engine::Storage::Links::Refuse);
     if (!bytes) engine::logf(engine::LogLevel::Warning, "object file ", path, " cannot be read: ", why);
     return bytes;
 }

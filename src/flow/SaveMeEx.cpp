@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -83,6 +84,14 @@ void writeEnum(const engine::ValueType& t, int64_t v, engine::JsonWriter& w) {
     else w.value(v);
 }
 
+// JSON has no number for NaN or the infinities: they are kept as text, which the model
+// reader takes back, so such a value never makes the whole file unreadable.
+void writeReal(double v, bool single, engine::JsonWriter& w) {
+    if (!std::isfinite(v)) w.value(engine::nonFiniteName(v));
+    else if (single) w.value(static_cast<float>(v));
+    else w.value(v);
+}
+
 void writeModelValue(const engine::ValueType& t, const void* src, engine::JsonWriter& w) {
     void* p = const_cast<void*>(src);
     if (absent(t, src)) {
@@ -93,15 +102,15 @@ void writeModelValue(const engine::ValueType& t, const void* src, engine::JsonWr
     case Kind::Bool: w.value(std::get<bool>(t.get(src))); break;
     case Kind::Int32: w.value(static_cast<int32_t>(std::get<int64_t>(t.get(src)))); break;
     case Kind::Int64: w.value(std::get<int64_t>(t.get(src))); break;
-    case Kind::Float: w.value(static_cast<float>(std::get<double>(t.get(src)))); break;
-    case Kind::Double: w.value(std::get<double>(t.get(src))); break;
+    case Kind::Float: writeReal(std::get<double>(t.get(src)), true, w); break;
+    case Kind::Double: writeReal(std::get<double>(t.get(src)), false, w); break;
     case Kind::String: w.value(std::get<std::string>(t.get(src))); break;
     case Kind::Enum: writeEnum(t, std::get<int64_t>(t.get(src)), w); break;
     case Kind::Vec2: case Kind::Vec3: case Kind::Vec4: case Kind::Quat: case Kind::Color: {
         // Written as their floats, the form the reader takes back.
         w.beginArray();
         const float* f = t.floats(p);
-        for (int i = 0; i < t.floatCount(); ++i) w.value(f[i]);
+        for (int i = 0; i < t.floatCount(); ++i) writeReal(f[i], true, w);
         w.endArray();
         break;
     }
@@ -168,8 +177,7 @@ void writeProperty(const engine::FieldInfo& f, const void* owner, engine::JsonWr
     } else if (auto* d = std::get_if<double>(&v)) {
         if (*d == 0) return;
         w.key(f.name);
-        if (f.type->kind == Kind::Float) w.value(static_cast<float>(*d));
-        else w.value(*d);
+        writeReal(*d, f.type->kind == Kind::Float, w);
     } else if (auto* s = std::get_if<std::string>(&v)) {
         w.key(f.name);
         w.value(*s);
@@ -238,7 +246,7 @@ bool SaveMeEx::LoadMe(ZorazModel& obj) {
     std::string path = GetSavePath(obj);
     if (!engine::Storage::exists(path)) return true;
     std::string why;
-    auto text = engine::Storage::readFile(path, &why);
+    auto text = engine::Storage::readFile(path, &why, engine::Storage::Links::Refuse);
     if (!text) {
         engine::logf(engine::LogLevel::Error, "model file ", path, " cannot be read (", why,
                      "); the model starts from its reset values");
@@ -250,7 +258,9 @@ bool SaveMeEx::LoadMe(ZorazModel& obj) {
         return false;
     }
     std::string error;
-    if (!engine::overwriteFromJson(*t, engine::Registry::self(&obj), *text, &error)) {
+    // Only the marked members: a file must not set run-time state (a saved State would
+    // otherwise decide what the next start does).
+    if (!engine::overwriteFromJson(*t, engine::Registry::self(&obj), *text, &error, SaveMeAttribute::kMarker)) {
         // Nothing of the file is applied; the next save replaces it with a readable one.
         engine::logf(engine::LogLevel::Error, "model file ", path, " is not valid: ", error,
                      "; the model starts from its reset values");

@@ -2,6 +2,11 @@
 
 #include "flow/ZorazController.h"
 
+#include <cstdio>
+
+#include "console/AssertAttribute.h"
+#include "console/ConsoleCommand.h"
+
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 
@@ -10,6 +15,31 @@ bool ZorazCore::autoSaveSubscribed = false;
 void ZorazCore::onCreate() {
     world().timeSettings().targetFrameRate = TargetFrameRate;
     engine::Haptics::initialize();
+}
+
+void ZorazCore::onUpdate() {
+    ++fpsFrames_;
+    fpsSeconds_ += world().time().realFrameTime;
+    if (fpsSeconds_ >= 0.5) {
+        fps_ = fpsFrames_ / fpsSeconds_;
+        fpsFrames_ = 0;
+        fpsSeconds_ = 0;
+    }
+}
+
+float ZorazCore::GetTimeScale() const { return world().time().timeScale; }
+
+void ZorazCore::SetTimeScale(float scale) {
+    // A negative or non-number scale would run time backwards or stop it for ever.
+    world().timeSettings().timeScale = scale >= 0 ? scale : 0;
+}
+
+std::string ZorazCore::FramesPerSecond_Cmd() const {
+    char buf[32];
+    // Before the first half second is measured, the frames so far.
+    double fps = fps_ > 0 || fpsSeconds_ <= 0 ? fps_ : fpsFrames_ / fpsSeconds_;
+    std::snprintf(buf, sizeof buf, "FPS %.1f", fps);
+    return buf;
 }
 
 engine::AudioSource* ZorazCore::source() {
@@ -47,9 +77,12 @@ engine::Routine ZorazCore::playWithDelay(engine::AudioClip* clip, float delay) {
 }
 
 void ZorazCore::reflect(engine::TypeBuilder<ZorazCore>& t) {
-    t.field("Debug", &ZorazCore::Debug).mark("Assert", false);
+    using namespace Kernel::Console;
+    t.field("Debug", &ZorazCore::Debug).mark(AssertAttribute(AssertionConditionType::False));
     t.field("AutoSave", &ZorazCore::AutoSave);
     t.field("TargetFrameRate", &ZorazCore::TargetFrameRate);
+    t.property("TimeScale", &ZorazCore::GetTimeScale, &ZorazCore::SetTimeScale).mark(ConsoleCommand("Time scale", 0.0f, 3.0f));
+    t.method("FramesPerSecond_Cmd", &ZorazCore::FramesPerSecond_Cmd).mark(ConsoleCommand("Frames per second"));
 }
 
 void ZorazController::reflect(engine::TypeBuilder<ZorazController>&) {}

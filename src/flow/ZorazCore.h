@@ -3,6 +3,7 @@
 // then a haptic pattern), vibration and sound playback to the screens. The boot scene holds
 // it together with the audio source that carries the click sound.
 #include <cstdint>
+#include <string>
 
 #include "flow/HapticTypes.h"
 #include "flow/Singleton.h"
@@ -18,6 +19,13 @@ public:
     int32_t TargetFrameRate = 60;
 
     void onCreate() override;
+    void onUpdate() override;
+
+    // Developer console: how fast game time runs (1 normal, 0 paused), and the measured frame
+    // rate as a label ("FPS 60.0", over the last half second of real time).
+    float GetTimeScale() const;
+    void SetTimeScale(float scale);
+    std::string FramesPerSecond_Cmd() const;
 
     static void Vibrate(HapticTypes type);
     static void Click(bool vibrate = true, HapticTypes vibrationType = HapticTypes::Success);
@@ -29,4 +37,8 @@ private:
     engine::Routine playWithDelay(engine::AudioClip* clip, float delay);
     engine::AudioSource* source();
     bool warnedNoSource_ = false;
+    // Frame-rate measurement: frames and real seconds since the last reading.
+    int fpsFrames_ = 0;
+    double fpsSeconds_ = 0;
+    double fps_ = 0;
 };

@@ -1,7 +1,9 @@
 #include "gameplay/Dirt_Part.h"
 
+#include "effects/BurstFx.h"
 #include "gameplay/Bubbles.h"
 #include "gameplay/Player.h"
+#include "gameplay/TrackPopups.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
@@ -17,6 +19,8 @@ void Dirt_Part::onTriggerEnter(engine::Collider& other) {
     Bubbles* cloud = _bubbles.get();
     if (!cloud || !cloud->IsFoamsAlive) return;
     engine::Trace::record("dirt").add("name", object().name());
+    if (TrackPopups* popups = world().findFirst<TrackPopups>()) popups->DirtCleaned(object());
+    BurstFx::SpawnAt(world(), CleanFx, transform().position());
     startRoutine(EndDelay());
 }
 
@@ -32,4 +36,7 @@ engine::Routine Dirt_Part::EndDelay() {
     object().setActive(false);
 }
 
-void Dirt_Part::reflect(engine::TypeBuilder<Dirt_Part>& t) { t.property("IsCleaning", &Dirt_Part::IsCleaning); }
+void Dirt_Part::reflect(engine::TypeBuilder<Dirt_Part>& t) {
+    t.field("CleanFx", &Dirt_Part::CleanFx);
+    t.property("IsCleaning", &Dirt_Part::IsCleaning);
+}

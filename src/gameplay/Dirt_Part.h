@@ -4,12 +4,16 @@
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
 #include "platform/reflect/registry.h"
+#include "platform/scene/scene_data.h"
 
 class Bubbles;
 
 class Dirt_Part : public engine::Component {
     ENGINE_REFLECT(Dirt_Part)
 public:
+    // Spawned where the dirt is when its cleaning starts (the pop and crumbs the player sees).
+    engine::TemplateRef CleanFx;
+
     engine::Routine EndDelay();
     bool IsCleaning() const { return _isEnd; }
 

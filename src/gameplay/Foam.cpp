@@ -56,6 +56,8 @@ void Foam::reflect(engine::TypeBuilder<Foam>& b) {
 void FoamGrowth::onUpdate() {
     Foam* foam = getComponent<Foam>();
     if (!foam || foam->IsDropped()) return;
+    // Foam on a body grows with the run: a player waiting at the start menu keeps it.
+    if (Player* body = getComponentInParent<Player>(); body && !body->HasStarted()) return;
     elapsed_ += world().time().frameTime;
     float grown = Duration > 0 ? (elapsed_ - Delay) / Duration : 1.0f;
     foam->t = std::clamp(grown, 0.0f, 1.0f);

@@ -1,6 +1,7 @@
 #pragma once
 // Raises the growth `t` of the Foam on the same object from 0 to 1 over `Duration` seconds,
-// after `Delay` seconds, so foam pieces on the body swell and then fall off.
+// after `Delay` seconds, so foam pieces on the body swell and then fall off. On a player's body
+// the clock runs only once the run has begun.
 #include "platform/core/component.h"
 #include "platform/reflect/registry.h"
 

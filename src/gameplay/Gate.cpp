@@ -1,8 +1,10 @@
 #include "gameplay/Gate.h"
 
+#include "effects/BurstFx.h"
 #include "gameplay/Bubbles.h"
 #include "gameplay/Player.h"
 #include "gameplay/Player_Modifier.h"
+#include "gameplay/TrackPopups.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/trace.h"
@@ -14,6 +16,11 @@ void Gate::onTriggerEnter(engine::Collider&) {
     if (_entered) return;
     _entered = true;
     engine::Trace::record("gate").add("name", object().name()).add("speed", Player ? Player->Speed : 0.0f);
+    if (TrackPopups* popups = world().findFirst<TrackPopups>()) popups->GatePassed(*this);
+    // Our own burst at the moment of entry, round the body where the player looks; the gate's
+    // confetti (Effects) follows when the gate fades out.
+    if (::Player* p = Player.get())
+        BurstFx::SpawnAt(world(), EntryFx, p->transform().position() + engine::Vec3(0, 1.0f, 0.3f), &p->transform());
     startRoutine(SpeedChenger());
     startRoutine(ModifierDilayer());
     startRoutine(AlphaCheng());
@@ -87,5 +94,6 @@ void Gate::reflect(engine::TypeBuilder<Gate>& t) {
     t.field("Player", &Gate::Player);
     t.field("ModifiersToPlayer", &Gate::ModifiersToPlayer);
     t.field("Curve", &Gate::Curve);
+    t.field("EntryFx", &Gate::EntryFx);
     t.property("IsEntered", &Gate::IsEntered);
 }

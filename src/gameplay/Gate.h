@@ -13,6 +13,7 @@
 #include "platform/core/routine.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/material.h"
+#include "platform/scene/scene_data.h"
 
 class Gate : public engine::Component {
     ENGINE_REFLECT(Gate)
@@ -23,6 +24,8 @@ public:
     engine::Ref<::Player> Player;
     std::vector<engine::Ref<Player_Modifier>> ModifiersToPlayer;
     engine::ValueCurve Curve;
+    // Spawned at the body when the gate is entered.
+    engine::TemplateRef EntryFx;
 
     engine::Routine SpeedChenger();
     engine::Routine ModifierDilayer();

@@ -6,8 +6,7 @@
 
 void Gate_Trigger::onTriggerEnter(engine::Collider&) {
     if (isCutt) return;
-    // The request carries no argument: a receiver reads the cutter from this trigger's Cutter.
-    if (engine::SceneObject* c = Controller.get()) c->sendRequest("Cutt");
+    if (engine::SceneObject* c = Controller.get()) c->sendRequest("Cutt", Cutter.get());
     else engine::logf(engine::LogLevel::Info, "Gate_Trigger on ", object().path(), ": no Controller to cut");
     isCutt = true;
 }

@@ -24,7 +24,10 @@ void Player::onStart() {
         for (engine::SpherifyDeformer* s : world().findAll<engine::SpherifyDeformer>(true)) mesh->AddDeformer(s);
 }
 
-void Player::StartLevel() { _go = true; }
+void Player::StartLevel() {
+    _go = true;
+    _started = true;
+}
 
 void Player::readSlideInput() {
     const engine::InputState& in = world().input();
@@ -137,6 +140,7 @@ engine::Routine Player::GateIn_Delayer() {
 
 void Player::Finish() {
     _go = false;
+    _started = true;
     if (Twist_Deform) Twist_Deform->object().setActive(true);
     delayToDrop_Mult = 0.2f;
     startRoutine(Finish_Delayer());

@@ -49,6 +49,8 @@ public:
 
     // Read-only views of the run state (tests, the bot, the console).
     bool IsGoing() const { return _go; }
+    // The run has begun (it stays true through the finish).
+    bool HasStarted() const { return _started; }
     bool IsFinishPhase() const { return isFinish; }
     float SlideOffset() const { return _delta; }
     float SmoothedOffset() const { return _lastDelta; }
@@ -68,6 +70,7 @@ private:
     float _y = 0;
     float _lastDelta = 0;
     bool _go = false;
+    bool _started = false;
     bool isFinish = false;
     float _magnitude = 0;
     float _magnitude_2 = 0;

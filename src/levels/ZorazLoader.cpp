@@ -1,9 +1,13 @@
 #include "levels/ZorazLoader.h"
 
+#include "console/AssertAttribute.h"
+#include "console/ConsoleCommand.h"
+
 #include <algorithm>
 #include <filesystem>
 
 #include "flow/JsonHelper.h"
+#include "levels/LevelController.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/storage/storage.h"
@@ -69,6 +73,21 @@ engine::AsyncOperationPtr ZorazLoader::beginLoad(int ix, const std::string& what
     return world().loadSceneAsync(ix);
 }
 
+bool ZorazLoader::isPlayable(const engine::Scene& scene) {
+    for (const auto& o : scene.objects())
+        for (const auto& c : o->components())
+            if (dynamic_cast<const LevelController*>(c.get())) return true;
+    return false;
+}
+
+std::vector<SceneWrapper> ZorazLoader::fallbackEntries(const std::optional<SceneWrapper>& first) const {
+    std::vector<SceneWrapper> out;
+    if (first) out.push_back(*first);
+    for (const SceneWrapper& e : byOrder(false))
+        if (!e.bonus && (!first || e.ix != first->ix)) out.push_back(e);
+    return out;
+}
+
 engine::Routine ZorazLoader::LoadLevelCo(int level, Callback callback) {
     InProcess = true;
     co_await engine::EndOfFrame{};
@@ -82,24 +101,35 @@ engine::Routine ZorazLoader::LoadLevelCo(int level, Callback callback) {
             engine::logf(engine::LogLevel::Error, "ZorazLoader: LoadDevLevel is set but the level list has no entry with ix ",
                          DevLevel, " (DevLevel)");
     }
-    if (!entry) {
-        InProcess = false;
-        co_return;
+    // Whatever level number a save holds, the game has to reach a playable level: when the
+    // level's own scene cannot be played, the other entries are tried in list order.
+    engine::Scene* scene = nullptr;
+    SceneWrapper chosen;
+    const std::optional<SceneWrapper> wanted = entry;
+    for (const SceneWrapper& candidate : fallbackEntries(wanted)) {
+        if (!wanted || candidate.ix != wanted->ix)
+            engine::logf(engine::LogLevel::Error, "ZorazLoader: level ", level, " has no playable scene; loading '",
+                         candidate.scene, "' (build index ", candidate.ix, ") instead");
+        UnloadActiveLevels();
+        engine::AsyncOperationPtr op = beginLoad(candidate.ix, "level " + std::to_string(level));
+        if (!op) continue;
+        co_await engine::WaitOperation{op};
+        engine::Scene* loaded = world().sceneByBuildIndex(candidate.ix);
+        if (loaded && isPlayable(*loaded)) {
+            scene = loaded;
+            chosen = candidate;
+            break;
+        }
+        engine::logf(engine::LogLevel::Error, "ZorazLoader: the scene of level ", level, " (",
+                     world().buildList()[static_cast<size_t>(candidate.ix)], ", build index ", candidate.ix,
+                     ") ", loaded ? "holds no LevelController" : "did not load");
     }
-    UnloadActiveLevels();
-    engine::AsyncOperationPtr op = beginLoad(entry->ix, "level " + std::to_string(level));
-    if (!op) {
-        InProcess = false;
-        co_return;
-    }
-    co_await engine::WaitOperation{op};
-    engine::Scene* scene = world().sceneByBuildIndex(entry->ix);
     if (!scene) {
-        engine::logf(engine::LogLevel::Error, "ZorazLoader: the scene of level ", level, " (build index ", entry->ix,
-                     ") did not load");
+        engine::logf(engine::LogLevel::Error, "ZorazLoader: no level scene in the level list can be played");
         InProcess = false;
         co_return;
     }
+    entry = chosen;
     world().setActiveScene(*scene);
     loadedLevelScene = scene;
     CurrentLevel = *entry;
@@ -229,7 +259,7 @@ void ZorazLoader::reflect(engine::TypeBuilder<ZorazLoader>& t) {
     t.field("CurrentLevel", &ZorazLoader::CurrentLevel);
     t.field("HasCurrentLevel", &ZorazLoader::HasCurrentLevel);
     t.field("DevLevel", &ZorazLoader::DevLevel);
-    t.field("LoadDevLevel", &ZorazLoader::LoadDevLevel).mark("Assert", false);
+    t.field("LoadDevLevel", &ZorazLoader::LoadDevLevel).mark(Kernel::Console::AssertAttribute(Kernel::Console::AssertionConditionType::False));
     t.field("AutoSaveOnUnload", &ZorazLoader::AutoSaveOnUnload);
     t.field("InProcess", &ZorazLoader::InProcess);
     t.field("ExtraDelay", &ZorazLoader::ExtraDelay);
@@ -243,6 +273,7 @@ void ZorazLoader::reflect(engine::TypeBuilder<ZorazLoader>& t) {
     t.method("findNextWorldIx", &ZorazLoader::findNextWorldIx);
     t.method("UnloadActiveLevels", &ZorazLoader::UnloadActiveLevels);
     t.method("OpenScene", &ZorazLoader::OpenScene);
+    t.method("OpenKitDemo_Cmd", &ZorazLoader::OpenKitDemo_Cmd).mark(Kernel::Console::ConsoleCommand("Open UI kit demo"));
     t.method("saveLevelList", &ZorazLoader::saveLevelList);
     t.method("loadLevelList", &ZorazLoader::loadLevelList);
 }

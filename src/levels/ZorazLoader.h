@@ -6,7 +6,9 @@
 // Level-number rule: A = entries by `order`, C = the cycle entries by `order`; level n is
 // A[n] while n < |C|, then C[n mod |C|] for ever. A list without cycle entries, a negative
 // level number, a missing dev-level entry or an unknown build index is reported as an error
-// naming what is missing, and no load starts.
+// naming what is missing. A level whose scene cannot be played (no entry, a missing or broken
+// scene file: no LevelController in it) is never the end of the game: the other non-bonus
+// entries are tried in list order, each attempt logged, and the first playable one is loaded.
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,11 +55,17 @@ public:
     // "ProtoUIDemo") in place of everything loaded, the boot scene included. An unknown name
     // is logged with the names there are.
     void OpenScene(std::string name);
+    // Developer console: the prototype UI kit's demo scene, in place of the game.
+    void OpenKitDemo_Cmd() { OpenScene("ProtoUIDemo"); }
 
     // "<data folder>/Resources/levels.json".
     static std::string levelListPath();
     bool saveLevelList() const;
     bool loadLevelList();
+
+    // A level scene can be played once it holds a LevelController: a missing, empty or broken
+    // scene file builds a scene without one, and a run in it could never end.
+    static bool isPlayable(const engine::Scene& scene);
 
     // Problems of the level list that would stop a load: one text per problem.
     std::vector<std::string> checkLevelList() const;  // against the current world's build list
@@ -68,4 +76,6 @@ private:
     // Starts the background load of build index ix; null (logged) when there is no such scene.
     engine::AsyncOperationPtr beginLoad(int ix, const std::string& what);
     std::vector<SceneWrapper> byOrder(bool cycleOnly) const;
+    // `first` (when set), then every other non-bonus entry in list order.
+    std::vector<SceneWrapper> fallbackEntries(const std::optional<SceneWrapper>& first) const;
 };

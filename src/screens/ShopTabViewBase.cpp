@@ -1,5 +1,7 @@
 #include "screens/ShopTabViewBase.h"
 
+#include "console/AssertAttribute.h"
+
 #include <cmath>
 
 #include "flow/ZorazCore.h"
@@ -114,7 +116,7 @@ void ShopTabViewBase::reflect(engine::TypeBuilder<ShopTabViewBase>& t) {
     t.field("ItemViewTemplate", &ShopTabViewBase::ItemViewTemplate);
     t.field("PaginatorItemTemplate", &ShopTabViewBase::PaginatorItemTemplate);
     t.field("ShopPageViewTemplate", &ShopTabViewBase::ShopPageViewTemplate);
-    t.field("NumFakeItems", &ShopTabViewBase::NumFakeItems).mark("Assert", 0);
+    t.field("NumFakeItems", &ShopTabViewBase::NumFakeItems).mark(Kernel::Console::AssertAttribute(Kernel::Console::AssertionConditionType::Equals, 0));
     t.method("ShowTab", &ShopTabViewBase::ShowTab);
 }
 

@@ -1,5 +1,7 @@
 #include "screens/WorldProgressBarView.h"
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
@@ -7,6 +9,7 @@
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_data.h"
 #include "screens/WorldMarker.h"
+#include "util/ListEx.h"
 
 namespace Views::WorldProgress {
 
@@ -89,7 +92,14 @@ void WorldProgressBarView::OnShow() {
         }
     }
     showIcon(CurrentWorldSprite.get(), worldIx, "current world");
-    showIcon(NextWorldSprite.get(), levelLoader->findNextWorldIx(worldIx), "next world");
+    // The icon after the current world's icon in the list, wrapping: with every level in one
+    // world the player still sees what comes next.
+    const auto& icons = levelLoader->WorldIcons;
+    if (worldIx >= 0 && static_cast<size_t>(worldIx) < icons.size()) {
+        const std::string next = Utils::ListEx::GetNextInLoop(icons, icons[static_cast<size_t>(worldIx)]);
+        showIcon(NextWorldSprite.get(), static_cast<int>(std::find(icons.begin(), icons.end(), next) - icons.begin()),
+                 "next world");
+    }
 }
 
 void WorldProgressBarView::reflect(engine::TypeBuilder<WorldProgressBarView>& t) {

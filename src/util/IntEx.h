@@ -28,6 +28,13 @@ public:
     static int32_t MulWrapping(int32_t a, int32_t b) {
         return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
     }
+    // Stops at the ends of the 32-bit range instead (counters that must never turn negative).
+    static int32_t AddSaturating(int32_t a, int32_t b) {
+        const int64_t sum = static_cast<int64_t>(a) + b;
+        if (sum > INT32_MAX) return INT32_MAX;
+        if (sum < INT32_MIN) return INT32_MIN;
+        return static_cast<int32_t>(sum);
+    }
 };
 
 } // namespace Utils

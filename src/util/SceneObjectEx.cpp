@@ -3,16 +3,48 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/MeshDrawer.h"
 
 namespace Utils {
 namespace {
 
+// The mesh's box carried to world space: the box around its eight transformed corners.
+std::optional<engine::Bounds> meshDrawerBounds(const engine::Component& c) {
+    auto* drawer = dynamic_cast<const engine::MeshDrawer*>(&c);
+    const engine::Mesh* mesh = drawer && drawer->enabled() ? drawer->mesh() : nullptr;
+    if (!mesh || mesh->vertices.empty()) return std::nullopt;
+    const engine::Bounds local = mesh->bounds();
+    const engine::Transform& t = c.object().transform();
+    engine::Bounds out;
+    for (int i = 0; i < 8; ++i) {
+        const engine::Vec3 corner{i & 1 ? local.max.x : local.min.x, i & 2 ? local.max.y : local.min.y,
+                                  i & 4 ? local.max.z : local.min.z};
+        const engine::Vec3 w = t.transformPoint(corner);
+        if (i == 0) out.min = out.max = w;
+        out.min = glm::min(out.min, w);
+        out.max = glm::max(out.max, w);
+    }
+    return out;
+}
+
+// Built from the transform now, not as of the last physics step.
+std::optional<engine::Bounds> colliderBounds(const engine::Component& c) {
+    auto* collider = dynamic_cast<const engine::Collider*>(&c);
+    if (!collider || !collider->enabled()) return std::nullopt;
+    engine::WorldShape shape;
+    collider->buildShape(shape);
+    if (shape.empty) return std::nullopt;
+    return engine::Bounds{shape.aabbMin, shape.aabbMax};
+}
+
+// The engine's own renderers and colliders come first; game code may add more.
 std::vector<SceneObjectEx::BoundsSource>& rendererSources() {
-    static std::vector<SceneObjectEx::BoundsSource> s;
+    static std::vector<SceneObjectEx::BoundsSource> s{meshDrawerBounds};
     return s;
 }
 std::vector<SceneObjectEx::BoundsSource>& colliderSources() {
-    static std::vector<SceneObjectEx::BoundsSource> s;
+    static std::vector<SceneObjectEx::BoundsSource> s{colliderBounds};
     return s;
 }
 

@@ -17,7 +17,8 @@ public:
 
     // A box of size zero at the object's world position, grown to enclose the world bounds
     // of every renderer, then every collider, on the object and its active descendants.
-    // Renderers and colliders are engine modules that register how to read their bounds.
+    // Mesh drawers and colliders are known already; other components can register how to
+    // read their bounds.
     using BoundsSource = std::function<std::optional<engine::Bounds>(const engine::Component&)>;
     static void AddRendererBoundsSource(BoundsSource source);
     static void AddColliderBoundsSource(BoundsSource source);

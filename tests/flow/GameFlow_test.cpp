@@ -1,8 +1,12 @@
 // The game flow on the shipped scenes: boot, run, win, next level, restart, revive, the
 // interstitial gate, saved progress across runs and a broken model file.
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "console/ConsoleCommand.h"
 #include "flow/GameController.h"
+#include "levels/LevelController.h"
 #include "flow/Singleton.h"
 #include "flow_test_support.h"
 #include "platform/core/world.h"
@@ -236,18 +240,66 @@ TEST_F(GameFlow, ConsoleCommandsAndStateShortcuts) {
     const engine::TypeInfo* t = engine::Registry::instance().find("GameController");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->fullName, "Controllers.GameController");
-    struct Case { const char* method; const char* name; const char* key; };
-    for (Case c : {Case{"WinLevel_Cmd", "Win level", "W"}, Case{"LoseLevel_Cmd", "Lose level", "L"},
-                   Case{"GotoShop_Cmd", "Open shop", "S"}}) {
+    struct Case { const char* method; const char* name; engine::KeyCode key; };
+    for (Case c : {Case{"WinLevel_Cmd", "Win level", engine::KeyCode::W}, Case{"LoseLevel_Cmd", "Lose level", engine::KeyCode::L},
+                   Case{"GotoShop_Cmd", "Open shop", engine::KeyCode::S}}) {
         const engine::MethodInfo* m = t->findMethod(c.method);
         ASSERT_NE(m, nullptr) << c.method;
-        const engine::Marker* mk = m->marker("ConsoleCommand");
+        const auto* mk = engine::findMarker<Kernel::Console::ConsoleCommand>(m->markers);
         ASSERT_NE(mk, nullptr) << c.method;
-        ASSERT_EQ(mk->args.size(), 2u);
-        EXPECT_EQ(std::get<std::string>(mk->args[0]), c.name);
-        EXPECT_EQ(std::get<std::string>(mk->args[1]), c.key);
+        EXPECT_EQ(mk->Name, c.name);
+        EXPECT_EQ(mk->Key, c.key);
     }
     EXPECT_EQ(controller()->executionPriority(), -1000);
+}
+
+TEST_F(GameFlow, WhateverTheSaveHoldsTheGameReachesThePlayableStartMenu) {
+    struct Case { const char* save; int level; int activeIx; bool error; };
+    const Case cases[] = {
+        {R"({"Level":2147483647})", 2147483647, 3, false},  // past the list: the cycle entries repeat
+        {R"({"Level":-5})", 0, 1, true},
+        {R"({"Level":1,"Level":-3})", 0, 1, true},  // a repeated member: the last one counts
+        {R"({"Level":-2147483648})", 0, 1, true},
+        {R"({"State":"Loading","Level":2})", 2, 3, false},  // run-time state is not read back
+        {R"({"State":"Game","Score":5})", 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        write("GameModel.save", c.save);
+        engine::Log::resetCounts();
+        boot();
+        ASSERT_TRUE(runUntil(GameState::StartMenu)) << c.save;
+        EXPECT_EQ(model()->Level, c.level) << c.save;
+        EXPECT_EQ(activeIx(), c.activeIx) << c.save;
+        EXPECT_EQ(engine::Log::errorCount() > 0, c.error) << c.save;
+        // A win there goes on to another playable level; the number never turns negative.
+        controller()->BeginGame();
+        controller()->WinLevel_Cmd();
+        EXPECT_GE(model()->Level, 0) << c.save;
+        controller()->NextLevel(false);
+        ASSERT_TRUE(runUntil(GameState::StartMenu)) << c.save;
+        boot();
+        ASSERT_TRUE(runUntil(GameState::StartMenu)) << c.save << ": the next start";
+    }
+}
+
+TEST_F(GameFlow, AMissingOrBrokenLevelSceneFallsBackToAPlayableOne) {
+    // The data folder with the first level's scene missing, then broken, then empty.
+    const std::filesystem::path data = std::filesystem::path(dir) / "data";
+    std::filesystem::copy(ZORAZ_SOURCE_DIR "/assets", data, std::filesystem::copy_options::recursive);
+    engine::Storage::setDataFolder(data.string());
+    const std::filesystem::path level1 = data / "scenes/Level1.scene.json";
+    for (const char* content : {"", "{\"objects\": [", "{\"objects\": []}"}) {
+        std::filesystem::remove(level1);
+        if (*content) std::ofstream(level1) << content;
+        engine::Log::resetCounts();
+        boot();
+        ASSERT_TRUE(runUntil(GameState::StartMenu)) << content;
+        EXPECT_EQ(activeIx(), 2) << content;
+        EXPECT_GE(engine::Log::errorCount(), 1) << "the fallback is reported";
+        controller()->BeginGame();
+        EXPECT_EQ(model()->State, GameState::Game);
+        EXPECT_NE(world->findFirst<LevelController>(), nullptr);
+    }
 }
 
 TEST_F(GameFlow, ShippedDataValidates) {

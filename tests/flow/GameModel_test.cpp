@@ -1,4 +1,6 @@
 // The game model's operations: event order, clamps, state guards and saves.
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -192,10 +194,24 @@ TEST_F(GameModelTest, ScoreAndProgress) {
     EXPECT_EQ(m.Score, 2);
     EXPECT_EQ(events, (std::vector<std::string>{"Score(5)", "Score(5)", "Score(2)"}));
     struct Case { float in, stored; };
-    for (Case c : {Case{1.7f, 1}, Case{-0.2f, 0}, Case{0.25f, 0.25f}}) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (Case c : {Case{1.7f, 1}, Case{-0.2f, 0}, Case{0.25f, 0.25f}, Case{std::nanf(""), 0}, Case{inf, 1},
+                   Case{-inf, 0}}) {
         m.SetProgress(c.in);
-        EXPECT_EQ(m.GetProgress(), c.stored);
+        EXPECT_EQ(m.GetProgress(), c.stored) << c.in;
     }
+}
+
+TEST_F(GameModelTest, TheLevelNumberStopsAtItsTopInsteadOfTurningNegative) {
+    m.Level = std::numeric_limits<int32_t>::max() - 1;
+    m.IncreaseLevel();
+    EXPECT_EQ(m.Level, std::numeric_limits<int32_t>::max());
+    m.IncreaseLevel();
+    EXPECT_EQ(m.Level, std::numeric_limits<int32_t>::max());
+    inGame();
+    m.FinishLevel(true, 1);
+    EXPECT_EQ(m.Level, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(read("GameModel.save"), R"({"Level":2147483647})");
 }
 
 TEST_F(GameModelTest, ResetAndDisplayLevel) {

@@ -1,5 +1,7 @@
 // Model files: exact text, member order and omission rules, loading, and the two faults
 // (unreadable file, failed write).
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include "flow/SaveMeAttribute.h"
@@ -220,6 +222,51 @@ TEST_F(ModelFiles, LoadResetsThenOverwritesNamedMembersAndSkipsMaps) {
     EXPECT_EQ(m.Ratio, 2.5f);
     EXPECT_EQ(m.Current, Slot::Skin);
     EXPECT_EQ(engine::Log::errorCount(), 0);
+}
+
+TEST_F(ModelFiles, OnlyMarkedMembersAreReadBack) {
+    // A file naming run-time members (by hand, or from another version) must not set them:
+    // a saved State would decide what the next start does.
+    write("GameModel.save", R"({"State":"Loading","Score":99,"LevelMul":7,"Progress":0.5,"Level":2,"Money":30})");
+    Models::GameModel m;
+    m.assetName = "GameModel";
+    ASSERT_TRUE(SaveMeEx::LoadMe(m));
+    EXPECT_EQ(m.State, Models::GameState::Unknown);
+    EXPECT_EQ(m.Score, 0);
+    EXPECT_EQ(m.LevelMul, 1);
+    EXPECT_EQ(m.Progress, 0);
+    EXPECT_EQ(m.Level, 2);
+    EXPECT_EQ(m.Money, 30);
+}
+
+TEST_F(ModelFiles, NonFiniteValuesRoundTripInsteadOfBreakingTheFile) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { float ratio; double precise; const char* text; };
+    const Case cases[] = {
+        {std::nanf(""), 1.5, R"("Precise":1.5,"Ratio":"NaN")"},
+        {inf, -std::numeric_limits<double>::infinity(), R"("Precise":"-Infinity","Ratio":"Infinity")"},
+    };
+    for (const Case& c : cases) {
+        MixedModel m;
+        m.assetName = "Mixed";
+        m.Ratio = c.ratio;
+        m.Precise = c.precise;
+        m.Text = "kept";
+        ASSERT_TRUE(SaveMeEx::SaveMe(m));
+        EXPECT_NE(read("Mixed.save").find(c.text), std::string::npos) << read("Mixed.save");
+        MixedModel back;
+        back.assetName = "Mixed";
+        ASSERT_TRUE(SaveMeEx::LoadMe(back)) << read("Mixed.save");
+        EXPECT_EQ(back.Text, "kept") << "the rest of the file is not lost";
+        if (std::isnan(c.ratio)) {
+            EXPECT_TRUE(std::isnan(back.Ratio));
+        } else {
+            EXPECT_EQ(back.Ratio, c.ratio);
+        }
+        EXPECT_EQ(back.Precise, c.precise);
+    }
+    EXPECT_EQ(engine::Log::errorCount(), 0);
+    EXPECT_EQ(engine::Log::warningCount(), 0) << "nothing is written as null";
 }
 
 TEST_F(ModelFiles, MissingFileLeavesResetValues) {

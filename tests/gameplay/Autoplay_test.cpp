@@ -64,6 +64,10 @@ TEST(Autoplay, PlaysEveryShippedLevelToTheWinAndTheSameSeedGivesTheSameTrace) {
     EXPECT_NE(a.find("\"ev\":\"gate\""), std::string::npos);
     EXPECT_NE(a.find("\"ev\":\"dirt\""), std::string::npos);
     EXPECT_NE(a.find("\"ev\":\"foam\""), std::string::npos);
+    // The blade level's three blades each cut their target once, as the body comes by.
+    size_t slices = 0;
+    for (size_t p = a.find("\"ev\":\"slice\""); p != std::string::npos; p = a.find("\"ev\":\"slice\"", p + 1)) ++slices;
+    EXPECT_EQ(slices, 3u);
     fs::remove_all(base);
 }
 

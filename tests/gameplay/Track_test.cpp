@@ -209,22 +209,40 @@ struct CutReceiver : engine::Component {
     ENGINE_REFLECT(CutReceiver)
 public:
     int cuts = 0;
-    void Cutt() { ++cuts; }
+    engine::Ref<engine::SceneObject> cutter;
+    void Cutt(engine::Ref<engine::SceneObject> with) {
+        ++cuts;
+        cutter = with;
+    }
 };
 void CutReceiver::reflect(engine::TypeBuilder<CutReceiver>& t) { t.method("Cutt", &CutReceiver::Cutt); }
 
+// A receiver written without the parameter still hears the request.
+struct PlainCutReceiver : engine::Component {
+    ENGINE_REFLECT(PlainCutReceiver)
+public:
+    int cuts = 0;
+    void Cutt() { ++cuts; }
+};
+void PlainCutReceiver::reflect(engine::TypeBuilder<PlainCutReceiver>& t) { t.method("Cutt", &PlainCutReceiver::Cutt); }
+
 TEST_F(Track, TheCutTriggerSendsItsRequestOnceToAnyColliderAndSurvivesNoReceiver) {
     engine::Registry::instance().add<CutReceiver>();
+    engine::Registry::instance().add<PlainCutReceiver>();
     auto& ctl = make("Controller");
     auto& receiver = ctl.addComponent<CutReceiver>();
+    auto& plain = ctl.addComponent<PlainCutReceiver>();
     auto& trig = make("CutTrigger").addComponent<Gate_Trigger>();
+    auto& blade = make("Blade");
     trig.Controller = &ctl;
-    trig.Cutter = &trig.object();
+    trig.Cutter = &blade;
     frame();
     trig.onTriggerEnter(*stranger);
     trig.onTriggerEnter(*bodyCollider);
     EXPECT_TRUE(trig.IsSent());
     EXPECT_EQ(receiver.cuts, 1);
+    EXPECT_EQ(receiver.cutter.get(), &blade);  // the request carries the cutter
+    EXPECT_EQ(plain.cuts, 1);
     auto& lonely = make("Lonely").addComponent<Gate_Trigger>();
     lonely.Controller = &make("Nobody");
     lonely.onTriggerEnter(*stranger);

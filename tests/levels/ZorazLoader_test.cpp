@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "flow/Singleton.h"
+#include "levels/LevelController.h"
 #include "levels/ZorazLoader.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -43,7 +44,11 @@ struct Loader : ::testing::Test {
         engine::Storage::setDataFolder(dir);
         world.setBuildList({"scenes/Boot.scene.json", "scenes/Level1.scene.json", "scenes/Level2.scene.json",
                             "scenes/Level3.scene.json"});
-        world.setSceneBuilder([](engine::World&, engine::Scene&) { return true; });
+        // Level scenes hold what makes them playable; the boot scene does not.
+        world.setSceneBuilder([](engine::World& w, engine::Scene& s) {
+            if (s.buildIndex() > 0) w.createObjectIn(s, "Level").addComponent<LevelController>();
+            return true;
+        });
         world.loadScene(0);
         loader = &world.createObject("Loader").addComponent<ZorazLoader>();
     }
@@ -174,11 +179,13 @@ TEST_F(Loader, LoadUnloadsLevelScenesAndCallsBackOnceAfterFourFrameEnds) {
 }
 
 TEST_F(Loader, ALoadThatCannotFindItsSceneSaysWhatIsMissing) {
-    struct Case { std::vector<SceneWrapper> levels; bool dev; int devLevel; const char* expect; };
+    // What is missing is always named; where another entry can be played, it is loaded instead.
+    struct Case { std::vector<SceneWrapper> levels; bool dev; int devLevel; const char* expect; int loadedIx; };
     const Case cases[] = {
-        {{entry(0, true, 7)}, false, 0, "build index 7"},
-        {{entry(0, false, 1)}, false, 0, "no entry with cycle set"},
-        {{entry(0, true, 1)}, true, 3, "no entry with ix 3"},
+        {{entry(0, true, 7)}, false, 0, "build index 7", -1},
+        {{entry(0, false, 1)}, false, 0, "no entry with cycle set", 1},
+        {{entry(0, true, 1)}, true, 3, "no entry with ix 3", 1},
+        {{entry(0, true, 7), entry(1, true, 2)}, false, 0, "build index 7", 2},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -188,10 +195,14 @@ TEST_F(Loader, ALoadThatCannotFindItsSceneSaysWhatIsMissing) {
         bool called = false;
         loader->LoadLevel(0, [&] { called = true; });
         frames(8);
-        EXPECT_FALSE(called);
+        EXPECT_EQ(called, c.loadedIx >= 0) << c.expect;
+        if (c.loadedIx >= 0) {
+            EXPECT_EQ(world.activeScene()->buildIndex(), c.loadedIx) << c.expect;
+        }
         EXPECT_FALSE(loader->InProcess);
-        ASSERT_FALSE(messages.empty()) << c.expect;
-        EXPECT_NE(messages.back().find(c.expect), std::string::npos) << messages.back();
+        std::string all;
+        for (auto& m : messages) all += m + "\n";
+        EXPECT_NE(all.find(c.expect), std::string::npos) << all;
     }
 }
 

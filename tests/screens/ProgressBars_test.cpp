@@ -195,6 +195,20 @@ TEST_F(WorldBar, WorldIconsShowTheCurrentAndTheFollowingWorld) {
     EXPECT_EQ(engine::Log::errorCount(), 0);
 }
 
+// The shipped list puts every level in world 0 and ships three icons: the next-world icon is
+// the icon after the current one, not the current world's again.
+TEST_F(WorldBar, WithTheShippedLevelsTheNextIconIsTheOneAfterTheCurrentWorlds) {
+    ASSERT_FALSE(loader->Levels.empty());
+    for (const SceneWrapper& e : loader->Levels) ASSERT_EQ(e.world, 0) << e.scene;
+    const auto& icons = loader->WorldIcons;
+    ASSERT_EQ(icons.size(), 3u);
+    loader->CurrentLevel = loader->Levels[1];
+    showAt(1);
+    EXPECT_EQ(icon(view->CurrentWorldSprite.get()), icons[0]);
+    EXPECT_EQ(icon(view->NextWorldSprite.get()), icons[1]);
+    EXPECT_EQ(engine::Log::errorCount(), 0);
+}
+
 TEST_F(WorldBar, AWorldWithoutAnIconKeepsThePictureAndSaysSo) {
     loader->Levels = {entry(0, 0), entry(7, 1)};
     loader->CurrentLevel = loader->Levels[0];

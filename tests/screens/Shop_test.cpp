@@ -5,6 +5,7 @@
 #include "screens/ShopItemView.h"
 #include "screens/ShopTabViewBase.h"
 #include "screens/ShopView.h"
+#include "screens/TabView.h"
 #include "screens_fixture.h"
 #include "shop/ShopController.h"
 
@@ -148,3 +149,32 @@ TEST_F(ShopScreen, ASelectedItemOnTheSecondPageTurnsThePagerThere) {
 }
 
 } // namespace
+
+// The tab drawn on top is the one the player sees: its header is lit, the other is dimmed, and
+// pressing the other header swaps them.
+TEST_F(ShopScreen, TheTabOnTopHasTheActiveHeaderAndAPressSwapsThem) {
+    model()->Level = 1;
+    controller()->Shop();
+    frames(1);
+    std::vector<TabView*> tabs = world->findAll<TabView>(true);
+    ASSERT_EQ(tabs.size(), 2u);
+    auto looks = [&] {
+        std::string s;
+        for (TabView* t : tabs) {
+            if (!t->Header) return std::string("no header");
+            s += t->Header->color == t->ActiveColor ? 'A' : t->Header->color == t->InactiveColor ? '-' : '?';
+            s += t->IsOnTop() ? '^' : '_';
+        }
+        return s;
+    };
+    std::string before = looks();
+    EXPECT_TRUE(before == "-_A^" || before == "A^-_") << before;
+    EXPECT_FALSE(tabs[0]->ActiveColor == tabs[0]->InactiveColor);
+    TabView* below = tabs[0]->IsOnTop() ? tabs[1] : tabs[0];
+    below->OnButton_Clicked();
+    frames(1);
+    std::string after = looks();
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after == "-_A^" || after == "A^-_") << after;
+    EXPECT_TRUE(below->IsOnTop());
+}

@@ -44,6 +44,27 @@ struct SimRun {
     }
 };
 
+// Runs the built executable with `args`; returns its exit code and what it printed (stdout
+// and stderr together).
+struct ExeRun {
+    int code = -1;
+    std::string out;
+};
+inline ExeRun runZoraz(const std::string& args) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/zoraz_exe_out_XXXXXX";
+    fs::path dir = mkdtemp(tmpl);
+    std::string cmd = std::string(ZORAZ_EXE) + " " + args + " >" + (dir / "out").string() + " 2>&1";
+    int status = std::system(cmd.c_str());
+    ExeRun r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::stringstream ss;
+    ss << std::ifstream(dir / "out").rdbuf();
+    r.out = ss.str();
+    fs::remove_all(dir);
+    return r;
+}
+
 // `scenario` is the file's text; storage starts empty unless `storage` names a folder;
 // `extraArgs` go on the command line as they stand.
 inline SimRun runSim(const std::string& scenario, std::string storage = {}, const std::string& extraArgs = {}) {
@@ -52,15 +73,11 @@ inline SimRun runSim(const std::string& scenario, std::string storage = {}, cons
     fs::path dir = mkdtemp(tmpl);
     if (storage.empty()) storage = (dir / "storage").string();
     std::ofstream(dir / "s.txt") << scenario;
-    std::string cmd = std::string(ZORAZ_EXE) + " sim --scenario " + (dir / "s.txt").string() + " --trace " +
-                      (dir / "t.jsonl").string() + " --storage " + storage + (extraArgs.empty() ? "" : " " + extraArgs) + " 2>" + (dir / "err").string() +
-                      " >/dev/null";
-    int status = std::system(cmd.c_str());
+    ExeRun run = runZoraz("sim --scenario " + (dir / "s.txt").string() + " --trace " + (dir / "t.jsonl").string() +
+                          " --storage " + storage + (extraArgs.empty() ? "" : " " + extraArgs));
     SimRun r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::stringstream ss;
-    ss << std::ifstream(dir / "err").rdbuf();
-    r.err = ss.str();
+    r.code = run.code;
+    r.err = run.out;
     std::ifstream in(dir / "t.jsonl");
     std::string line;
     while (std::getline(in, line)) {

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/render/MeshSlot.h"
+#include "platform/physics/SphereVolume.h"
+#include "platform/render/MeshDrawer.h"
 #include "util/DebugEx.h"
 #include "util/Null.h"
 #include "util/SceneObjectEx.h"
@@ -78,6 +81,37 @@ TEST(SceneObjectEx, PositionScaleBoundsAndDestroy) {
     world.step(0.f);
     const Boxed* none = nullptr;
     EXPECT_TRUE(Utils::Null::Is(none));
+}
+
+TEST(SceneObjectEx, BoundsIncludeTheEnginesMeshDrawersAndColliders) {
+    engine::World world;
+    world.setBuildList({"scenes/Boot.scene.json"});
+    world.setSceneBuilder([](engine::World&, engine::Scene&) { return true; });
+    world.loadScene(0);
+    auto& root = world.createObject("Root");
+    root.transform().setPosition(Vec3(10, 0, 0));
+    // A unit cube mesh on a child scaled by 2 and moved up: world box 8..12 x 1..5 x -2..2.
+    auto& body = world.createObject("Body", &root.transform());
+    body.transform().setLocalPosition(Vec3(0, 3, 0));
+    body.transform().setLocalScale(Vec3(2));
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->vertices = {Vec3(-1, -1, -1), Vec3(1, 1, 1)};
+    body.addComponent<engine::MeshSlot>().sharedMesh = mesh;
+    body.addComponent<engine::MeshDrawer>();
+    // A sphere of radius 1 on another child, at x = 10, z = 5: reaches z = 6.
+    auto& ball = world.createObject("Ball", &root.transform());
+    ball.transform().setLocalPosition(Vec3(0, 0, 5));
+    ball.addComponent<engine::SphereVolume>().radius = 1;
+
+    engine::Bounds b = SceneObjectEx::GetBounds(root);
+    EXPECT_EQ(b.min, Vec3(8, -1, -2));
+    EXPECT_EQ(b.max, Vec3(12, 5, 6));
+    // A disabled drawer or collider does not count.
+    body.getComponent<engine::MeshDrawer>()->setEnabled(false);
+    ball.getComponent<engine::SphereVolume>()->setEnabled(false);
+    b = SceneObjectEx::GetBounds(root);
+    EXPECT_EQ(b.min, Vec3(10, 0, 0));
+    EXPECT_EQ(b.max, Vec3(10, 0, 0));
 }
 
 TEST(DebugEx, TraceWritesOneLinePerArgument) {

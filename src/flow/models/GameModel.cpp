@@ -103,7 +103,15 @@ void GameModel::FinishLevel(bool victory, int mul) {
 }
 
 void GameModel::IncreaseLevel() {
-    Level = IntEx::AddWrapping(Level, 1);
+    // The level number stays at its top once reached: a wrap to a negative number would name
+    // no scene, and every later start would stick in Loading.
+    Level = IntEx::AddSaturating(Level, 1);
+    save();
+    LevelChangedEvent.raise();
+}
+
+void GameModel::SetLevel(int value) {
+    Level = value;
     save();
     LevelChangedEvent.raise();
 }
@@ -119,7 +127,8 @@ void GameModel::AddScore(int value) {
 }
 
 void GameModel::SetProgress(float value) {
-    Progress = value < 0 ? 0 : (value > 1 ? 1 : value);
+    // A fraction that is not a number counts as no progress.
+    Progress = !(value > 0) ? 0 : (value > 1 ? 1 : value);
     ProgressChangedEvent.raise();
 }
 
@@ -195,6 +204,7 @@ void GameModel::reflect(engine::TypeBuilder<GameModel>& t) {
     t.method("Shop", &GameModel::Shop);
     t.method("FinishLevel", &GameModel::FinishLevel);
     t.method("IncreaseLevel", &GameModel::IncreaseLevel);
+    t.method("SetLevel", &GameModel::SetLevel);
     t.method("SetScore", &GameModel::SetScore);
     t.method("AddScore", &GameModel::AddScore);
     t.method("SetProgress", &GameModel::SetProgress);

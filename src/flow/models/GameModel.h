@@ -46,6 +46,8 @@ public:
     // Only in state Game: a won level moves the level on, pays LevelMoney x mul and saves.
     void FinishLevel(bool victory, int mul);
     void IncreaseLevel();
+    // Sets the level number (a jump from the developer console), saves and raises the change.
+    void SetLevel(int value);
     void SetScore(int value);
     void AddScore(int value);
     void SetProgress(float value);

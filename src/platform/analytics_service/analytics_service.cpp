@@ -62,12 +62,17 @@ bool syncFd(int fd) {
     return rc == 0;
 }
 
+// The queue and the sink are our own regular files: a symlink, a FIFO or a folder in their
+// place is refused (logged) rather than followed, blocked on or written through.
 int openFile(const std::string& path, int flags) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    const Result<int> fd = Storage::openRegular(path, flags, Storage::Links::Refuse);
+    if (!fd) {
+        const int err = errno;
+        logf(LogLevel::Error, "analytics: cannot open ", fd.problem().text());
+        errno = err;
+        return -1;
+    }
+    return fd.value();
 }
 
 // The event id of a file record, or nothing when the line is no record of ours.
@@ -116,17 +121,15 @@ void AnalyticsService::shutdown() {
     nextId_ = reservedEnd_ = 1;
     droppedTotal_ = droppedUnreported_ = 0;
     failedDeliveries_ = waitCalls_ = 0;
+    idsUsedUpLogged_ = false;
 }
 
 // The sink's last delivered id, after cutting off a torn last line. The sink is written in id
 // order, so every queued event up to that id has arrived already.
-uint64_t AnalyticsService::recoverSink() {
-    const std::string p = path(kSinkFile);
+uint64_t AnalyticsService::recoverSink(const char* name) {
+    const std::string p = path(name);
     const int fd = openFile(p, O_RDWR | O_CREAT);
-    if (fd < 0) {
-        logf(LogLevel::Error, "analytics: cannot open ", p, ": ", reason(errno));
-        return 0;
-    }
+    if (fd < 0) return 0;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size == 0) {
         ::close(fd);
@@ -189,7 +192,7 @@ bool AnalyticsService::initialize() {
     uint64_t counter = 1;
     const std::string idPath = path(kIdFile);
     if (Storage::exists(idPath)) {
-        std::optional<std::string> text = Storage::readFile(idPath);
+        std::optional<std::string> text = Storage::readFile(idPath, nullptr, Storage::Links::Refuse);
         uint64_t v = 0;
         if (text) {
             auto r = std::from_chars(text->data(), text->data() + text->size(), v);
@@ -201,14 +204,16 @@ bool AnalyticsService::initialize() {
         counter = std::max<uint64_t>(counter, v);
     }
 
-    const uint64_t lastDelivered = recoverSink();
+    // Just after a rotation the sink is empty; the last delivered id is then in the older file.
+    uint64_t lastDelivered = recoverSink(kSinkFile);
+    if (lastDelivered == 0 && Storage::exists(path(kOldSinkFile))) lastDelivered = recoverSink(kOldSinkFile);
 
     const std::string queuePath = path(kQueueFile);
     uint64_t maxId = lastDelivered;
     size_t alreadyDelivered = 0, fileLines = 0;
     bool changed = false;
     std::string readError;
-    std::optional<std::string> text = Storage::readFile(queuePath, &readError);
+    std::optional<std::string> text = Storage::readFile(queuePath, &readError, Storage::Links::Refuse);
     if (!text && Storage::exists(queuePath)) {
         logf(LogLevel::Error, "analytics: ", readError);
     }
@@ -256,7 +261,9 @@ bool AnalyticsService::initialize() {
     if (alreadyDelivered > 0)
         logf(LogLevel::Info, "analytics: ", alreadyDelivered, " queued event(s) had already been delivered");
 
-    nextId_ = std::max({counter, maxId + 1, nextId_});
+    // Saturating: an id found at the very top of the range leaves no id to hand out (accept
+    // refuses then) rather than wrapping to ids the sink already has.
+    nextId_ = std::max({counter, maxId == UINT64_MAX ? UINT64_MAX : maxId + 1, nextId_});
     reservedEnd_ = nextId_;
 
     // Start the queue file afresh from what was kept, so later appends never continue a torn line.
@@ -264,9 +271,7 @@ bool AnalyticsService::initialize() {
         if (!rewriteQueueFile()) logf(LogLevel::Error, "analytics: cannot rewrite ", queuePath);
     }
     queueFd_ = openFile(queuePath, O_WRONLY | O_APPEND | O_CREAT);
-    if (queueFd_ < 0) {
-        logf(LogLevel::Error, "analytics: cannot open ", queuePath, ": ", reason(errno));
-    } else {
+    if (queueFd_ >= 0) {
         struct stat st {};
         queueSize_ = ::fstat(queueFd_, &st) == 0 ? st.st_size : 0;
     }
@@ -289,14 +294,14 @@ bool AnalyticsService::rewriteQueueFile() {
     if (queueFd_ >= 0) {
         ::close(queueFd_);
         queueFd_ = openFile(path(kQueueFile), O_WRONLY | O_APPEND | O_CREAT);
-        if (queueFd_ < 0) logf(LogLevel::Error, "analytics: cannot open ", path(kQueueFile), ": ", reason(errno));
     }
     return true;
 }
 
 bool AnalyticsService::reserveIds() {
     if (nextId_ < reservedEnd_) return true;
-    const uint64_t end = nextId_ + std::max<uint64_t>(1, settings_.idBlock);
+    const uint64_t block = std::max<uint64_t>(1, settings_.idBlock);
+    const uint64_t end = nextId_ > UINT64_MAX - block ? UINT64_MAX : nextId_ + block;
     const bool ok = Storage::writeFileAtomic(path(kIdFile), std::to_string(end));
     // Even when the counter could not be written, ids stay unique: every accepted event is in
     // the queue or the sink, and start-up continues above the highest id found there.
@@ -326,13 +331,23 @@ bool AnalyticsService::appendToQueue(const std::string& line) {
 
 bool AnalyticsService::appendToSink(const std::deque<Queued>& items, size_t count) {
     const std::string p = path(kSinkFile);
-    const int fd = openFile(p, O_WRONLY | O_APPEND | O_CREAT);
-    if (fd < 0) {
-        logf(LogLevel::Error, "analytics: cannot open ", p, ": ", reason(errno));
-        return false;
-    }
+    int fd = openFile(p, O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0) return false;
     struct stat st {};
-    const int64_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    int64_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    // The sink is capped: a full one becomes the older file (replacing the one before), so the
+    // folder holds at most about twice the cap. Undelivered events are still in the queue.
+    if (settings_.sinkCapBytes > 0 && before >= static_cast<int64_t>(settings_.sinkCapBytes)) {
+        ::close(fd);
+        if (::rename(p.c_str(), path(kOldSinkFile).c_str()) != 0) {
+            logf(LogLevel::Error, "analytics: cannot rotate ", p, ": ", reason(errno));
+            return false;
+        }
+        logf(LogLevel::Info, "analytics: ", p, " reached ", before, " bytes; moved to ", kOldSinkFile);
+        fd = openFile(p, O_WRONLY | O_APPEND | O_CREAT);
+        if (fd < 0) return false;
+        before = 0;
+    }
     std::string out;
     for (size_t i = 0; i < count; ++i) {
         out += items[i].line;
@@ -433,6 +448,14 @@ void traceArgs(const EventArgs& a) {
 uint64_t AnalyticsService::accept(const char* kindForLog, const std::string& body) {
     if (!initialized_) {
         logf(LogLevel::Warning, "analytics: ", kindForLog, " event before the service was initialised; refused");
+        return 0;
+    }
+    // The last id of the range is never handed out, so the counter cannot wrap to ids in use.
+    if (nextId_ == UINT64_MAX) {
+        if (!idsUsedUpLogged_)
+            logf(LogLevel::Error, "analytics: event ids are used up (the counter reached ", UINT64_MAX,
+                 "); events are refused");
+        idsUsedUpLogged_ = true;
         return 0;
     }
     if (!reserveIds()) logf(LogLevel::Error, "analytics: cannot write the id counter ", path(kIdFile));

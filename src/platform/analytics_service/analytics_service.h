@@ -20,6 +20,8 @@
 //   analytics_queue.jsonl   events accepted but not yet delivered
 //   analytics_sink.jsonl    delivered events: the local stand-in for the remote service
 //   analytics_ids           the id counter: the first id not yet reserved
+//   analytics_sink.1.jsonl  the sink's previous part: a sink over its cap (settings) is moved
+//                           here before the next delivery, so the two stay bounded
 //
 // Every accepted event is also an "analytics" trace record with `kind` and its arguments.
 // Main thread only.
@@ -43,6 +45,7 @@ struct AnalyticsServiceSettings {
     std::string folder;             // empty: Storage::storageFolder()
     size_t queueCap = 10'000;       // queued events kept at most; the oldest are dropped
     uint64_t idBlock = 1'000;       // ids reserved on disk at a time
+    size_t sinkCapBytes = 256 * 1024;  // a sink this big is rotated before the next delivery (0: never)
 };
 
 class AnalyticsService : public System {
@@ -50,6 +53,7 @@ public:
     static constexpr const char* kQueueFile = "analytics_queue.jsonl";
     static constexpr const char* kSinkFile = "analytics_sink.jsonl";
     static constexpr const char* kIdFile = "analytics_ids";
+    static constexpr const char* kOldSinkFile = "analytics_sink.1.jsonl";
 
     AnalyticsService() = default;
     ~AnalyticsService() override;
@@ -104,7 +108,7 @@ private:
     bool emptyQueueFile();
     bool rewriteQueueFile();
     void dropOldest();
-    uint64_t recoverSink();
+    uint64_t recoverSink(const char* name);
 
     AnalyticsServiceSettings settings_;
     std::string folder_;
@@ -119,6 +123,7 @@ private:
     uint64_t droppedUnreported_ = 0;
     unsigned failedDeliveries_ = 0;
     unsigned waitCalls_ = 0;
+    bool idsUsedUpLogged_ = false;
 };
 
 } // namespace engine

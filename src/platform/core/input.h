@@ -9,6 +9,48 @@
 
 namespace engine {
 
+// Keys by code, for code that names a key at compile time (hotkeys). Each has the name the
+// front-ends put into InputState (keyName): letters and digits as themselves ("w", "7"),
+// the others as written next to them.
+enum class KeyCode {
+    None,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    Space,       // "space"
+    Escape,      // "escape"
+    Return,      // "return"
+    Backspace,   // "backspace"
+    Tab,         // "tab"
+    Left, Right, Up, Down,   // "left", "right", "up", "down"
+    LeftShift, RightShift,   // "left shift", "right shift"
+    BackQuote,   // "`"
+    F1,          // "f1"
+};
+
+// The front-ends' name of a key; empty for None.
+inline std::string keyName(KeyCode k) {
+    int i = static_cast<int>(k);
+    if (k >= KeyCode::A && k <= KeyCode::Z) return std::string(1, static_cast<char>('a' + (i - static_cast<int>(KeyCode::A))));
+    if (k >= KeyCode::Alpha0 && k <= KeyCode::Alpha9)
+        return std::string(1, static_cast<char>('0' + (i - static_cast<int>(KeyCode::Alpha0))));
+    switch (k) {
+        case KeyCode::Space: return "space";
+        case KeyCode::Escape: return "escape";
+        case KeyCode::Return: return "return";
+        case KeyCode::Backspace: return "backspace";
+        case KeyCode::Tab: return "tab";
+        case KeyCode::Left: return "left";
+        case KeyCode::Right: return "right";
+        case KeyCode::Up: return "up";
+        case KeyCode::Down: return "down";
+        case KeyCode::LeftShift: return "left shift";
+        case KeyCode::RightShift: return "right shift";
+        case KeyCode::BackQuote: return "`";
+        case KeyCode::F1: return "f1";
+        default: return {};
+    }
+}
+
 struct SafeArea {
     float left = 0, right = 0, top = 0, bottom = 0;  // insets in pixels
 };
@@ -28,6 +70,7 @@ struct InputState {
     SafeArea safeArea;
 
     bool keyDown(const std::string& k) const { return keysDown.count(k) > 0; }
+    bool keyDown(KeyCode k) const { return k != KeyCode::None && keyDown(keyName(k)); }
     bool key(const std::string& k) const { return keysHeld.count(k) > 0; }
     float axis(const std::string& name) const {
         auto it = axes.find(name);

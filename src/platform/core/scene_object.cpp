@@ -57,16 +57,27 @@ Component& SceneObject::attach(std::unique_ptr<Component> c) {
     return ref;
 }
 
-int SceneObject::sendRequest(std::string_view method) {
+int SceneObject::sendRequest(std::string_view method) { return deliverRequest(method, nullptr, false); }
+
+int SceneObject::sendRequest(std::string_view method, SceneObject* arg) { return deliverRequest(method, arg, true); }
+
+int SceneObject::deliverRequest(std::string_view method, SceneObject* arg, bool withArg) {
     int handled = 0;
     std::vector<Component*> comps;
     for (auto& c : components_) comps.push_back(c.get());
     for (Component* c : comps) {
         if (c->isDestroyed()) continue;
         const TypeInfo* t = Registry::instance().typeOf(*c);
-        const MethodInfo* m = t ? t->findMethod(method) : nullptr;
-        if (!m || !m->params.empty()) continue;
-        world_.safeCall(*c, "request", [&] { m->invoke(c, {}); });
+        if (!t) continue;
+        const MethodInfo* withObject = withArg ? t->findMethod(method, 1) : nullptr;
+        if (withObject && withObject->objectInvoker) {
+            world_.safeCall(*c, "request", [&] { withObject->invokeWithObject(c, arg); });
+        } else if (const MethodInfo* plain = t->findMethod(method, 0)) {
+            // A handler without a parameter still hears a request that carries one.
+            world_.safeCall(*c, "request", [&] { plain->invoke(c, {}); });
+        } else {
+            continue;
+        }
         ++handled;
     }
     if (handled == 0) logf(LogLevel::Info, "request '", method, "' sent to '", path(), "' has no receiver");

@@ -94,8 +94,12 @@ public:
     // parameterless method of that name. Logs a message when none handles it.
     // Returns the number of components that handled it.
     int sendRequest(std::string_view method);
+    // The same with an argument: methods of that name whose one parameter is a scene object
+    // reference get `arg`; parameterless ones are called without it.
+    int sendRequest(std::string_view method, SceneObject* arg);
 
 private:
+    int deliverRequest(std::string_view method, SceneObject* arg, bool withArg);
     friend class World;
     friend class Transform;
     void refreshActive(bool parentActive);

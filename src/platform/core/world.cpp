@@ -565,21 +565,17 @@ std::vector<std::pair<Component*, std::weak_ptr<void>>> World::liveComponents() 
 
 void World::notifyFocus(bool focused) {
     // Collected first: a hook may create or destroy components.
-    for (auto& [c, life] : liveComponents()) {
-        Component* target = c;  // lambdas cannot capture structured bindings in clang 14
-        if (!life.expired() && !target->isDestroyed())
-            safeCall(*target, "onApplicationFocus", [&] { target->onApplicationFocus(focused); });
-    }
+    for (auto& [c, life] : liveComponents())
+        if (!life.expired() && !c->isDestroyed())
+            safeCall(*c, "onApplicationFocus", [&focused, comp = c] { comp->onApplicationFocus(focused); });
     focusChanged.raise(focused);
 }
 
 void World::notifyQuit() {
     quitRequested_ = true;
-    for (auto& [c, life] : liveComponents()) {
-        Component* target = c;  // lambdas cannot capture structured bindings in clang 14
-        if (!life.expired() && !target->isDestroyed())
-            safeCall(*target, "onApplicationQuit", [&] { target->onApplicationQuit(); });
-    }
+    for (auto& [c, life] : liveComponents())
+        if (!life.expired() && !c->isDestroyed())
+            safeCall(*c, "onApplicationQuit", [comp = c] { comp->onApplicationQuit(); });
     quitting.raise();
 }
 

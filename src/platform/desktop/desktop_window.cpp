@@ -1,5 +1,7 @@
 #include "platform/desktop/desktop_window.h"
 
+#include <cstring>
+
 #include <SDL.h>
 
 #include "platform/core/log.h"
@@ -122,6 +124,19 @@ bool DesktopWindow::open(int w, int h, const char* title, bool hidden) {
             return false;
         }
         ownsVideo_ = true;
+    }
+    // Without a display the video system quietly falls back to a driver that draws nowhere; a
+    // "window" there is invisible and a game in it would run unseen for ever. Unless such a
+    // driver was asked for by name, that counts as no window at all.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                                      std::strcmp(driver, "evdev") == 0);
+    if (invisible && !(wanted && std::strcmp(wanted, driver) == 0)) {
+        logf(LogLevel::Error, "window: no display (the video system fell back to its '", driver,
+             "' driver, which shows nothing)");
+        close();
+        return false;
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);

@@ -15,6 +15,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/particle_source.h"
 #include "platform/render/render_globals.h"
+#include "platform/render/shadow_view.h"
 #include "platform/render/texture.h"
 
 namespace engine {
@@ -109,8 +110,10 @@ GLint GlRenderer::Program::loc(const char* name) {
 
 GlRenderer::~GlRenderer() {
     if (!ready_ || !G.DeleteProgram) return;
-    for (Program* p : {&lit_[0], &lit_[1], &unlit_[0], &unlit_[1], &transparent_[0], &transparent_[1], &sky_, &particle_, &ui_})
+    for (Program* p : {&sky_, &particle_, &ui_, &shadow_})
         if (p->id) G.DeleteProgram(p->id);
+    for (auto& [_, p] : meshPrograms_)
+        if (p.id) G.DeleteProgram(p.id);
     for (auto& [_, m] : meshes_) {
         G.DeleteVertexArrays(1, &m.vao);
         G.DeleteBuffers(1, &m.vbo);
@@ -125,16 +128,27 @@ GlRenderer::~GlRenderer() {
     GLuint vaos[2] = {emptyVao_, dynVao_};
     G.DeleteVertexArrays(2, vaos);
     if (cubeFbo_) G.DeleteFramebuffers(1, &cubeFbo_);
+    if (shadowFbo_) G.DeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) G.DeleteTextures(1, &shadowTex_);
     if (cubeDepthRb_) G.DeleteRenderbuffers(1, &cubeDepthRb_);
-    releaseTarget();
+    releaseTarget(target_);
+    releaseTarget(msaa_);
 }
 
-bool GlRenderer::makeProgram(Program& p, const char* vs, const char* fs, bool fog, const char* what) {
-    std::string head = std::string(es_ ? gl::kVersionES : gl::kVersionCore) + gl::kPrecision;
+bool GlRenderer::makeProgram(Program& p, const char* vs, const char* fs, bool fog, const char* what,
+                             const std::string& defines) {
+    std::string head = std::string(es_ ? gl::kVersionES : gl::kVersionCore) + gl::kPrecision + defines;
     if (fog) head += "#define FOG_ON 1\n";
+    // Mesh shaders get the fog, the tone curve and the surface helpers; the sky and the
+    // particles only the tone curve; the 2D layer and the shadow pass nothing.
     bool meshFs = fs == gl::kLitFS || fs == gl::kUnlitFS || fs == gl::kTransparentFS;
+    bool toned = meshFs || fs == gl::kSkyFS || fs == gl::kParticleFS;
+    std::string shared;
+    if (meshFs) shared += gl::kFogFS;
+    if (toned) shared += gl::kToneFS;
+    if (meshFs) shared += gl::kSurfaceFS;
     GLuint v = compile(GL_VERTEX_SHADER, head + vs, what);
-    GLuint f = compile(GL_FRAGMENT_SHADER, head + (meshFs ? gl::kFogFS : "") + fs, what);
+    GLuint f = compile(GL_FRAGMENT_SHADER, head + shared + fs, what);
     if (!v || !f) {
         if (v) G.DeleteShader(v);
         if (f) G.DeleteShader(f);
@@ -164,14 +178,14 @@ bool GlRenderer::init(int width, int height, bool es) {
     }
     es_ = es;
     bool ok = true;
-    for (int fog = 0; fog < 2; ++fog) {
-        ok &= makeProgram(lit_[fog], gl::kMeshVS, gl::kLitFS, fog, "lit");
-        ok &= makeProgram(unlit_[fog], gl::kMeshVS, gl::kUnlitFS, fog, "unlit");
-        ok &= makeProgram(transparent_[fog], gl::kMeshVS, gl::kTransparentFS, fog, "transparent");
-    }
+    // The plain variants up front, so a broken shader shows at start-up; the others when first used.
+    for (int fog = 0; fog < 2; ++fog)
+        for (MeshShader kind : {MeshShader::Lit, MeshShader::Unlit, MeshShader::Transparent})
+            ok &= meshVariant(kind, fog ? kVariantFog : 0).id != 0;
     ok &= makeProgram(sky_, gl::kSkyVS, gl::kSkyFS, false, "sky");
     ok &= makeProgram(particle_, gl::kParticleVS, gl::kParticleFS, false, "particle");
     ok &= makeProgram(ui_, gl::kUiVS, gl::kUiFS, false, "2D");
+    ok &= makeProgram(shadow_, gl::kShadowVS, gl::kShadowFS, false, "shadow");
     if (!ok) return false;
 
     G.GenVertexArrays(1, &emptyVao_);
@@ -190,6 +204,10 @@ bool GlRenderer::init(int width, int height, bool es) {
     G.GenFramebuffers(1, &cubeFbo_);
     G.GenRenderbuffers(1, &cubeDepthRb_);
 
+    GLint maxSamples = 1;
+    G.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = std::clamp(wantedSamples_, 1, std::max(1, static_cast<int>(maxSamples)));
+    if (!makeShadowMap()) return false;
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     if (!makeTarget()) return false;
@@ -197,34 +215,81 @@ bool GlRenderer::init(int width, int height, bool es) {
     return true;
 }
 
+// A framebuffer with a colour and a depth renderbuffer of the frame's size; `samples` > 1
+// makes it multisampled. False (logged) and released when the driver cannot complete it.
+bool GlRenderer::buildTarget(Target& t, int samples) {
+    G.GenFramebuffers(1, &t.fbo);
+    G.GenRenderbuffers(1, &t.color);
+    G.GenRenderbuffers(1, &t.depth);
+    const GLenum formats[2] = {GL_RGBA8, GL_DEPTH_COMPONENT24};
+    const GLuint buffers[2] = {t.color, t.depth};
+    for (int i = 0; i < 2; ++i) {
+        G.BindRenderbuffer(GL_RENDERBUFFER, buffers[i]);
+        if (samples > 1) G.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, formats[i], width_, height_);
+        else G.RenderbufferStorage(GL_RENDERBUFFER, formats[i], width_, height_);
+    }
+    G.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    G.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    G.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    GLenum status = G.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    G.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status == GL_FRAMEBUFFER_COMPLETE) return true;
+    logf(samples > 1 ? LogLevel::Warning : LogLevel::Error, "GL renderer: the ", width_, "x", height_,
+         samples > 1 ? " multisampled" : "", " offscreen target is incomplete (status 0x", std::hex, status, ")");
+    releaseTarget(t);
+    return false;
+}
+
+void GlRenderer::releaseTarget(Target& t) {
+    if (t.fbo) G.DeleteFramebuffers(1, &t.fbo);
+    if (t.color) G.DeleteRenderbuffers(1, &t.color);
+    if (t.depth) G.DeleteRenderbuffers(1, &t.depth);
+    t = Target{};
+}
+
 bool GlRenderer::makeTarget() {
-    releaseTarget();
-    G.GenFramebuffers(1, &fbo_);
-    G.GenRenderbuffers(1, &colorRb_);
-    G.GenRenderbuffers(1, &depthRb_);
-    G.BindRenderbuffer(GL_RENDERBUFFER, colorRb_);
-    G.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-    G.BindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-    G.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
-    G.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    G.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
-    G.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    releaseTarget(target_);
+    releaseTarget(msaa_);
+    if (!buildTarget(target_, 1)) return false;
+    // The frame is drawn into the multisampled one and resolved into the one above; without
+    // it the frame is drawn single-sampled.
+    if (samples_ > 1 && !buildTarget(msaa_, samples_)) samples_ = 1;
+    return true;
+}
+
+bool GlRenderer::makeShadowMap() {
+    // A 1x1 map stands in when shadows are off, so the shadow sampler always has a depth
+    // texture bound (a colour texture there is an error on WebGL2).
+    int size = std::max(1, shadowSize_);
+    G.GenTextures(1, &shadowTex_);
+    G.BindTexture(GL_TEXTURE_2D, shadowTex_);
+    G.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    G.BindTexture(GL_TEXTURE_2D, 0);
+    if (shadowSize_ <= 0) return true;
+    G.GenFramebuffers(1, &shadowFbo_);
+    G.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    G.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    const GLenum none = GL_NONE;
+    G.DrawBuffers(1, &none);
+    G.ReadBuffer(GL_NONE);
     GLenum status = G.CheckFramebufferStatus(GL_FRAMEBUFFER);
     G.BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        logf(LogLevel::Error, "GL renderer: the ", width_, "x", height_, " offscreen target is incomplete (status 0x",
-             std::hex, status, ")");
-        return false;
+        logf(LogLevel::Warning, "GL renderer: the ", size, "px shadow map is incomplete (status 0x", std::hex, status,
+             "); drawing without shadows");
+        G.DeleteFramebuffers(1, &shadowFbo_);
+        shadowFbo_ = 0;
+        shadowSize_ = 0;
     }
     return true;
 }
 
-void GlRenderer::releaseTarget() {
-    if (fbo_) G.DeleteFramebuffers(1, &fbo_);
-    if (colorRb_) G.DeleteRenderbuffers(1, &colorRb_);
-    if (depthRb_) G.DeleteRenderbuffers(1, &depthRb_);
-    fbo_ = colorRb_ = depthRb_ = 0;
-}
 
 void GlRenderer::resize(int width, int height) {
     width = std::max(1, width);
@@ -345,17 +410,43 @@ void GlRenderer::sweepUnused() {
     // Cube maps are kept: a baked one has no CPU copy to rebuild it from.
 }
 
-GlRenderer::Program& GlRenderer::meshProgram(const Material* m, bool fog) {
-    int f = fog ? 1 : 0;
-    if (!m || m->shader == "Lit") return lit_[f];
-    if (m->shader == "Unlit") return unlit_[f];
-    if (m->shader == "Transparent") return transparent_[f];
-    if (!warnedShader_) {
+GlRenderer::Program& GlRenderer::meshVariant(MeshShader kind, int features) {
+    int key = static_cast<int>(kind) | features << 2;
+    auto it = meshPrograms_.find(key);
+    if (it != meshPrograms_.end()) return it->second;
+    Program& p = meshPrograms_[key];
+    static const char* const kFs[] = {gl::kLitFS, gl::kUnlitFS, gl::kTransparentFS};
+    static const char* const kNames[] = {"lit", "unlit", "transparent"};
+    std::string defines;
+    if (features & kVariantShadows) defines += "#define SHADOWS 1\n";
+    if (features & kVariantPattern) defines += "#define PATTERN 1\n";
+    if (features & kVariantMottle) defines += "#define MOTTLE 1\n";
+    if (features & kVariantCameraFade) defines += "#define CAMERA_FADE 1\n";
+    int k = static_cast<int>(kind);
+    if (!makeProgram(p, gl::kMeshVS, kFs[k], (features & kVariantFog) != 0, kNames[k], defines)) p.id = 0;
+    return p;
+}
+
+GlRenderer::Program& GlRenderer::meshProgram(const Material* m, bool fog, MeshShader& kind) {
+    kind = MeshShader::Lit;
+    if (m && m->shader == "Unlit") kind = MeshShader::Unlit;
+    else if (m && m->shader == "Transparent") kind = MeshShader::Transparent;
+    else if (m && m->shader != "Lit" && !warnedShader_) {
         warnedShader_ = true;
         logf(LogLevel::Warning, "GL renderer: material '", m->assetName, "' asks for shader '", m->shader,
              "', which cannot draw meshes; drawing it as Lit");
     }
-    return lit_[f];
+    int features = fog ? kVariantFog : 0;
+    if (kind == MeshShader::Lit) {
+        if (shadowOn_) features |= kVariantShadows;
+        if (m && (m->GetColor("_PatternColor", Color::clear()).a > 0 || m->GetColor("_FaceColor", Color::clear()).a > 0))
+            features |= kVariantPattern;
+        if (m && m->GetColor("_MottleColor", Color::clear()).a > 0) features |= kVariantMottle;
+        if (m && m->GetFloat("_CameraFadeFar", 0.0f) > m->GetFloat("_CameraFadeNear", 0.0f)) features |= kVariantCameraFade;
+    }
+    Program& p = meshVariant(kind, features);
+    // A variant that does not compile falls back to the plain one (already logged).
+    return p.id ? p : meshVariant(kind, features & kVariantFog);
 }
 
 void GlRenderer::setFrameUniforms(Program& p, const Mat4& viewProj, const Vec3& camPos, const DirectionalLight* light) {
@@ -375,27 +466,62 @@ void GlRenderer::setFrameUniforms(Program& p, const Mat4& viewProj, const Vec3& 
     float mode = g.fogMode == FogMode::Linear ? 0.0f : g.fogMode == FogMode::Exponential ? 1.0f : 2.0f;
     Vec4 fogParams(g.fogStart, g.fogEnd, g.fogDensity, mode);
     G.Uniform4fv(p.loc("uFogParams"), 1, &fogParams.x);
+    setFloat(p.loc("uToneMap"), 1.0f);
+    setShadowUniforms(p);
+}
+
+void GlRenderer::setShadowUniforms(Program& p) {
+    G.ActiveTexture(GL_TEXTURE3);
+    G.BindTexture(GL_TEXTURE_2D, shadowTex_);
+    G.Uniform1i(p.loc("uShadowMap"), 3);
+    G.ActiveTexture(GL_TEXTURE0);
+    setMat(p.loc("uShadowMatrix"), shadowLookup_);
+    // Receivers are pushed out along their normal by a texel and a half and compared with a
+    // small depth bias, which keeps curved bodies free of self-shadow stripes.
+    Vec4 params(shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f, shadowOn_ ? 1.0f : 0.0f,
+                shadowTexel_ * 1.5f, 0.0015f);
+    G.Uniform4fv(p.loc("uShadowParams"), 1, &params.x);
 }
 
 void GlRenderer::setMaterialUniforms(Program& p, const Material* m, bool lit) {
-    setColor(p.loc("_Color"), m ? m->GetColor("_Color", Color::white()) : Color(0.8f, 0.8f, 0.8f, 1));
+    auto color = [m](const char* name, Color fallback) { return m ? m->GetColor(name, fallback) : fallback; };
+    auto number = [m](const char* name, float fallback) { return m ? m->GetFloat(name, fallback) : fallback; };
+    setColor(p.loc("_Color"), m ? m->GetColor(m->mainColor, Color::white()) : Color(0.8f, 0.8f, 0.8f, 1));
     G.ActiveTexture(GL_TEXTURE0);
     G.BindTexture(GL_TEXTURE_2D, textureFor(m ? m->GetTexture("_MainTex") : nullptr));
     G.Uniform1i(p.loc("_MainTex"), 0);
-    if (!lit) return;
+    setFloat(p.loc("_Gloss"), number("_Gloss", 0.0f));
+    float fade[2] = {number("_CameraFadeNear", 0.0f), number("_CameraFadeFar", 0.0f)};
+    G.Uniform2fv(p.loc("_CameraFade"), 1, fade);
+    if (!lit) {
+        // See-through surfaces: a rim only where the material asks for one.
+        setColor(p.loc("_RimColor"), color("_RimColor", Color(1, 1, 1, 0)));
+        setFloat(p.loc("_RimPower"), number("_RimPower", 2.0f));
+        return;
+    }
     const RenderGlobals& g = RenderGlobals::instance();
     GLuint refl = cubeFor(g.reflection, true);
     G.ActiveTexture(GL_TEXTURE1);
     G.BindTexture(GL_TEXTURE_CUBE_MAP, refl ? refl : greyCube_);
     G.Uniform1i(p.loc("uReflection"), 1);
-    setFloat(p.loc("_Reflectivity"), refl ? (m ? m->GetFloat("_Reflectivity", 0.1f) : 0.1f) : 0.0f);
-    setColor(p.loc("_RimColor"), m ? m->GetColor("_RimColor", Color(1, 1, 1, 0.5f)) : Color(1, 1, 1, 0.5f));
-    setFloat(p.loc("_RimPower"), m ? m->GetFloat("_RimPower", 3.0f) : 3.0f);
+    setFloat(p.loc("_Reflectivity"), refl ? number("_Reflectivity", 0.1f) : 0.0f);
+    setColor(p.loc("_RimColor"), color("_RimColor", Color(1, 1, 1, 0.5f)));
+    setFloat(p.loc("_RimPower"), number("_RimPower", 3.0f));
+    setFloat(p.loc("_Wrap"), number("_Wrap", 0.0f));
+    setColor(p.loc("_PatternColor"), color("_PatternColor", Color::clear()));
+    setFloat(p.loc("_PatternScale"), number("_PatternScale", 8.0f));
+    setFloat(p.loc("_PatternSize"), number("_PatternSize", 0.2f));
+    setColor(p.loc("_FaceColor"), color("_FaceColor", Color::clear()));
+    Vec4 face(number("_FaceU", 0.25f), number("_FaceV", 0.6f), number("_FaceScaleU", 3.14f), number("_FaceScaleV", 2.0f));
+    G.Uniform4fv(p.loc("_FacePlace"), 1, &face.x);
+    setColor(p.loc("_MottleColor"), color("_MottleColor", Color::clear()));
+    setFloat(p.loc("_MottleScale"), number("_MottleScale", 6.0f));
     G.ActiveTexture(GL_TEXTURE0);
 }
 
-void GlRenderer::drawSky(const Material& sky, const Mat4& projection, const Mat4& view) {
+void GlRenderer::drawSky(const Material& sky, const Mat4& projection, const Mat4& view, bool toneMapped) {
     G.UseProgram(sky_.id);
+    setFloat(sky_.loc("uToneMap"), toneMapped ? 1.0f : 0.0f);
     setMat(sky_.loc("uInvViewProj"), glm::inverse(projection * rotationOnly(view)));
     setColor(sky_.loc("_Color1"), sky.GetColor("_Color1", Color::grey()));
     setColor(sky_.loc("_Color2"), sky.GetColor("_Color2", Color::grey()));
@@ -418,10 +544,11 @@ void GlRenderer::drawMesh(const MeshDraw& d, const Mat4& viewProj, const Vec3& c
                           bool fog) {
     GpuMesh* gm = meshFor(*d.mesh);
     if (!gm || gm->indexCount == 0) return;
-    Program& p = meshProgram(d.material, fog);
+    MeshShader kind;
+    Program& p = meshProgram(d.material, fog, kind);
     G.UseProgram(p.id);
     setFrameUniforms(p, viewProj, camPos, light);
-    setMaterialUniforms(p, d.material, &p == &lit_[fog ? 1 : 0]);
+    setMaterialUniforms(p, d.material, kind == MeshShader::Lit);
     G.BindVertexArray(gm->vao);
     for (GLuint c = 0; c < 4; ++c) G.VertexAttrib4fv(4 + c, &d.model[static_cast<int>(c)][0]);
     G.DrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -450,6 +577,7 @@ void GlRenderer::drawParticles(const std::vector<const ParticleSource*>& sources
     Vec3 up(view[0][1], view[1][1], view[2][1]);
     G.UseProgram(particle_.id);
     setMat(particle_.loc("uViewProj"), viewProj);
+    setFloat(particle_.loc("uToneMap"), 1.0f);
     G.Uniform1i(particle_.loc("_MainTex"), 0);
     G.Enable(GL_BLEND);
     G.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -517,17 +645,79 @@ void GlRenderer::drawUi(const std::vector<Quad2D>& quads, const std::vector<UiBa
     G.Enable(GL_DEPTH_TEST);
 }
 
+// Per-instance model matrices as the attribute that single draws set as a constant.
+void GlRenderer::bindInstances(const InstancedChunk& c) {
+    G.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.count * sizeof(Mat4)), c.matrices, GL_STREAM_DRAW);
+    for (GLuint k = 0; k < 4; ++k) {
+        G.EnableVertexAttribArray(4 + k);
+        G.VertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<const void*>(k * sizeof(Vec4)));
+        G.VertexAttribDivisor(4 + k, 1);
+    }
+}
+
+void GlRenderer::unbindInstances() {
+    for (GLuint k = 0; k < 4; ++k) {
+        G.VertexAttribDivisor(4 + k, 0);
+        G.DisableVertexAttribArray(4 + k);
+    }
+}
+
+void GlRenderer::drawShadowMap(const FrameDescription& frame) {
+    shadowOn_ = false;
+    if (!shadowFbo_ || !frame.camera || !frame.light) return;
+    const float radius = 14.0f;
+    Vec3 forward(frame.view[0][2], frame.view[1][2], frame.view[2][2]);  // third row of the view rotation
+    ShadowView sv = fitShadowView(frame.light->direction(), frame.cameraPosition, forward, radius, shadowSize_);
+    shadowLookup_ = sv.lookup;
+    shadowTexel_ = sv.texelWorld;
+
+    G.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    G.Viewport(0, 0, shadowSize_, shadowSize_);
+    G.DepthMask(GL_TRUE);
+    G.Clear(GL_DEPTH_BUFFER_BIT);
+    G.Enable(GL_POLYGON_OFFSET_FILL);
+    G.PolygonOffset(1.5f, 3.0f);
+    G.UseProgram(shadow_.id);
+    setMat(shadow_.loc("uLightViewProj"), sv.viewProj);
+    // Materials of surfaces that nothing lies below (ground, track) or that are too fine to
+    // give a readable shadow (grass) opt out with "_CastShadows" 0.
+    auto casts = [](const Material* m) { return !m || m->GetFloat("_CastShadows", 1.0f) > 0; };
+    for (const MeshDraw& d : frame.opaque) {
+        if (!casts(d.material)) continue;
+        GpuMesh* gm = meshFor(*d.mesh);
+        if (!gm || gm->indexCount == 0) continue;
+        G.BindVertexArray(gm->vao);
+        for (GLuint c = 0; c < 4; ++c) G.VertexAttrib4fv(4 + c, &d.model[static_cast<int>(c)][0]);
+        G.DrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    for (const InstancedChunk& c : frame.instanced) {
+        if (!casts(c.material)) continue;
+        GpuMesh* gm = meshFor(*c.mesh);
+        if (!gm || gm->indexCount == 0) continue;
+        G.BindVertexArray(gm->vao);
+        bindInstances(c);
+        G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(c.count));
+        unbindInstances();
+    }
+    G.Disable(GL_POLYGON_OFFSET_FILL);
+    G.BindVertexArray(0);
+    shadowOn_ = true;
+}
+
 void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& stats) {
     if (!ready_) return;
     ++frame_;
     const RenderGlobals& g = RenderGlobals::instance();
     bool fog = g.isKeywordEnabled("FOG_ON") && !g.isKeywordEnabled("FOG_OFF");
 
-    G.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    G.Viewport(0, 0, width_, height_);
     G.Disable(GL_CULL_FACE);
     G.Enable(GL_DEPTH_TEST);
     G.DepthFunc(GL_LEQUAL);
+    drawShadowMap(frame);
+
+    G.BindFramebuffer(GL_FRAMEBUFFER, msaa_.fbo ? msaa_.fbo : target_.fbo);
+    G.Viewport(0, 0, width_, height_);
     G.DepthMask(GL_TRUE);
     G.ClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1);
     G.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -535,7 +725,7 @@ void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& sta
     if (frame.camera) {
         Mat4 viewProj = frame.projection * frame.view;
         if (frame.sky) {
-            drawSky(*frame.sky, frame.projection, frame.view);
+            drawSky(*frame.sky, frame.projection, frame.view, true);
             ++stats.sky;
         }
         for (const MeshDraw& d : frame.opaque) {
@@ -545,24 +735,15 @@ void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& sta
         for (const InstancedChunk& c : frame.instanced) {
             GpuMesh* gm = meshFor(*c.mesh);
             if (!gm || gm->indexCount == 0) continue;
-            Program& p = meshProgram(c.material, fog);
+            MeshShader kind;
+            Program& p = meshProgram(c.material, fog, kind);
             G.UseProgram(p.id);
             setFrameUniforms(p, viewProj, frame.cameraPosition, frame.light);
-            setMaterialUniforms(p, c.material, &p == &lit_[fog ? 1 : 0]);
+            setMaterialUniforms(p, c.material, kind == MeshShader::Lit);
             G.BindVertexArray(gm->vao);
-            G.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-            G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.count * sizeof(Mat4)), c.matrices, GL_STREAM_DRAW);
-            for (GLuint k = 0; k < 4; ++k) {
-                G.EnableVertexAttribArray(4 + k);
-                G.VertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                                      reinterpret_cast<const void*>(k * sizeof(Vec4)));
-                G.VertexAttribDivisor(4 + k, 1);
-            }
+            bindInstances(c);
             G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(c.count));
-            for (GLuint k = 0; k < 4; ++k) {
-                G.VertexAttribDivisor(4 + k, 0);
-                G.DisableVertexAttribArray(4 + k);
-            }
+            unbindInstances();
             ++stats.instanced;
             stats.instances += static_cast<int>(c.count);
         }
@@ -586,12 +767,18 @@ void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& sta
     stats.uiBatches = static_cast<int>(frame.uiBatches.size());
     G.BindVertexArray(0);
 
+    if (msaa_.fbo) {
+        // Resolve the samples into the target that screenshots and the window read.
+        G.BindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+        G.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.fbo);
+        G.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     if (present_) {
-        G.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        G.BindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
         G.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         G.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        G.BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    G.BindFramebuffer(GL_FRAMEBUFFER, 0);
     sweepUnused();
 }
 
@@ -622,7 +809,7 @@ bool GlRenderer::renderCubeMap(World&, const Camera& camera, CubeMap& target) {
         Color bg = camera.backgroundColor;
         G.ClearColor(bg.r, bg.g, bg.b, 1);
         G.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (sky) drawSky(*sky, proj, faceView(kFaces[f], eye));
+        if (sky) drawSky(*sky, proj, faceView(kFaces[f], eye), false);
     }
     G.BindFramebuffer(GL_FRAMEBUFFER, 0);
     G.BindVertexArray(0);
@@ -642,7 +829,7 @@ bool GlRenderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     size_t row = static_cast<size_t>(w) * 4;
     std::vector<uint8_t> raw(row * static_cast<size_t>(h));
     for (int i = 0; i < 32 && G.GetError() != GL_NO_ERROR; ++i) {}  // older errors are not this read's
-    G.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    G.BindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
     G.PixelStorei(GL_PACK_ALIGNMENT, 1);
     G.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     G.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);

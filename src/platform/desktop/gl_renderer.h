@@ -3,8 +3,12 @@
 // shaders serve WebGL2). Draws into an offscreen target of the window's drawable size, then
 // copies it to the window, so screenshots read the frame even from a hidden window.
 //
-// Per frame: sky, opaque meshes, instanced chunks, transparent meshes (far to near), particles,
-// then the 2D layer in one pass of batches. Meshes, textures and cube maps are uploaded on
+// Per frame: the shadow pass (opaque meshes and instanced chunks into the sun's depth map),
+// then sky, opaque meshes, instanced chunks, transparent meshes (far to near), particles,
+// then the 2D layer in one pass of batches. The frame is drawn multisampled when the context
+// allows it and resolved into the offscreen target (the same path works on WebGL2, where
+// multisampled renderbuffers are part of the core API, whatever the canvas's own
+// `antialias` attribute says). Meshes, textures and cube maps are uploaded on
 // first use and again when their `version` changes; GPU copies unused for a few seconds of
 // frames are released.
 #include <cstdint>
@@ -31,6 +35,12 @@ public:
     // "#version 300 es" line, else "#version 330 core". False (logged) when a shader does
     // not compile or the offscreen target cannot be made.
     bool init(int width, int height, bool es);
+    // Samples per pixel of the frame (1: no multisampling); set before init(). Clamped to what
+    // the context offers.
+    void setSamples(int samples) { wantedSamples_ = samples; }
+    int samples() const { return samples_; }
+    // Texels per side of the sun's shadow map (0: no shadows); set before init().
+    void setShadowMapSize(int size) { shadowSize_ = size; }
     bool ready() const { return ready_; }
     // The size of the frames drawn from now on (the window's drawable size).
     void resize(int width, int height);
@@ -56,30 +66,54 @@ private:
     struct GpuMesh { GLuint vao = 0, vbo = 0, ibo = 0; unsigned version = 0; GLsizei indexCount = 0; unsigned long long lastUsed = 0; };
     struct GpuTexture { GLuint tex = 0; unsigned version = 0; int size = 0; unsigned long long lastUsed = 0; };
 
-    bool makeProgram(Program& p, const char* vs, const char* fs, bool fog, const char* what);
+    // The mesh shaders and the features compiled into a variant of one.
+    enum class MeshShader { Lit, Unlit, Transparent };
+    static constexpr int kVariantFog = 1, kVariantShadows = 2, kVariantPattern = 4, kVariantMottle = 8,
+                         kVariantCameraFade = 16;
+
+    bool makeProgram(Program& p, const char* vs, const char* fs, bool fog, const char* what,
+                     const std::string& defines = {});
+    Program& meshVariant(MeshShader kind, int features);
+    struct Target { GLuint fbo = 0, color = 0, depth = 0; };
     bool makeTarget();
-    void releaseTarget();
+    bool buildTarget(Target& t, int samples);
+    void releaseTarget(Target& t);
+    bool makeShadowMap();
+    // The shadow pass: depth of every opaque caster seen from the sun, before the frame.
+    void drawShadowMap(const FrameDescription& frame);
+    void setShadowUniforms(Program& p);
     GpuMesh* meshFor(const Mesh& m);
     GLuint textureFor(const Texture* t);
     GLuint cubeFor(const CubeMap* c, bool renderTarget);
     void sweepUnused();
-    Program& meshProgram(const Material* m, bool fog);
+    // The variant that draws `m`: its shader with the features its properties switch on.
+    Program& meshProgram(const Material* m, bool fog, MeshShader& kind);
     void setFrameUniforms(Program& p, const Mat4& viewProj, const Vec3& camPos, const DirectionalLight* light);
     void setMaterialUniforms(Program& p, const Material* m, bool lit);
-    void drawSky(const Material& sky, const Mat4& projection, const Mat4& view);
+    void drawSky(const Material& sky, const Mat4& projection, const Mat4& view, bool toneMapped);
     void drawMesh(const MeshDraw& d, const Mat4& viewProj, const Vec3& camPos, const DirectionalLight* light, bool fog);
     void drawParticles(const std::vector<const ParticleSource*>& sources, const Mat4& view, const Mat4& viewProj);
     void drawUi(const std::vector<Quad2D>& quads, const std::vector<UiBatch>& batches);
     void uploadScratch(int positionComponents);
+    void bindInstances(const InstancedChunk& c);
+    void unbindInstances();
 
     bool ready_ = false, es_ = false, present_ = true;
     int width_ = 0, height_ = 0;
-    GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+    Target target_;  // the resolved frame that screenshots and the window read
+    Target msaa_;    // the multisampled frame (empty when drawing single-sampled)
+    int wantedSamples_ = 4, samples_ = 1;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 1024;
+    bool shadowOn_ = false;     // the map holds this frame's casters
+    Mat4 shadowLookup_{1.0f};
+    float shadowTexel_ = 0;
     GLuint cubeFbo_ = 0, cubeDepthRb_ = 0;
     int cubeDepthSize_ = 0;
     GLuint emptyVao_ = 0, instanceVbo_ = 0, dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
     GLuint whiteTex_ = 0, whiteCube_ = 0, greyCube_ = 0;
-    Program lit_[2], unlit_[2], transparent_[2], sky_, particle_, ui_;
+    Program sky_, particle_, ui_, shadow_;
+    std::unordered_map<int, Program> meshPrograms_;  // by shader and feature bits
     std::unordered_map<unsigned long long, GpuMesh> meshes_;
     std::unordered_map<unsigned long long, GpuTexture> textures_;
     std::unordered_map<unsigned long long, GpuTexture> cubes_;

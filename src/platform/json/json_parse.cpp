@@ -1,5 +1,6 @@
 // Bounded, non-throwing JSON parsing (see json.h for the rules).
 #include "platform/json/json.h"
+#include "platform/storage/storage.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -292,48 +293,16 @@ JsonParseResult parseJson(std::string_view text, const JsonLimits& limits) {
 
 JsonParseResult parseJsonFile(const std::string& path, const JsonLimits& limits) {
     const std::string where = "JSON file '" + path + "': ";
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return failure(where + "is a directory");
-
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        const int err = errno;
-        return failure(where + "cannot open: " + std::strerror(err));
+    // Only regular files, opened without blocking: a FIFO or a device in place of a data
+    // file must not stop the game.
+    std::string why;
+    std::optional<std::string> text = Storage::readFile(path, &why, Storage::Links::Follow, limits.maxBytes);
+    if (!text) {
+        // readFile names the path first; the prefix above names it already.
+        if (why.compare(0, path.size() + 2, path + ": ") == 0) why.erase(0, path.size() + 2);
+        return failure(where + why);
     }
-    struct Closer {
-        std::FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{file};
-
-    // Regular files: refuse an oversized one without reading it.
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > limits.maxBytes) {
-        return failure(where + std::to_string(size) + " bytes, over the limit of " + std::to_string(limits.maxBytes) +
-                       " bytes");
-    }
-
-    std::string text;
-    try {
-        if (!ec) text.reserve(static_cast<size_t>(size));
-        char buf[64 * 1024];
-        for (;;) {
-            const size_t got = std::fread(buf, 1, sizeof buf, file);
-            text.append(buf, got);
-            // Pipes and other files without a size: stop as soon as the cap is passed.
-            if (text.size() > limits.maxBytes) {
-                return failure(where + "more than the limit of " + std::to_string(limits.maxBytes) + " bytes");
-            }
-            if (got < sizeof buf) break;
-        }
-    } catch (const std::bad_alloc&) {
-        return failure(where + "out of memory while reading");
-    }
-    if (std::ferror(file)) {
-        const int err = errno;
-        return failure(where + "read error: " + std::strerror(err));
-    }
-
-    JsonParseResult r = parseJson(text, limits);
+    JsonParseResult r = parseJson(*text, limits);
     if (!r.ok) r.error = where + r.error;
     return r;
 }

@@ -10,8 +10,9 @@
 namespace engine {
 
 void ParticleEmitter::reflect(TypeBuilder<ParticleEmitter>& t) {
-    t.field("rateOverTime", &ParticleEmitter::rateOverTime);
-    t.field("burstCount", &ParticleEmitter::burstCount);
+    // Counts a frame can simulate; beyond them the particle count cannot be held anyway.
+    t.field("rateOverTime", &ParticleEmitter::rateOverTime).mark("Range", 0.0, 100000.0);
+    t.field("burstCount", &ParticleEmitter::burstCount).mark("Range", 0, 100000);
     t.field("duration", &ParticleEmitter::duration);
     t.field("looping", &ParticleEmitter::looping);
     t.field("playOnAwake", &ParticleEmitter::playOnAwake);
@@ -25,7 +26,7 @@ void ParticleEmitter::reflect(TypeBuilder<ParticleEmitter>& t) {
     t.field("drag", &ParticleEmitter::drag);
     t.field("gravityModifier", &ParticleEmitter::gravityModifier);
     t.field("coneAngle", &ParticleEmitter::coneAngle);
-    t.field("maxParticles", &ParticleEmitter::maxParticles);
+    t.field("maxParticles", &ParticleEmitter::maxParticles).mark("Range", 0, 100000);
     t.field("seed", &ParticleEmitter::seed);
     t.method("Play", &ParticleEmitter::Play);
     t.method("Stop", &ParticleEmitter::Stop);

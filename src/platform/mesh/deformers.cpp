@@ -5,6 +5,8 @@
 #include "platform/core/scene_object.h"
 #include "platform/mesh/BulgeDeformer.h"
 #include "platform/mesh/CellularNoiseDeformer.h"
+#include "platform/mesh/Cuttable.h"
+#include "platform/mesh/SlicedPiece.h"
 #include "platform/mesh/Deformable.h"
 #include "platform/mesh/PerlinNoiseDeformer.h"
 #include "platform/mesh/ProceduralMesh.h"
@@ -38,13 +40,21 @@ inline float grad(uint32_t h, float x, float y, float z) {
     const float* g = kG[h % 12u];
     return g[0] * x + g[1] * y + g[2] * z;
 }
+// The lattice cell of a coordinate. Past the int range (a huge frequency or position) the
+// cell number wraps instead of overflowing; a coordinate that is not a number is cell 0.
+inline int cellOf(float f) {
+    constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
+    if (std::fabs(f) <= kLimit) return static_cast<int>(f);
+    if (!std::isfinite(f)) return 0;
+    return static_cast<int>(std::fmod(f, 16777216.0f));
+}
 inline float fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
 } // namespace
 
 float PerlinSampler::operator()(float x, float y, float z) {
     float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
-    int ix = static_cast<int>(fx), iy = static_cast<int>(fy), iz = static_cast<int>(fz);
+    int ix = cellOf(fx), iy = cellOf(fy), iz = cellOf(fz);
     if (!valid_ || ix != cx_ || iy != cy_ || iz != cz_) {
         for (int k = 0; k < 8; ++k)
             g_[k] = static_cast<unsigned char>(hash3(ix + (k & 1), iy + ((k >> 1) & 1), iz + ((k >> 2) & 1)) % 12u);
@@ -72,7 +82,7 @@ float perlin(float x, float y, float z) { return PerlinSampler()(x, y, z); }
 
 float CellularSampler::operator()(float x, float y, float z) {
     float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
-    int ix = static_cast<int>(fx), iy = static_cast<int>(fy), iz = static_cast<int>(fz);
+    int ix = cellOf(fx), iy = cellOf(fy), iz = cellOf(fz);
     constexpr float kInv = 1.0f / 1024.0f;
     if (!valid_ || ix != cx_ || iy != cy_ || iz != cz_) {
         // The feature point of a cell depends on that cell alone: after a step into a
@@ -349,6 +359,8 @@ void registerMeshTypes() {
     r.add<CellularNoiseDeformer>();
     r.add<Deformable>();
     r.add<ProceduralMesh>();
+    r.add<Cuttable>();
+    r.add<SlicedPiece>();
 }
 
 } // namespace engine

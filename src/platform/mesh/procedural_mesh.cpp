@@ -60,17 +60,20 @@ bool ProceduralMesh::Build() {
 void ProceduralMesh::onCreate() { Build(); }
 
 void ProceduralMesh::reflect(TypeBuilder<ProceduralMesh>& t) {
-    t.field("shape", &ProceduralMesh::shape);
-    t.field("radius", &ProceduralMesh::radius);
-    t.field("height", &ProceduralMesh::height);
-    t.field("minorRadius", &ProceduralMesh::minorRadius);
-    t.field("minVertices", &ProceduralMesh::minVertices);
-    t.field("segments", &ProceduralMesh::segments);
-    t.field("rings", &ProceduralMesh::rings);
-    t.field("bodyRings", &ProceduralMesh::bodyRings);
-    t.field("lumpiness", &ProceduralMesh::lumpiness);
+    // Detail counts multiply into vertex counts: beyond these a mesh is no longer something a
+    // phone can draw (and the products overflow the 32-bit indices), so data is refused there.
+    t.field("shape", &ProceduralMesh::shape)
+        .mark("OneOf", "body", "capsule", "sphere", "torus", "blob", "box", "plane", "grassBlade");
+    t.field("radius", &ProceduralMesh::radius).mark("Range", 0.0, 1e4);
+    t.field("height", &ProceduralMesh::height).mark("Range", 0.0, 1e4);
+    t.field("minorRadius", &ProceduralMesh::minorRadius).mark("Range", 0.0, 1e4);
+    t.field("minVertices", &ProceduralMesh::minVertices).mark("Range", 0, 200000);
+    t.field("segments", &ProceduralMesh::segments).mark("Range", 1, 1024);
+    t.field("rings", &ProceduralMesh::rings).mark("Range", 1, 1024);
+    t.field("bodyRings", &ProceduralMesh::bodyRings).mark("Range", 0, 1024);
+    t.field("lumpiness", &ProceduralMesh::lumpiness).mark("Range", -100.0, 100.0);
     t.field("seed", &ProceduralMesh::seed);
-    t.field("bend", &ProceduralMesh::bend);
+    t.field("bend", &ProceduralMesh::bend).mark("Range", -100.0, 100.0);
     t.field("size", &ProceduralMesh::size);
     t.method("Build", &ProceduralMesh::Build);
 }

@@ -8,6 +8,11 @@
 // when they separate or one side is disabled or destroyed. At least one side must belong to a
 // rigid body (kinematic is fine): two static colliders never report each other, so a gate
 // placed on the ground does not fire at level start.
+//
+// Layers: every collider sits on one layer (0..31) and carries a mask of the layers it meets.
+// Two colliders touch or report each other only when each one's mask holds the other's layer,
+// so scene data decides, for example, that a blade's volume reaches only the props that may
+// be cut, or that falling pieces land on the ground but never enter a gate.
 #include <cstdint>
 
 #include "platform/core/component.h"
@@ -50,6 +55,12 @@ public:
     bool isTrigger = false;
     Vec3 center{0, 0, 0};  // in the object's local space
     SurfaceMaterial material;
+    int layer = 0;        // 0..31; other values are treated as 0
+    int layerMask = -1;   // bit n set: meets colliders on layer n (-1: every layer)
+
+    // Whether this collider and `other` may touch or report each other (both masks agree).
+    bool meets(const Collider& other) const;
+    static int layerBit(int layer) { return layer >= 0 && layer < 32 ? static_cast<int>(1u << layer) : 1; }
 
     // The body this collider belongs to (on its object or an ancestor), or null when static.
     PhysicsBody* attachedPhysicsBody() const;

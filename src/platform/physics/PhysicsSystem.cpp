@@ -56,6 +56,8 @@ void PhysicsSystem::gather(World& world) {
 }
 
 void PhysicsSystem::integrate(float dt) {
+    stepStart_.resize(bodies_.size());
+    for (size_t i = 0; i < bodies_.size(); ++i) stepStart_[i] = bodies_[i]->transform().position();
     for (PhysicsBody* b : bodies_) {
         Transform& t = b->transform();
         if (b->isKinematic) {
@@ -133,6 +135,7 @@ void PhysicsSystem::solveContacts(float dt) {
             if (sb.aabbMin.y > sa.aabbMax.y + kSweepMargin || sa.aabbMin.y > sb.aabbMax.y + kSweepMargin) continue;
             if (sb.aabbMin.z > sa.aabbMax.z + kSweepMargin || sa.aabbMin.z > sb.aabbMax.z + kSweepMargin) continue;
             if (A.body && A.body == B.body) continue;  // parts of one body never meet
+            if (!A.c->meets(*B.c)) continue;            // layers that ignore each other
             candidates_.push_back({order_[oi], order_[oj]});
         }
     }
@@ -194,8 +197,13 @@ void PhysicsSystem::solveContacts(float dt) {
         // One dynamic body against a static or kinematic collider: push the dynamic one out.
         if (!A->dynamic) std::swap(A, B);
         PhysicsBody* body = A->body;
-        physics::Contact ct = physics::contact(A->c->shape_, B->c->shape_);
-        if (ct.depth > -kSupportMargin && glm::dot(ct.normal, up) > 0.5f) supported_[bodyIndex(body)] = 1;
+        size_t bi = bodyIndex(body);
+        // Where the shape's centre was when the step began, so it leaves the other collider
+        // the way it came in.
+        Vec3 from = A->c->shape_.center;
+        if (bi < stepStart_.size()) from -= body->transform().position() - stepStart_[bi];
+        physics::Contact ct = physics::contactFrom(A->c->shape_, B->c->shape_, from, up);
+        if (ct.depth > -kSupportMargin && glm::dot(ct.normal, up) > 0.5f) supported_[bi] = 1;
         if (ct.depth <= 0 || body->sleeping_) continue;
         float push = std::max(ct.depth - kSlop, 0.0f);
         body->transform().setPosition(body->transform().position() + ct.normal * push);
@@ -245,10 +253,9 @@ void PhysicsSystem::deliver(Collider& self, Collider& other, bool enter, const s
     PhysicsBody* body = self.attachedPhysicsBody();
     if (body && &body->object() != &self.object()) collect(body->object());
     for (auto& [c, life] : targets) {
-        Component* target = c;  // lambdas cannot capture structured bindings in clang 14
-        if (life.expired() || !target->isLive()) continue;
-        if (enter) world_->safeCall(*target, "onTriggerEnter", [&] { target->onTriggerEnter(other); });
-        else world_->safeCall(*target, "onTriggerExit", [&] { target->onTriggerExit(other); });
+        if (life.expired() || !c->isLive()) continue;
+        if (enter) world_->safeCall(*c, "onTriggerEnter", [&other, comp = c] { comp->onTriggerEnter(other); });
+        else world_->safeCall(*c, "onTriggerExit", [&other, comp = c] { comp->onTriggerExit(other); });
     }
 }
 

@@ -5,6 +5,7 @@
 //   2. contacts: dynamic bodies against static and kinematic colliders (restitution,
 //      friction), then pushes between dynamic bodies (each treated as its bounding sphere)
 //   3. sleeping: bodies resting on a support below a small speed stop being simulated
+//   (pairs whose layers ignore each other, see Collider.h, take part in neither 2 nor 4)
 //   4. trigger volumes: overlapping pairs are compared with the previous step; enter and
 //      exit callbacks go to both sides, once per pair
 // Everything is visited in creation order (scene load order, object creation order, collider
@@ -92,6 +93,7 @@ private:
     std::vector<PairKey> scratchKeys_;
     std::vector<std::pair<int, int>> candidates_;  // entry indices, sweep order
     std::vector<char> supported_;  // per body, this step
+    std::vector<Vec3> stepStart_;  // per body, its position when this step began
 };
 
 // Registers the physics component types with the type registry.

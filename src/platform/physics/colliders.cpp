@@ -62,6 +62,12 @@ void Collider::reflect(TypeBuilder<Collider>& t) {
     t.field("isTrigger", &Collider::isTrigger);
     t.field("center", &Collider::center);
     t.field("material", &Collider::material);
+    t.field("layer", &Collider::layer);
+    t.field("layerMask", &Collider::layerMask);
+}
+
+bool Collider::meets(const Collider& other) const {
+    return (layerMask & layerBit(other.layer)) != 0 && (other.layerMask & layerBit(layer)) != 0;
 }
 
 void SphereVolume::buildShape(WorldShape& out) const {

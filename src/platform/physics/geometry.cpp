@@ -159,6 +159,39 @@ Contact contact(const WorldShape& a, const WorldShape& b) {
     return boxBox(a, b);
 }
 
+Contact contactFrom(const WorldShape& a, const WorldShape& b, const Vec3& from, const Vec3& up) {
+    Contact c = contact(a, b);
+    if (a.type != WorldShape::Type::Round || b.type == WorldShape::Type::Round || c.depth <= a.radius) return c;
+    // The centre is inside the box.
+    Vec3 now = a.center - b.center, before = from - b.center;
+    int entered = -1;
+    float outside = 0;
+    for (int i = 0; i < 3; ++i) {
+        float o = std::fabs(glm::dot(before, b.axis[i])) - b.half[i];
+        if (o > outside) {
+            outside = o;
+            entered = i;
+        }
+    }
+    float best = 1e30f;
+    for (int i = 0; i < 3; ++i)
+        for (float sign : {1.0f, -1.0f}) {
+            Vec3 n = b.axis[i] * sign;
+            if (entered >= 0) {
+                if (i != entered || glm::dot(before, n) <= 0) continue;
+            } else if (glm::dot(n, up) < -0.5f) {
+                continue;
+            }
+            float pen = b.half[i] - glm::dot(now, n);
+            if (pen < best) {
+                best = pen;
+                c.normal = n;
+                c.depth = pen + a.radius;
+            }
+        }
+    return c;
+}
+
 bool overlaps(const WorldShape& a, const WorldShape& b) {
     if (a.empty || b.empty) return false;
     for (int i = 0; i < 3; ++i)

@@ -17,6 +17,12 @@ void closestSegments(const Vec3& p1, const Vec3& q1, const Vec3& p2, const Vec3&
 Vec3 closestOnBox(const WorldShape& box, const Vec3& p);
 
 Contact contact(const WorldShape& a, const WorldShape& b);
+// contact(a, b) for a moving round shape `a` whose centre was at `from` when the step began.
+// When its centre has passed into box `b` it leaves through the face it came in by, not the
+// nearest one, so a fast or shoved body cannot pass through a thin box; a centre that was
+// already inside leaves through the nearest face that does not point down (against `up`),
+// so a body caught inside a mover is lifted out instead of being pressed into the ground.
+Contact contactFrom(const WorldShape& a, const WorldShape& b, const Vec3& from, const Vec3& up);
 bool overlaps(const WorldShape& a, const WorldShape& b);
 
 // Ray (unit direction) against a shape: distance along the ray and surface normal.

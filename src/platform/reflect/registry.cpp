@@ -40,11 +40,31 @@ Value MethodInfo::invoke(void* self, const std::vector<Value>& args) const {
     return invoker(self, args);
 }
 
-Value MethodInfo::invoke(Component* c, const std::vector<Value>& args) const {
+namespace {
+// The component's address as the level that declared the method sees it.
+void* selfAt(const TypeInfo* owner, Component* c) {
     const TypeInfo* t = Registry::instance().typeOf(*c);
     void* self = Registry::self(c);
     if (t && owner) self = t->adjustTo(owner, self);
-    return invoke(self, args);
+    return self;
+}
+} // namespace
+
+Value MethodInfo::invoke(Component* c, const std::vector<Value>& args) const {
+    return invoke(selfAt(owner, c), args);
+}
+
+std::any MethodInfo::invokeBoxed(Component* c) const {
+    if (!boxedInvoker) throw std::invalid_argument(name + " takes arguments");
+    return boxedInvoker(selfAt(owner, c));
+}
+
+void MethodInfo::invokeWithObject(Component* c, SceneObject* arg) const {
+    if (!objectInvoker) throw std::invalid_argument(name + " does not take a scene object");
+    const TypeInfo* t = Registry::instance().typeOf(*c);
+    void* self = Registry::self(c);
+    if (t && owner) self = t->adjustTo(owner, self);
+    objectInvoker(self, arg);
 }
 
 void* TypeInfo::adjustTo(const TypeInfo* level, void* self) const {

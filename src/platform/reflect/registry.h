@@ -25,7 +25,14 @@ public:
     explicit MemberMarks(std::vector<Marker>& m) : m_(m) {}
     template <typename... A>
     MemberMarks& mark(std::string kind, A&&... args) {
-        m_.push_back(Marker{std::move(kind), {Value(toValueArg(std::forward<A>(args)))...}});
+        m_.push_back(Marker{std::move(kind), {Value(toValueArg(std::forward<A>(args)))...}, {}});
+        return *this;
+    }
+    // A typed marker object (see Marker).
+    template <typename M>
+        requires requires { M::kMarkerKind; }
+    MemberMarks& mark(M marker) {
+        m_.push_back(Marker{M::kMarkerKind, {}, std::any(std::move(marker))});
         return *this;
     }
 
@@ -133,11 +140,31 @@ private:
         MethodInfo m;
         m.name = std::move(name);
         m.owner = &info_;
-        if constexpr (!std::is_void_v<R>) m.returnType = ValueTypeOf<std::decay_t<R>>::get();
+        m.returnsVoid = std::is_void_v<R>;
+        if constexpr (detail::IsLooseResult<std::decay_t<R>>::value) m.returnType = ValueTypeOf<std::decay_t<R>>::get();
         (m.params.push_back(ValueTypeOf<std::decay_t<P>>::get()), ...);
         m.invoker = [call](void* self, const std::vector<Value>& args) -> Value {
             return invokeWith<R, std::decay_t<P>...>(call, self, args, std::index_sequence_for<P...>{});
         };
+        if constexpr (sizeof...(P) == 0 && (std::is_void_v<R> || std::is_copy_constructible_v<std::decay_t<R>>)) {
+            m.boxedInvoker = [call](void* self) -> std::any {
+                if constexpr (std::is_void_v<R>) {
+                    call(self);
+                    return {};
+                } else {
+                    return std::any(std::decay_t<R>(call(self)));
+                }
+            };
+        }
+        if constexpr (sizeof...(P) == 1) {
+            using P0 = std::decay_t<std::tuple_element_t<0, std::tuple<P...>>>;
+            if constexpr (std::is_same_v<P0, Ref<SceneObject>>)
+                m.objectInvoker = [call](void* self, SceneObject* o) {
+                    P0 arg;
+                    arg.reset(o);
+                    call(self, arg);
+                };
+        }
         info_.methods.push_back(std::move(m));
         return MemberMarks(info_.methods.back().markers);
     }
@@ -151,6 +178,9 @@ private:
         if constexpr (std::is_void_v<R>) {
             call(self, std::get<I>(converted)...);
             return {};
+        } else if constexpr (!detail::IsLooseResult<std::decay_t<R>>::value) {
+            call(self, std::get<I>(converted)...);
+            return {};  // an object result has no loose form: see boxedInvoker
         } else {
             std::decay_t<R> r = call(self, std::get<I>(converted)...);
             return ValueTypeOf<std::decay_t<R>>::get()->get(&r);

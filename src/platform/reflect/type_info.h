@@ -1,6 +1,7 @@
 #pragma once
 // The registry's data: value kinds, markers, value types, type descriptions and the Registry
 // itself. Most code includes registry.h, which adds the builders used by reflect() blocks.
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,11 +31,24 @@ enum class Kind {
 };
 const char* kindName(Kind k);
 
-// A marker on a member, with optional arguments: "SaveMe", ("ConsoleCommand", "Win level", "W").
+// A marker on a member: a kind with optional loose arguments ("SaveMe", ("HideInEditor")), or
+// a typed marker object that game code defines and reads back with as<T>(). A typed marker
+// type names its kind with `static constexpr const char* kMarkerKind`.
 struct Marker {
     std::string kind;
     std::vector<Value> args;
+    std::any data;  // the typed marker object, if any
+
+    template <typename M> const M* as() const { return std::any_cast<M>(&data); }
 };
+
+// The first marker of type M among `markers`.
+template <typename M>
+const M* findMarker(const std::vector<Marker>& markers) {
+    for (auto& m : markers)
+        if (const M* t = m.as<M>()) return t;
+    return nullptr;
+}
 
 // Describes a value type and how to reach inside a value of it through a void pointer.
 class ValueType {
@@ -106,9 +120,19 @@ struct FieldInfo {
 
 struct MethodInfo {
     std::string name;
-    const ValueType* returnType = nullptr;  // null: returns nothing
+    // The result as a loose value; null when the method returns nothing or something that is
+    // no loose value (an object such as a selector list: see boxedInvoker).
+    const ValueType* returnType = nullptr;
+    bool returnsVoid = true;
     std::vector<const ValueType*> params;
     std::function<Value(void*, const std::vector<Value>&)> invoker;
+    // Parameterless methods only: calls it and returns its result as it is, boxed (empty for
+    // a method that returns nothing). Null for methods with parameters, and for results that
+    // cannot be copied into a box.
+    std::function<std::any(void*)> boxedInvoker;
+    // Set for methods whose one parameter is a scene object reference: requests that carry an
+    // object (SceneObject::sendRequest with an argument) call them through this.
+    std::function<void(void*, SceneObject*)> objectInvoker;
     std::vector<Marker> markers;
     const TypeInfo* owner = nullptr;
 
@@ -119,6 +143,9 @@ struct MethodInfo {
     // `self` is a pointer to the most derived object (as returned by Registry::self()).
     Value invoke(void* self, const std::vector<Value>& args) const;
     Value invoke(Component* c, const std::vector<Value>& args) const;
+    // Parameterless methods: the result boxed as it is (throws for a method with parameters).
+    std::any invokeBoxed(Component* c) const;
+    void invokeWithObject(Component* c, SceneObject* arg) const;
 };
 
 enum class TypeCategory { Record, Component, Asset };

@@ -28,6 +28,8 @@ bool valueToInt(const Value& v, int64_t& out) {
     if (auto* i = std::get_if<int64_t>(&v)) { out = *i; return true; }
     if (auto* d = std::get_if<double>(&v)) {
         if (!std::isfinite(*d) || std::floor(*d) != *d) return false;
+        // Whole numbers past the 64-bit range do not convert (undefined behaviour in C++).
+        if (*d < -9223372036854775808.0 || *d >= 9223372036854775808.0) return false;
         out = static_cast<int64_t>(*d);
         return true;
     }

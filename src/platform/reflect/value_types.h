@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -19,6 +20,12 @@ namespace engine {
 template <typename T> struct ValueTypeOf;
 
 namespace detail {
+
+// Results that methods called by name can hand back as a loose value. Shared objects (a
+// selector list, ...) are handed back boxed only (MethodInfo::boxedInvoker).
+template <typename T> struct IsLooseResult : std::true_type {};
+template <typename T> struct IsLooseResult<std::shared_ptr<T>> : std::false_type {};
+template <> struct IsLooseResult<void> : std::false_type {};
 
 template <typename T>
 class TypedValueType : public ValueType {

@@ -22,6 +22,9 @@ public:
     // GL renderer).
     std::string shader = "Lit";
     std::map<std::string, Color> colors;
+    // The colour property the shaders tint with. Materials made for a component that sets its
+    // own property name (a blade's "Color_AF2E1BB") name it here.
+    std::string mainColor = "_Color";
     std::map<std::string, float> floats;
 
     Material() = default;

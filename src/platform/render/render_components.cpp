@@ -33,6 +33,7 @@ void Material::SetTexture(const std::string& name, const CubeMap* cube) {
 void Material::reflect(TypeBuilder<Material>& t) {
     t.field("shader", &Material::shader);
     t.field("colors", &Material::colors);
+    t.field("mainColor", &Material::mainColor);
     t.field("floats", &Material::floats);
     t.field("pictures", &Material::pictures);
     t.method("SetFloat", &Material::SetFloat);

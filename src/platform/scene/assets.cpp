@@ -73,19 +73,28 @@ std::unique_ptr<Asset> loadDataAsset(const std::string& path, const std::string&
     if (slash != std::string::npos) name = name.substr(slash + 1);
     size_t dot = name.find('.');
     if (dot != std::string::npos) name = name.substr(0, dot);
-    a->assetName = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : name;
+    DataReader r;
+    r.file = path;
+    std::vector<DataProblem> local;
+    r.problems = state().sink ? state().sink : &local;
+    a->assetName = name;
+    if (auto it = j.find("name"); it != j.end()) {
+        if (it->is_string()) a->assetName = it->get<std::string>();
+        else {
+            r.push("name");
+            r.problem(std::string("expected a string, found ") + it->type_name());
+            r.pop();
+        }
+    }
     a->assetPath = path;
     if (j.contains("fields")) {
-        DataReader r;
-        r.file = path;
-        std::vector<DataProblem> local;
-        r.problems = state().sink ? state().sink : &local;
         r.push("fields");
         readFields(*t, Registry::self(a.get()), j["fields"], r);
+        r.pop();
         for (auto& f : r.deferred) f();
-        if (!state().sink)
-            for (auto& p : local) Log::error(p.text());
     }
+    if (!state().sink)
+        for (auto& p : local) Log::error(p.text());
     return a;
 }
 

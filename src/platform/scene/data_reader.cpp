@@ -1,10 +1,12 @@
 #include "platform/scene/data_reader.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/core/scene_object.h"
 #include "platform/json/json.h"
 #include "platform/scene/assets.h"
+#include "platform/storage/storage.h"
 
 namespace engine {
 
@@ -65,6 +67,56 @@ Value jsonToValue(const nlohmann::json& j) {
     return {};
 }
 
+// "NaN", "Infinity", "-Infinity" when the reader takes them; false for anything else.
+bool nonFiniteFromText(const nlohmann::json& j, const DataReader& r, double& out) {
+    if (!r.nonFiniteText || !j.is_string()) return false;
+    const std::string& s = j.get_ref<const std::string&>();
+    if (s == "NaN") out = std::numeric_limits<double>::quiet_NaN();
+    else if (s == "Infinity") out = std::numeric_limits<double>::infinity();
+    else if (s == "-Infinity") out = -std::numeric_limits<double>::infinity();
+    else return false;
+    return true;
+}
+
+// A number for a float member: finite JSON numbers beyond the float range would turn into
+// infinities that break geometry later, so they are refused here, naming the value.
+bool readReal(Kind kind, const nlohmann::json& j, DataReader& r, double& out) {
+    if (nonFiniteFromText(j, r, out)) return true;
+    if (!j.is_number()) return r.problem(std::string("expected ") + kindName(kind) + ", found " + jsonTypeName(j));
+    out = j.get<double>();
+    if (kind != Kind::Double && std::isfinite(out) && std::fabs(out) > std::numeric_limits<float>::max())
+        return r.problem("number " + j.dump() + " is out of range for float");
+    return true;
+}
+
+std::string numberText(const Value& v) {
+    if (auto* d = std::get_if<double>(&v)) return formatDouble(*d);
+    return valueToText(v);
+}
+
+// The Range and OneOf markers of a field, checked against the JSON value before it is read.
+bool checkMarkers(const FieldInfo& f, const nlohmann::json& j, DataReader& r) {
+    if (const Marker* m = f.marker("Range"); m && m->args.size() == 2 && j.is_number()) {
+        double lo = 0, hi = 0;
+        valueToDouble(m->args[0], lo);
+        valueToDouble(m->args[1], hi);
+        const double d = j.get<double>();
+        if (!(d >= lo && d <= hi))
+            return r.problem("value " + j.dump() + " is outside the allowed range " + numberText(m->args[0]) + ".." +
+                             numberText(m->args[1]));
+    }
+    if (const Marker* m = f.marker("OneOf"); m && j.is_string()) {
+        std::string names;
+        for (const Value& a : m->args) {
+            const std::string n = valueToText(a);
+            if (n == j.get_ref<const std::string&>()) return true;
+            names += (names.empty() ? "" : ", ") + n;
+        }
+        return r.problem("unknown value " + j.dump() + " (expected one of: " + names + ")");
+    }
+    return true;
+}
+
 bool readReference(const ValueType& t, void* dst, const nlohmann::json& j, DataReader& r) {
     if (j.is_null()) {
         if (t.kind == Kind::ObjectRef) t.setObject(dst, nullptr);
@@ -80,7 +132,10 @@ bool readReference(const ValueType& t, void* dst, const nlohmann::json& j, DataR
         else if (j.is_object() && j.contains("template") && j["template"].is_string()) path = j["template"].get<std::string>();
         else return wrongType(r, t, j);
         if (t.kind == Kind::TemplateRef) {
+            // A folder or FIFO in place of a template would only fail (or block) when spawned.
             if (!Assets::exists(path)) return r.problem("template file '" + path + "' not found");
+            if (std::string why = Storage::regularFileProblem(Assets::fullPath(path)); !why.empty())
+                return r.problem("template file '" + path + "': " + why);
             t.setTemplate(dst, path);
             return true;
         }
@@ -149,9 +204,11 @@ bool readValue(const ValueType& t, void* dst, const nlohmann::json& j, DataReade
         return true;
     }
     case Kind::Float:
-    case Kind::Double:
-        if (!j.is_number()) return wrongType(r, t, j);
-        return t.set(dst, j.get<double>());
+    case Kind::Double: {
+        double d = 0;
+        if (!readReal(t.kind, j, r, d)) return false;
+        return t.set(dst, d);
+    }
     case Kind::String:
         if (!j.is_string()) return wrongType(r, t, j);
         return t.set(dst, j.get<std::string>());
@@ -181,8 +238,12 @@ bool readValue(const ValueType& t, void* dst, const nlohmann::json& j, DataReade
             if (j.size() != need && !colorRgb)
                 return r.problem("expected " + std::to_string(n) + " numbers, found " + std::to_string(j.size()));
             for (size_t i = 0; i < j.size(); ++i) {
-                if (!j[i].is_number()) return r.problem("element " + std::to_string(i) + " is not a number");
-                tmp[i] = j[i].get<float>();
+                double d = 0;
+                r.pushIndex(i);
+                const bool ok = readReal(Kind::Float, j[i], r, d);
+                r.pop();
+                if (!ok) return false;
+                tmp[i] = static_cast<float>(d);
             }
         }
         float* f = t.floats(dst);
@@ -247,9 +308,12 @@ bool readFields(const TypeInfo& type, void* self, const nlohmann::json& obj, Dat
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         void* owner = self;
         const FieldInfo* f = type.findField(it.key(), &owner);
+        if (f && !r.onlyMarked.empty() && !f->hasMarker(r.onlyMarked)) continue;
         r.push(it.key());
         if (!f) {
             if (r.unknownFieldsAreProblems) ok = r.problem(type.name + " has no field '" + it.key() + "'");
+        } else if (!checkMarkers(*f, it.value(), r)) {
+            ok = false;
         } else if (f->isProperty) {
             if (!f->setter) ok = r.problem("'" + it.key() + "' is read-only");
             else if (!f->setter(owner, jsonToValue(it.value()))) ok = r.problem("value does not fit '" + it.key() + "'");
@@ -342,7 +406,13 @@ std::string recordToJson(const TypeInfo& type, const void* self, bool indent) {
     return w.str();
 }
 
-bool overwriteFromJson(const TypeInfo& type, void* self, std::string_view text, std::string* error) {
+const char* nonFiniteName(double v) {
+    if (std::isnan(v)) return "NaN";
+    return v > 0 ? "Infinity" : "-Infinity";
+}
+
+bool overwriteFromJson(const TypeInfo& type, void* self, std::string_view text, std::string* error,
+                       const std::string& onlyMarked) {
     JsonParseResult parsed = parseJson(text);
     if (!parsed.ok) {
         if (error) *error = parsed.error;
@@ -360,15 +430,18 @@ bool overwriteFromJson(const TypeInfo& type, void* self, std::string_view text, 
     r.problems = &problems;
     r.readMaps = false;
     r.unknownFieldsAreProblems = false;
+    r.onlyMarked = onlyMarked;
+    r.nonFiniteText = true;
     for (auto it = parsed.value.begin(); it != parsed.value.end(); ++it) {
         void* owner = self;
         const FieldInfo* f = type.findField(it.key(), &owner);
         if (!f || f->isProperty) continue;
+        if (!onlyMarked.empty() && !f->hasMarker(onlyMarked)) continue;
         if (f->type->kind == Kind::Map) continue;  // maps are not read back
         void* scratch = f->type->create();
         pending.push_back({f->type, f->address(owner), scratch});
         r.push(it.key());
-        readValue(*f->type, scratch, it.value(), r);
+        if (checkMarkers(*f, it.value(), r)) readValue(*f->type, scratch, it.value(), r);
         r.pop();
     }
     bool ok = !r.failed();

@@ -30,6 +30,12 @@ public:
     std::vector<DataProblem>* problems = nullptr;  // where problems go (may be null)
     bool readMaps = true;
     bool unknownFieldsAreProblems = true;
+    // Set: only fields carrying this marker are read; the others are skipped (saved files
+    // name the members they hold, and nothing else of the object may be set from them).
+    std::string onlyMarked;
+    // Floats may be given as "NaN", "Infinity" or "-Infinity" (files we wrote ourselves keep
+    // non-finite values that way, since JSON has no number for them).
+    bool nonFiniteText = false;
     // Resolves object paths for references; null when references are not allowed here.
     std::function<SceneObject*(const std::string& path)> findObject;
     // Reference fixups run after every object of the file exists.
@@ -53,7 +59,9 @@ private:
 // could not be read unchanged.
 bool readValue(const ValueType& t, void* dst, const nlohmann::json& j, DataReader& r);
 // Reads the members named in `obj` into the fields of `self` (a pointer to the most derived
-// object of type `type`).
+// object of type `type`). Field markers checked on the way:
+//   ("Range", MIN, MAX)        a number outside MIN..MAX is refused, naming the range;
+//   ("OneOf", "a", "b", ...)   a text other than the ones listed is refused, naming them.
 bool readFields(const TypeInfo& type, void* self, const nlohmann::json& obj, DataReader& r);
 
 // Writes every field (not properties) in registration order, base first.
@@ -64,6 +72,11 @@ std::string recordToJson(const TypeInfo& type, const void* self, bool indent);
 // The overwrite reader: fields named in the text take their value, unknown names are ignored,
 // fields not named keep theirs, maps are not read back. Malformed text or a value of the wrong
 // type changes nothing and returns false with a reason.
-bool overwriteFromJson(const TypeInfo& type, void* self, std::string_view text, std::string* error);
+// With `onlyMarked`, only fields carrying that marker are read (at every level).
+bool overwriteFromJson(const TypeInfo& type, void* self, std::string_view text, std::string* error,
+                       const std::string& onlyMarked = {});
+
+// The text a non-finite float is kept as in our own files ("NaN", "Infinity", "-Infinity").
+const char* nonFiniteName(double v);
 
 } // namespace engine

@@ -1,6 +1,9 @@
 #include "platform/scene/scene_data.h"
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <type_traits>
 #include <map>
 
 #include "platform/core/log.h"
@@ -38,13 +41,33 @@ struct Builder {
         return nullptr;
     }
 
+    // An optional text (std::string) or flag (bool) member; a value of another type there is
+    // reported (and ignored).
+    template <typename T>
+    bool readOptional(const nlohmann::json& o, const char* key, T& out) {
+        constexpr bool flag = std::is_same_v<T, bool>;
+        auto it = o.find(key);
+        if (it == o.end()) return false;
+        if (flag ? it->is_boolean() : it->is_string()) {
+            out = it->get<T>();
+            return true;
+        }
+        reader.push(key);
+        reader.problem(std::string(flag ? "expected a boolean" : "expected a string") + ", found " + it->type_name());
+        reader.pop();
+        return false;
+    }
+
     bool readVec3(const nlohmann::json& o, const char* key, Vec3& out) {
         if (!o.contains(key)) return false;
         const auto& v = o[key];
         reader.push(key);
         bool ok = v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number();
+        // Beyond the float range a number would become an infinity and break every transform.
+        if (ok)
+            for (int i = 0; i < 3; ++i) ok = ok && std::fabs(v[i].get<double>()) <= std::numeric_limits<float>::max();
         if (ok) out = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-        else reader.problem("expected an array of 3 numbers");
+        else reader.problem("expected an array of 3 numbers within the float range");
         reader.pop();
         return ok;
     }
@@ -55,9 +78,11 @@ struct Builder {
             return nullptr;
         }
         if (o.contains("template")) return buildTemplateInstance(o, parent);
-        std::string name = o.value("name", std::string("Object"));
+        std::string name = "Object";
+        readOptional(o, "name", name);
         SceneObject& obj = scene ? world.createObjectIn(*scene, name, parent) : world.createObject(name, parent);
-        if (o.contains("tag") && o["tag"].is_string()) obj.setTag(o["tag"].get<std::string>());
+        std::string tag;
+        if (readOptional(o, "tag", tag)) obj.setTag(tag);
         Vec3 v;
         if (readVec3(o, "position", v)) obj.transform().setLocalPosition(v);
         if (readVec3(o, "rotation", v)) obj.transform().setLocalEulerAngles(v);
@@ -87,15 +112,8 @@ struct Builder {
             reader.pop();
         }
         // Activation last, so inactive objects are built complete but not woken.
-        if (o.contains("active")) {
-            if (!o["active"].is_boolean()) {
-                reader.push("active");
-                reader.problem("expected a boolean");
-                reader.pop();
-            } else if (!o["active"].get<bool>()) {
-                obj.setActive(false);
-            }
-        }
+        bool active = true;
+        if (readOptional(o, "active", active) && !active) obj.setActive(false);
         return &obj;
     }
 
@@ -131,13 +149,15 @@ struct Builder {
         inner.reader.pop();
         for (auto& f : inner.reader.deferred) f();
         if (!root) return nullptr;
-        if (o.contains("name") && o["name"].is_string()) root->setName(o["name"].get<std::string>());
+        std::string name;
+        if (readOptional(o, "name", name)) root->setName(name);
         Vec3 v;
         if (readVec3(o, "position", v)) root->transform().setLocalPosition(v);
         if (readVec3(o, "rotation", v)) root->transform().setLocalEulerAngles(v);
         if (readVec3(o, "scale", v)) root->transform().setLocalScale(v);
         if (o.contains("components")) applyInstanceFields(*root, o["components"]);
-        if (o.contains("active") && o["active"].is_boolean() && !o["active"].get<bool>()) root->setActive(false);
+        bool active = true;
+        if (readOptional(o, "active", active) && !active) root->setActive(false);
         return root;
     }
 
@@ -180,7 +200,8 @@ struct Builder {
             return;
         }
         Component& comp = obj.attach(t->createComponent());
-        if (c.contains("enabled") && c["enabled"].is_boolean() && !c["enabled"].get<bool>()) comp.setEnabled(false);
+        bool enabled = true;
+        if (readOptional(c, "enabled", enabled) && !enabled) comp.setEnabled(false);
         if (c.contains("fields")) {
             reader.push("fields");
             readFields(*t, Registry::self(&comp), c["fields"], reader);
@@ -280,6 +301,8 @@ SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* pare
     return root;
 }
 
+void forgetTemplate(const std::string& path) { templateCache().erase(Assets::fullPath(path)); }
+
 bool installSceneData(World& world, const std::string& buildListPath) {
     JsonParseResult parsed = parseJsonFile(Assets::fullPath(buildListPath));
     if (!parsed.ok) {
@@ -314,11 +337,21 @@ std::vector<DataProblem> validateData() {
         return problems;
     }
     std::vector<std::string> files;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
-        if (!it->is_regular_file()) continue;
-        std::string rel = fs::relative(it->path(), root).generic_string();
-        if (rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".json") == 0) files.push_back(rel);
+    auto isJson = [](const std::string& rel) { return rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".json") == 0; };
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::error_code typeEc;
+        const bool folder = it->is_directory(typeEc);
+        std::string rel = fs::relative(it->path(), root, typeEc).generic_string();
+        if (!isJson(rel) || folder) continue;
+        // A FIFO or device named like a data file would block the game that opens it.
+        if (!it->is_regular_file(typeEc)) {
+            problems.push_back({rel, "", Storage::regularFileProblem(it->path().string())});
+            continue;
+        }
+        files.push_back(rel);
     }
+    if (ec) problems.push_back({root.string(), "", "cannot list the data folder: " + ec.message()});
     std::sort(files.begin(), files.end());
 
     // Every JSON file must parse; then each is checked by what it holds.
@@ -349,9 +382,16 @@ std::vector<DataProblem> validateData() {
             std::string why;
             if (!Assets::load(f, &why)) problems.push_back({f, "", why});
         } else if (j.is_object() && j.contains("scenes")) {
-            for (size_t i = 0; j["scenes"].is_array() && i < j["scenes"].size(); ++i)
-                if (!j["scenes"][i].is_string() || !Assets::exists(j["scenes"][i].get<std::string>()))
-                    problems.push_back({f, "scenes[" + std::to_string(i) + "]", "scene file not found"});
+            for (size_t i = 0; j["scenes"].is_array() && i < j["scenes"].size(); ++i) {
+                const std::string where = "scenes[" + std::to_string(i) + "]";
+                if (!j["scenes"][i].is_string()) {
+                    problems.push_back({f, where, "expected a string naming a scene file"});
+                    continue;
+                }
+                const std::string scene = j["scenes"][i].get<std::string>();
+                const std::string why = Storage::regularFileProblem(Assets::fullPath(scene));
+                if (!why.empty()) problems.push_back({f, where, "scene file '" + scene + "': " + why});
+            }
         }
         // Other JSON files (fonts metadata, level lists) are checked by their owners.
     }

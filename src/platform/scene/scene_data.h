@@ -37,6 +37,9 @@ bool buildSceneFromFile(World& world, Scene& scene, std::vector<DataProblem>* pr
 SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* parent = nullptr,
                            std::vector<DataProblem>* problems = nullptr);
 
+// Forgets the parsed template kept for `path` (a file that changed on disk: tests, fuzzing).
+void forgetTemplate(const std::string& path);
+
 // Checks every scene, template and data asset under the data folder; returns the problems.
 std::vector<DataProblem> validateData();
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -320,31 +321,113 @@ bool Storage::writeFileAtomic(const std::string& path, std::string_view content)
     }
 }
 
-std::optional<std::string> Storage::readFile(const std::string& path, std::string* error) {
-    const int fd = openRetry(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+const char* fileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "not a regular file";
+}
+
+constexpr const char* kLinkRefused = "is a symbolic link; only regular files are used here";
+
+// The reason and errno for a path that is no regular file; {"", 0} for a regular file.
+std::pair<std::string, int> nonRegular(const std::string& path, Storage::Links links) {
+    struct stat st;
+    const int rc = links == Storage::Links::Refuse ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+    if (rc != 0) {
+        const int err = errno;
+        return {reason(err), err};
+    }
+    if (S_ISREG(st.st_mode)) return {"", 0};
+    if (S_ISLNK(st.st_mode)) return {kLinkRefused, ELOOP};
+    return {std::string("is ") + fileKind(st.st_mode) + ", not a regular file", EINVAL};
+}
+
+} // namespace
+
+std::string Storage::regularFileProblem(const std::string& path, Links links) { return nonRegular(path, links).first; }
+
+Result<int> Storage::openRegular(const std::string& path, int flags, Links links) {
+    auto refuse = [&](const std::string& what, int err) -> Result<int> {
+        Problem p{path, "", what};
+        errno = err;
+        return p;
+    };
+    // Before opening: opening a device or a FIFO can itself block or have effects.
+    const auto [problem, problemErr] = nonRegular(path, links);
+    if (problemErr != 0 && !(problemErr == ENOENT && (flags & O_CREAT))) return refuse(problem, problemErr);
+    struct stat st;
+    int extra = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (links == Links::Refuse) extra |= O_NOFOLLOW;
+    const int fd = openRetry(path.c_str(), flags | extra, 0644);
     if (fd < 0) {
-        reportFailure(error, path, errno);
+        const int err = errno;
+        return refuse(err == ELOOP && links == Links::Refuse ? kLinkRefused : reason(err), err);
+    }
+    // After opening: the path may have been swapped between the check and the open.
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        const int err = statted ? EINVAL : errno;
+        ::close(fd);
+        return refuse(statted ? std::string("is ") + fileKind(st.st_mode) + ", not a regular file" : reason(err), err);
+    }
+    // Regular files never block; later reads and writes behave as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<std::string> Storage::readFile(const std::string& path, std::string* error, Links links,
+                                             std::size_t maxBytes) {
+    const Result<int> opened = openRegular(path, O_RDONLY, links);
+    if (!opened) {
+        const int err = errno;
+        if (error) *error = opened.problem().text();
+        else if (err != ENOENT) Log::error("Storage: " + opened.problem().text());
         return std::nullopt;
     }
+    const int fd = opened.value();
     // Read straight into the result: a large buffer on the stack would not fit the small
     // stacks of the web build. One spare byte lets the final, empty read end the loop
     // without growing the string.
     struct stat st;
-    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-    std::string out(sized ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
+    const bool sized = ::fstat(fd, &st) == 0 && st.st_size > 0;
+    if (sized && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        reportFailure(error, path + ": " + std::to_string(st.st_size) + " bytes, over the limit of " +
+                                 std::to_string(maxBytes) + " bytes", EFBIG);
+        return std::nullopt;
+    }
+    std::string out;
     std::size_t used = 0;
-    for (;;) {
-        if (used == out.size()) out.resize(out.size() * 2);
-        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            reportFailure(error, path, err);
-            return std::nullopt;
+    try {
+        out.resize(sized ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
+        for (;;) {
+            if (used == out.size()) out.resize(out.size() * 2);
+            const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                const int err = errno;
+                ::close(fd);
+                reportFailure(error, path, err);
+                return std::nullopt;
+            }
+            if (n == 0) break;
+            used += static_cast<std::size_t>(n);
+            // A file that grows while it is read: stop as soon as the cap is passed.
+            if (used > maxBytes) {
+                ::close(fd);
+                reportFailure(error, path + ": more than the limit of " + std::to_string(maxBytes) + " bytes", EFBIG);
+                return std::nullopt;
+            }
         }
-        if (n == 0) break;
-        used += static_cast<std::size_t>(n);
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        reportFailure(error, path, ENOMEM);
+        return std::nullopt;
     }
     out.resize(used);
     ::close(fd);

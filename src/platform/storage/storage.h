@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace engine {
 
 // Test seam: makes the next atomic writes fail (or misbehave) at a chosen step, so tests
@@ -70,10 +72,27 @@ public:
     // power loss, and false is still returned so the caller knows. Never throws.
     static bool writeFileAtomic(const std::string& path, std::string_view content);
 
+    // How a file may be opened: storage files are ours alone, so a symlink in their place
+    // (planted to make us read or write someone else's file) is refused.
+    enum class Links { Follow, Refuse };
+
+    // Opens a regular file (never a FIFO, device, socket or folder: those could block the
+    // game for ever or be read for ever). The path is checked before opening and the open
+    // descriptor again after it, non-blocking, so nothing swapped in between slips through.
+    // The open descriptor (the caller closes it), or the problem (file = path; errno kept).
+    // `flags` are open(2) flags; O_CREAT creates a missing file with mode 0644.
+    static Result<int> openRegular(const std::string& path, int flags, Links links);
+
+    // Why path is no regular file ("is a FIFO (named pipe), not a regular file", "No such
+    // file or directory"), or an empty text when it is one. Nothing is opened.
+    static std::string regularFileProblem(const std::string& path, Links links = Links::Follow);
+
     // Whole file content; nullopt when missing or unreadable. With `error` the reason
     // ("<path>: <why>") is stored there and nothing is logged; without it, failures other
-    // than a missing file are logged, so an unreadable save is never silent.
-    static std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
+    // than a missing file are logged, so an unreadable save is never silent. Only regular
+    // files are read (see openRegular); over `maxBytes` is an error.
+    static std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr,
+                                               Links links = Links::Follow, std::size_t maxBytes = SIZE_MAX);
 
     static bool exists(const std::string& path);
 

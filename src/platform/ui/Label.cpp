@@ -149,6 +149,9 @@ void Label::reflect(TypeBuilder<Label>& t) {
     t.field("richText", &Label::richText);
     t.field("lineSpacing", &Label::lineSpacing);
     t.field("raycastTarget", &Label::raycastTarget);
+    t.field("bold", &Label::bold);
+    t.field("outlineColor", &Label::outlineColor);
+    t.field("outlineWidth", &Label::outlineWidth);
     t.method("setText", &Label::setText);
     t.method("setAlpha", &Label::setAlpha);
 }
@@ -169,8 +172,22 @@ void Label::buildQuads(DrawList2D& out, const UiFrame& frame, float alpha) const
     if (text.empty()) return;
     Color c = color;
     c.a *= alpha;
-    TextStyle base{c, fontSize, false};
+    TextStyle base{c, fontSize, bold};
     TextLayoutResult r = layoutText(runsOf(text, richText, base), frame.rect, frame.scale, alignment, wrap, lineSpacing);
+    if (outlineWidth > 0 && outlineColor.a > 0) {
+        // Eight offset copies under the text make the rim.
+        Color oc = outlineColor;
+        oc.a *= alpha;
+        const float w = outlineWidth * frame.scale, d = w * 0.7071f;
+        const Vec2 offsets[8] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
+        for (const Vec2& o : offsets)
+            for (const Quad2D& q : r.quads) {
+                Quad2D rim = q;
+                rim.color = Color(oc.r, oc.g, oc.b, oc.a * (c.a > 0 ? q.color.a / c.a : 1.0f));
+                for (Vec2& p : rim.pos) p = frame.map(p + o);
+                out.quads.push_back(rim);
+            }
+    }
     for (Quad2D& q : r.quads) {
         for (Vec2& p : q.pos) p = frame.map(p);
         out.quads.push_back(q);
@@ -178,7 +195,7 @@ void Label::buildQuads(DrawList2D& out, const UiFrame& frame, float alpha) const
 }
 
 Vec2 Label::preferredSize(float maxWidth) const {
-    TextStyle base{color, fontSize, false};
+    TextStyle base{color, fontSize, bold};
     Rect r{{0, 0}, {std::max(maxWidth, 0.0f), 0}};
     return layoutText(runsOf(text, richText, base), r, 1.0f, Alignment::UpperLeft, maxWidth > 0 && wrap,
                       lineSpacing).size;

@@ -27,6 +27,13 @@ public:
     bool richText = true;
     float lineSpacing = 1.0f;  // multiple of the font's line height
     bool raycastTarget = false;
+    // The whole text in the bold face (as if wrapped in <b>), so code that rewrites the text
+    // keeps the weight the scene gave it.
+    bool bold = false;
+    // A rim of `outlineColor` round every glyph, `outlineWidth` canvas units wide (0: none), so
+    // the text reads on any background.
+    Color outlineColor = Color::clear();
+    float outlineWidth = 0;
 
     const std::string& getText() const { return text; }
     void setText(const std::string& value);

@@ -14,6 +14,7 @@
 #include "platform/ui/PageIndicator.h"
 #include "platform/ui/PageScroller.h"
 #include "platform/ui/RectLayout.h"
+#include "platform/ui/ScrollList.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/WorldLabel.h"
@@ -38,6 +39,7 @@ void registerUiTypes() {
     r.add<GridLayout>();
     r.add<PageScroller>();
     r.add<PageIndicator>();
+    r.add<ScrollList>();
     Assets::registerLoader(".ttf", &Font::loadFile);
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -260,6 +263,93 @@ TEST_F(AnalyticsServiceTest, AnUnusableFolderRefusesEvents) {
     EXPECT_FALSE(svc.initialize());
     EXPECT_EQ(svc.designEvent("e"), 0u);
     EXPECT_GE(Log::errorCount(), 1);
+}
+
+TEST_F(AnalyticsServiceTest, LinksAndOtherNonRegularFilesInPlaceOfItsFilesAreRefused) {
+    // A foreign file the links point at: it must be neither truncated nor appended to.
+    const fs::path foreign = dir / "foreign.txt";
+    const std::string foreignText = "someone else's file\n";
+    struct Case { const char* name; std::function<void()> make; };
+    const Case cases[] = {
+        {"sink is a symlink", [&] { fs::create_symlink(foreign, sink()); }},
+        {"queue is a symlink", [&] { fs::create_symlink(foreign, queue()); }},
+        {"sink is a FIFO", [&] { ASSERT_EQ(::mkfifo(sink().c_str(), 0644), 0); }},
+        {"queue is a FIFO", [&] { ASSERT_EQ(::mkfifo(queue().c_str(), 0644), 0); }},
+        {"sink is a folder", [&] { fs::create_directory(sink()); }},
+    };
+    for (const Case& c : cases) {
+        svc.shutdown();
+        for (const fs::path& p : {sink(), queue(), dir / AnalyticsService::kIdFile}) fs::remove_all(p);
+        put(foreign, foreignText);
+        c.make();
+        Log::resetCounts();
+        svc.initialize();  // returns at once: nothing blocks on a FIFO
+        const uint64_t id = svc.designEvent("e");
+        svc.deliver();
+        EXPECT_EQ(slurp(foreign), foreignText) << c.name;
+        EXPECT_GE(Log::errorCount(), 1) << c.name;
+        // The event is kept by the file that still works (or refused with a log line): never
+        // written through the link.
+        if (id != 0) {
+            std::string kept;
+            for (const fs::path& p : {queue(), sink()})
+                if (fs::is_regular_file(fs::symlink_status(p))) kept += slurp(p);
+            EXPECT_NE(kept.find("\"eventId\":" + std::to_string(id)), std::string::npos) << c.name;
+        }
+    }
+}
+
+TEST_F(AnalyticsServiceTest, IdsAtTheTopOfTheRangeAreRefusedNeverWrapped) {
+    put(dir / AnalyticsService::kIdFile, "18446744073709551614");
+    ASSERT_TRUE(svc.initialize());
+    EXPECT_EQ(svc.designEvent("last one"), 18446744073709551614u);
+    EXPECT_EQ(svc.designEvent("past the end"), 0u);
+    EXPECT_EQ(svc.designEvent("again"), 0u);
+    EXPECT_EQ(Log::errorCount(), 1) << "said once";
+    svc.deliver();
+    EXPECT_EQ(sinkIds(), (std::map<uint64_t, int>{{18446744073709551614u, 1}}));
+
+    // An id at the very top already in the sink: nothing left to hand out, nothing reused.
+    svc.shutdown();
+    fs::remove(dir / AnalyticsService::kIdFile);
+    put(sink(), record(18446744073709551615u, "top") + "\n");
+    ASSERT_TRUE(svc.initialize());
+    EXPECT_EQ(svc.designEvent("e"), 0u);
+}
+
+TEST_F(AnalyticsServiceTest, TheSinkIsCappedAndRotationLosesNoUndeliveredEvent) {
+    AnalyticsServiceSettings s;
+    s.folder = dir.string();
+    s.sinkCapBytes = 2000;
+    svc.configure(s);
+    ASSERT_TRUE(svc.initialize());
+    std::vector<uint64_t> ids;
+    for (int i = 0; i < 200; ++i) {
+        ids.push_back(svc.designEvent("Level:" + std::to_string(i) + ":Completed"));
+        if (i % 3 == 0) svc.deliver();
+    }
+    svc.deliver();
+    // Two parts at most, each a little over the cap at worst (one delivery past it).
+    const fs::path old = dir / AnalyticsService::kOldSinkFile;
+    ASSERT_TRUE(fs::exists(old));
+    EXPECT_LT(fs::file_size(sink()), 2u * 2000u);
+    EXPECT_LT(fs::file_size(old), 2u * 2000u);
+    // What is in the two parts is in id order, ends with the last event, and nothing repeats.
+    std::vector<uint64_t> seen;
+    for (const fs::path& p : {old, sink()})
+        for (auto& l : lines(p)) seen.push_back(parseJson(l).value["eventId"].get<uint64_t>());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(std::set<uint64_t>(seen.begin(), seen.end()).size(), seen.size());
+    EXPECT_EQ(seen.back(), ids.back());
+
+    // A kill right after a rotation (new sink still empty) with events still queued: they are
+    // delivered once, and the ones already in the older part are not delivered again.
+    svc.shutdown();
+    fs::rename(sink(), old);
+    put(queue(), record(ids.back(), "already delivered") + "\n" + record(ids.back() + 1000, "undelivered") + "\n");
+    ASSERT_TRUE(svc.initialize());
+    EXPECT_EQ(sinkIds(), (std::map<uint64_t, int>{{ids.back() + 1000, 1}}));
 }
 
 // A child sends events and notes each id only after the call returned; the parent kills it at

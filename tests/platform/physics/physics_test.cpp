@@ -191,6 +191,42 @@ TEST_F(PhysicsFixture, DroppedSphereLandsOnBoxAndComesToRest) {
     EXPECT_LT(drop.transform().position().y, rest.y - 0.05f);
 }
 
+// A thin slab, like a track: whatever shoves a body into it, the body ends on top, never under.
+TEST_F(PhysicsFixture, ABodyShovedIntoAThinSlabLeavesItUpwards) {
+    struct Case {
+        const char* what;
+        Vec3 start, velocity;
+        bool moverAbove;  // a kinematic box around the body presses it down each step
+    };
+    const Case cases[] = {
+        {"falling fast onto it", {0, 0.25f, 0}, {0, -20, 0}, false},  // one step ends below the middle
+        {"caught in a mover resting on it", {0, 0.3f, 0}, {0, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        World w;
+        PhysicsSystem ph;
+        w.addSystem(&ph);
+        SceneObject& slab = w.createObject("slab");
+        slab.transform().setPosition({0, -0.1f, 0});
+        slab.addComponent<BoxVolume>().size = {4, 0.2f, 4};  // top at y = 0
+        if (c.moverAbove) {
+            // A box standing on the slab (y 0..2) with the body inside its lower part.
+            SceneObject& m = w.createObject("mover");
+            m.transform().setPosition({0, 1, 0});
+            m.addComponent<PhysicsBody>().isKinematic = true;
+            m.addComponent<BoxVolume>().size = {1, 2, 1};
+        }
+        SceneObject& drop = w.createObject("drop");
+        drop.transform().setPosition(c.start);
+        auto& body = drop.addComponent<PhysicsBody>();
+        body.velocity = c.velocity;
+        drop.addComponent<SphereVolume>().radius = 0.12f;
+        for (int f = 0; f < 60; ++f) w.step(0.02f);
+        EXPECT_GT(drop.transform().position().y, 0.0f) << c.what;
+        w.removeSystem(&ph);
+    }
+}
+
 TEST_F(PhysicsFixture, RestitutionMakesItBounce) {
     SceneObject& ground = world.createObject("ground");
     ground.addComponent<BoxVolume>().size = {10, 1, 10};

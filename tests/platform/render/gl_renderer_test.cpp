@@ -4,6 +4,7 @@
 #ifdef ZORAZ_HAVE_DESKTOP
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -138,6 +139,55 @@ TEST_F(GlFixture, LitFoggedSceneUnderTheBakedSkyScreenshot) {
     EXPECT_GT(top[2], top[0]);
     std::string path = (std::filesystem::current_path() / "gl_lit_scene.png").string();
     EXPECT_TRUE(writePng(path, w, h, px)) << path;
+}
+
+// The sun's shadow map: the ground under a floating cube is darker than the open ground, and
+// the frame is multisampled (edge pixels blend the two colours) unless asked not to be.
+TEST_F(GlFixture, AFloatingCubeShadowsTheGroundAndEdgesAreSmoothed) {
+    Camera& cam = rendertest::addCamera(world, {0, 6, -4});
+    cam.clearMode = CameraClear::SolidColor;
+    cam.backgroundColor = {0, 0, 1, 1};
+    rendertest::addSun(world, {90, 0, 0});  // straight down
+    RenderGlobals::instance().ambientLight = {0.3f, 0.3f, 0.3f, 1};
+    auto mesh = rendertest::cubeMesh();
+    Material white("Lit");
+    white.SetColor("_Color", {0.8f, 0.8f, 0.8f, 1});
+    white.SetFloat("_Reflectivity", 0);
+    white.SetFloat("_CastShadows", 0);
+    rendertest::addCube(world, mesh, {0, -0.1f, 0}, &white, "Ground").transform().setLocalScale({12, 0.2f, 12});
+    Material red("Unlit");
+    red.SetColor("_Color", {1, 0, 0, 1});
+    rendertest::addCube(world, mesh, {0, 1.5f, 0}, &red);
+    world.step(1.0f / 60);
+    EXPECT_GT(renderer.samples(), 1);
+
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.readPixels(px, w, h));
+    Mat4 vp = cam.projectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * cam.viewMatrix();
+    auto pixel = [&](Vec3 p) {
+        Vec4 c = vp * Vec4(p, 1);
+        int x = static_cast<int>((c.x / c.w * 0.5f + 0.5f) * static_cast<float>(w));
+        int y = static_cast<int>((0.5f - c.y / c.w * 0.5f) * static_cast<float>(h));  // rows top to bottom
+        return at(px, w, std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
+    };
+    const uint8_t* shaded = pixel({0, 0, 0.3f});
+    const uint8_t* open = pixel({2.5f, 0, 0.3f});
+    EXPECT_LT(shaded[1] + 0, open[1] * 3 / 4) << int(shaded[1]) << " vs " << int(open[1]);
+
+    // Along a row across the cube's left edge some pixels mix red and the ground.
+    auto mixedOnRow = [&](const std::vector<uint8_t>& img) {
+        const uint8_t* c = pixel({0, 1.5f, -0.5f});
+        int row = static_cast<int>((c - img.data()) / 4) / w;
+        int mixed = 0;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = at(img, w, x, row);
+            // Pure red has no green and the grey ground no excess red: a blend has both.
+            if (p[0] > p[1] + 30 && p[1] > 30) ++mixed;
+        }
+        return mixed;
+    };
+    EXPECT_GT(mixedOnRow(px), 0);
 }
 
 } // namespace

@@ -16,13 +16,16 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using engine::Log;
 using engine::LogLevel;
+using engine::Result;
 using engine::Storage;
 using engine::StorageFaults;
 
@@ -223,7 +226,7 @@ TEST_F(StorageTest, ReadFileReportsMissingAndUnreadableFiles) {
     EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
 
     EXPECT_EQ(Storage::readFile(path("adir"), &error), std::nullopt);
-    EXPECT_NE(error.find(std::strerror(EISDIR)), std::string::npos) << error;
+    EXPECT_NE(error.find("is a directory, not a regular file"), std::string::npos) << error;
     EXPECT_EQ(Log::errorCount(), 0) << "the caller took the reason, so nothing is logged";
 
     // Without a place for the reason: a missing save is ordinary, an unreadable one is not.
@@ -232,6 +235,38 @@ TEST_F(StorageTest, ReadFileReportsMissingAndUnreadableFiles) {
     EXPECT_EQ(Storage::readFile(path("adir")), std::nullopt);
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_NE(errors_[0].find(path("adir")), std::string::npos) << errors_[0];
+}
+
+TEST_F(StorageTest, OnlyRegularFilesAreOpenedAndNothingBlocks) {
+    put("real.save", "content");
+    fs::create_directory(path("adir"));
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    fs::create_symlink(path("real.save"), path("link"));
+    fs::create_symlink("/dev/zero", path("device"));
+    struct Case { const char* name; Storage::Links links; const char* inError; };
+    const Case cases[] = {
+        {"pipe", Storage::Links::Follow, "is a FIFO (named pipe), not a regular file"},
+        {"adir", Storage::Links::Follow, "is a directory, not a regular file"},
+        {"device", Storage::Links::Follow, "is a device, not a regular file"},
+        {"link", Storage::Links::Refuse, "is a symbolic link; only regular files are used here"},
+        {"nope", Storage::Links::Follow, std::strerror(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(Storage::readFile(path(c.name), &error, c.links), std::nullopt) << c.name;
+        EXPECT_NE(error.find(path(c.name) + ": " + c.inError), std::string::npos) << error;
+        const Result<int> opened = Storage::openRegular(path(c.name), O_WRONLY | O_APPEND, c.links);
+        ASSERT_FALSE(opened) << c.name;
+        EXPECT_EQ(opened.problem().file, path(c.name));
+        EXPECT_EQ(opened.problem().reason.find(c.inError), 0u) << opened.problem().reason;
+        EXPECT_EQ(Storage::regularFileProblem(path(c.name), c.links).find(c.inError), 0u) << c.name;
+    }
+    EXPECT_EQ(Storage::readFile(path("link")), "content") << "data files may be links";
+    EXPECT_EQ(Storage::readFile(path("real.save"), nullptr, Storage::Links::Refuse), "content");
+    EXPECT_EQ(Storage::regularFileProblem(path("real.save")), "");
+    std::string error;
+    EXPECT_EQ(Storage::readFile(path("real.save"), &error, Storage::Links::Follow, 3), std::nullopt);
+    EXPECT_NE(error.find("7 bytes, over the limit of 3 bytes"), std::string::npos) << error;
 }
 
 TEST_F(StorageTest, RemoveFile) {

@@ -198,3 +198,26 @@ TEST_F(LabelFixture, FontSizeScalesWithTheCanvas) {
     float h2 = ui.drawList().quads[0].pos[2].y - ui.drawList().quads[0].pos[0].y;
     EXPECT_NEAR(h2, h1 * 0.5f, 0.01f);
 }
+
+// Code that rewrites a label ("LEVEL 2") keeps the weight the scene gave it, and an outline
+// draws a dark rim under every glyph so hints read on white.
+TEST_F(LabelFixture, ABoldLabelStaysBoldWhenRewrittenAndAnOutlineRimsEveryGlyph) {
+    auto& r = element("Text", {0, 0}, {600, 200});
+    auto& label = r.object().addComponent<Label>();
+    label.bold = true;
+    label.setText("LEVEL 2");
+    world.step(1.0f / 60);
+    const auto& quads = ui.drawList().quads;
+    ASSERT_EQ(quads.size(), 6u);
+    for (const Quad2D& q : quads) EXPECT_EQ(q.texture, &Font::bold()->atlas());
+
+    label.outlineColor = {0.1f, 0.1f, 0.2f, 0.8f};
+    label.outlineWidth = 4;
+    world.step(1.0f / 60);
+    const auto& rimmed = ui.drawList().quads;
+    ASSERT_EQ(rimmed.size(), 6u * 9u);  // eight rim copies, then the text on top
+    for (size_t i = 0; i < 6u * 8u; ++i) EXPECT_NEAR(rimmed[i].color.a, 0.8f, 1e-4f) << i;
+    for (size_t i = 6u * 8u; i < rimmed.size(); ++i) EXPECT_EQ(rimmed[i].color.r, 1.0f) << i;
+    // The rim copies sit round the glyph: the first one is shifted right of the text's 'L'.
+    EXPECT_GT(rimmed[0].pos[0].x, rimmed[6u * 8u].pos[0].x);
+}

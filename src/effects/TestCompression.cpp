@@ -1,0 +1,3 @@
+#include "effects/TestCompression.h"
+
+void TestCompression::reflect(engine::TypeBuilder<TestCompression>&) {}
