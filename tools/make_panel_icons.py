@@ -8,7 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_ui_pictures import cover, save, sd_circle, sd_round_rect  # noqa: E402
+from make_ui_pictures import cover, save, sd_round_rect, sd_triangle  # noqa: E402
 
 WHITE = (1.0, 1.0, 1.0)
 
@@ -30,11 +30,11 @@ def pause(x, y):
 
 
 def home(x, y):
-    # A roof (triangle made of two strokes) over a square body with a door.
-    roof = max(abs(x - 64) + (y - 20) * 1.0 - 44, -(y - 14))
-    body = sd_round_rect(x, y, 64, 82, 32, 28, 4)
-    door = sd_round_rect(x, y, 64, 96, 10, 16, 3)
-    d = max(min(roof if y < 62 else body, body), -door)
+    # A roof over a square body with a door.
+    roof = sd_triangle(x, y, [(64, 14), (14, 62), (114, 62)])
+    body = sd_round_rect(x, y, 64, 84, 34, 28, 4)
+    door = sd_round_rect(x, y, 64, 100, 11, 16, 3)
+    d = max(min(roof, body), -door)
     return WHITE + (cover(d),)
 
 

@@ -17,17 +17,29 @@ namespace {
 const engine::Color kOn{0.30f, 0.80f, 0.42f, 1.0f};
 const engine::Color kOff{0.55f, 0.60f, 0.70f, 1.0f};
 
+// The knob sits at the right end when on, the left end when off, a small margin inside the
+// track; the text takes the other half.
 void showSwitch(engine::Button* sw, bool on) {
     if (!sw) return;
     if (auto* track = sw->getComponent<engine::Image>()) track->color = on ? kOn : kOff;
+    float knobWidth = 0;
+    const float margin = 8;
     if (engine::Transform* knob = sw->transform().find("Knob"))
         if (auto* r = knob->object().getComponent<engine::RectLayout>()) {
             const float x = on ? 1.0f : 0.0f;
             r->setAnchors({x, 0.5f}, {x, 0.5f});
             r->pivot = {x, 0.5f};
+            r->anchoredPosition = {on ? -margin : margin, 0};
+            knobWidth = r->sizeOffset.x + margin;
         }
-    if (engine::Transform* text = sw->transform().find("Text"))
+    if (engine::Transform* text = sw->transform().find("Text")) {
+        if (auto* r = text->object().getComponent<engine::RectLayout>()) {
+            r->stretchToParent();
+            r->sizeOffset = {-knobWidth, 0};
+            r->anchoredPosition = {on ? -knobWidth / 2 : knobWidth / 2, 2};
+        }
         if (auto* l = text->object().getComponent<engine::Label>()) l->setText(on ? "<b>ON</b>" : "<b>OFF</b>");
+    }
 }
 
 } // namespace
@@ -52,8 +64,8 @@ Kernel::PlayerSettings* SettingsView::settings() {
 
 void SettingsView::GameModelStateChangedEvent() {
     const bool menu = currentState() == GameState::StartMenu;
-    if (engine::Button* b = OpenButton.get()) b->object().setActive(menu);
     if (!menu && IsVisible()) Hide();
+    if (engine::Button* b = OpenButton.get()) b->object().setActive(menu && !IsVisible());
 }
 
 void SettingsView::Open() {
@@ -66,7 +78,15 @@ void SettingsView::Close() {
     Hide();
 }
 
-void SettingsView::OnShow() { refresh(); }
+// The gear would sit on top of the panel's backdrop.
+void SettingsView::OnShow() {
+    if (engine::Button* b = OpenButton.get()) b->object().setActive(false);
+    refresh();
+}
+
+void SettingsView::OnHide() {
+    if (engine::Button* b = OpenButton.get()) b->object().setActive(currentState() == GameState::StartMenu);
+}
 
 void SettingsView::refresh() {
     Kernel::PlayerSettings* s = settings();

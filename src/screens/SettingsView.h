@@ -31,6 +31,7 @@ public:
 
 protected:
     void OnShow() override;
+    void OnHide() override;
 
 private:
     Kernel::PlayerSettings* settings();
