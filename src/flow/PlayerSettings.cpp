@@ -2,6 +2,7 @@
 
 #include "flow/SaveMeEx.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 
 namespace Kernel {
@@ -9,11 +10,15 @@ namespace Kernel {
 using Models::ConsentState;
 
 namespace {
-PlayerSettings::ConsentMode g_mode = PlayerSettings::ConsentMode::Granted;
+// The run's consent mode, kept with the run's other state.
+struct ConsentModeState {
+    PlayerSettings::ConsentMode mode = PlayerSettings::ConsentMode::Granted;
+};
+PlayerSettings::ConsentMode& runMode() { return engine::Services::current().get<ConsentModeState>().mode; }
 } // namespace
 
-void PlayerSettings::setConsentMode(ConsentMode mode) { g_mode = mode; }
-PlayerSettings::ConsentMode PlayerSettings::consentMode() { return g_mode; }
+void PlayerSettings::setConsentMode(ConsentMode mode) { runMode() = mode; }
+PlayerSettings::ConsentMode PlayerSettings::consentMode() { return runMode(); }
 
 bool PlayerSettings::parseConsentMode(std::string_view text, ConsentMode& out) {
     if (text == "ask") out = ConsentMode::Ask;
@@ -30,7 +35,7 @@ void PlayerSettings::onCreate() {
     if (Model) SaveMeEx::LoadMe(*Model);
     else engine::logf(engine::LogLevel::Error, "PlayerSettings on '", object().path(),
                       "': no model is set (Model); settings are kept for this run only");
-    runDecides_ = g_mode != ConsentMode::Ask;
+    runDecides_ = runMode() != ConsentMode::Ask;
 }
 
 void PlayerSettings::save() {
@@ -52,8 +57,8 @@ void PlayerSettings::SetHapticsOn(bool on) {
 
 ConsentState PlayerSettings::Consent() const {
     if (runDecides_) {
-        if (g_mode == ConsentMode::Granted) return ConsentState::Granted;
-        if (g_mode == ConsentMode::Denied) return ConsentState::Denied;
+        if (runMode() == ConsentMode::Granted) return ConsentState::Granted;
+        if (runMode() == ConsentMode::Denied) return ConsentState::Denied;
     }
     return model()->Consent;
 }

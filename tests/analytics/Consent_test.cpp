@@ -16,11 +16,8 @@ namespace {
 using Kernel::PlayerSettings;
 using Models::GameState;
 
+// Each test runs with fresh engine services, so a consent mode set here ends with the test.
 struct Consent : gametest::GameBoot {
-    void TearDown() override {
-        PlayerSettings::setConsentMode(PlayerSettings::ConsentMode::Granted);
-        GameBoot::TearDown();
-    }
     PlayerSettings* settings() const { return find<PlayerSettings>(); }
     Controllers::GameController* controller() const { return find<Controllers::GameController>(); }
     bool runUntil(GameState s, int maxFrames = 200) {
