@@ -6,10 +6,28 @@
 
 namespace Views {
 
-void ConsentView::onStart() {
+bool ConsentView::unanswered() {
     Kernel::PlayerSettings* s = Kernel::PlayerSettings::find(world());
-    if (s && s->Consent() == Models::ConsentState::Unknown) Show();
+    return s && s->Consent() == Models::ConsentState::Unknown;
 }
+
+void ConsentView::onStart() {
+    if (unanswered()) Show();
+}
+
+void ConsentView::onEnable() {
+    if (GameModel && !subscribed_) {
+        GameModel->StateChangedEvent.add(this, &ConsentView::GameModelStateChangedEvent);
+        subscribed_ = GameModel;
+    }
+}
+
+void ConsentView::onDisable() {
+    if (subscribed_) subscribed_->StateChangedEvent.remove(this, &ConsentView::GameModelStateChangedEvent);
+    subscribed_ = nullptr;
+}
+
+void ConsentView::GameModelStateChangedEvent() { showWhen(unanswered()); }
 
 void ConsentView::answer(bool granted) {
     if (Kernel::PlayerSettings* s = Kernel::PlayerSettings::find(world())) s->SetConsent(granted);
@@ -24,6 +42,7 @@ void ConsentView::Decline() { answer(false); }
 void ConsentView::reflect(engine::TypeBuilder<ConsentView>& t) {
     t.fullName("Views.ConsentView");
     t.base<Kernel::ZorazView>();
+    t.method("GameModelStateChangedEvent", &ConsentView::GameModelStateChangedEvent);
     t.method("Accept", &ConsentView::Accept);
     t.method("Decline", &ConsentView::Decline);
 }

@@ -11,8 +11,12 @@ namespace Views {
 class ConsentView : public Kernel::ZorazView {
     ENGINE_REFLECT(ConsentView)
 public:
-    // Shows the question when the run has no answer yet.
+    // Shows the question when the run has no answer yet, and again on every change of the
+    // game state while there is none.
     void onStart() override;
+    void onEnable() override;
+    void onDisable() override;
+    void GameModelStateChangedEvent();
 
     // Bound in scene data.
     void Accept();
@@ -20,6 +24,8 @@ public:
 
 private:
     void answer(bool granted);
+    bool unanswered();
+    Models::GameModel* subscribed_ = nullptr;
 };
 
 } // namespace Views

@@ -20,9 +20,11 @@ void PauseView::onDisable() {
     subscribed_ = nullptr;
 }
 
+// The panel is on screen exactly while a run is paused; a run that ends another way (a console
+// command, a win) takes the pause with it.
 void PauseView::GameModelStateChangedEvent() {
-    // A run that ends another way (a console command, a win) takes the pause with it.
     if (!inRun() && paused_) leave();
+    showWhen(paused_);
     if (engine::Button* b = PauseButton.get()) b->object().setActive(inRun() && !paused_);
 }
 

@@ -62,10 +62,10 @@ Kernel::PlayerSettings* SettingsView::settings() {
     return s;
 }
 
+// The panel is opened by the player only: any change of the game state closes it.
 void SettingsView::GameModelStateChangedEvent() {
-    const bool menu = currentState() == GameState::StartMenu;
-    if (!menu && IsVisible()) Hide();
-    if (engine::Button* b = OpenButton.get()) b->object().setActive(menu && !IsVisible());
+    Hide();
+    if (engine::Button* b = OpenButton.get()) b->object().setActive(currentState() == GameState::StartMenu);
 }
 
 void SettingsView::Open() {

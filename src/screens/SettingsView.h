@@ -1,7 +1,7 @@
 #pragma once
 // The settings panel of the start menu: sound, vibration and the consent answer, each a switch
 // that applies and saves at once. The gear button that opens it is there only in the start
-// menu; the panel closes when the game leaves the start menu.
+// menu; any change of the game state closes the panel.
 #include "flow/PlayerSettings.h"
 #include "platform/ui/Button.h"
 #include "screens/ZorazView.h"
