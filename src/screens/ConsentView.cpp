@@ -15,17 +15,8 @@ void ConsentView::onStart() {
     if (unanswered()) Show();
 }
 
-void ConsentView::onEnable() {
-    if (GameModel && !subscribed_) {
-        GameModel->StateChangedEvent.add(this, &ConsentView::GameModelStateChangedEvent);
-        subscribed_ = GameModel;
-    }
-}
-
-void ConsentView::onDisable() {
-    if (subscribed_) subscribed_->StateChangedEvent.remove(this, &ConsentView::GameModelStateChangedEvent);
-    subscribed_ = nullptr;
-}
+void ConsentView::onEnable() { following_.start(GameModel, this, &ConsentView::GameModelStateChangedEvent); }
+void ConsentView::onDisable() { following_.stop(); }
 
 void ConsentView::GameModelStateChangedEvent() { showWhen(unanswered()); }
 

@@ -4,6 +4,7 @@
 // It covers the whole screen until the player answers; the answer can be changed later in the
 // settings panel.
 #include "flow/PlayerSettings.h"
+#include "screens/StateSubscription.h"
 #include "screens/ZorazView.h"
 
 namespace Views {
@@ -25,7 +26,7 @@ public:
 private:
     void answer(bool granted);
     bool unanswered();
-    Models::GameModel* subscribed_ = nullptr;
+    Kernel::StateSubscription<ConsentView> following_;
 };
 
 } // namespace Views

@@ -8,17 +8,8 @@ namespace Views {
 
 using Models::GameState;
 
-void PauseView::onEnable() {
-    if (GameModel && !subscribed_) {
-        GameModel->StateChangedEvent.add(this, &PauseView::GameModelStateChangedEvent);
-        subscribed_ = GameModel;
-    }
-}
-
-void PauseView::onDisable() {
-    if (subscribed_) subscribed_->StateChangedEvent.remove(this, &PauseView::GameModelStateChangedEvent);
-    subscribed_ = nullptr;
-}
+void PauseView::onEnable() { following_.start(GameModel, this, &PauseView::GameModelStateChangedEvent); }
+void PauseView::onDisable() { following_.stop(); }
 
 // The panel is on screen exactly while a run is paused; a run that ends another way (a console
 // command, a win) takes the pause with it.

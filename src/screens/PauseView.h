@@ -5,6 +5,7 @@
 // the level scene is held (its per-frame logic does not run) and no sound plays. The panel
 // resumes the run, restarts the level from its start or goes back to the start menu.
 #include "platform/ui/Button.h"
+#include "screens/StateSubscription.h"
 #include "screens/ZorazView.h"
 
 namespace Views {
@@ -36,7 +37,7 @@ private:
     bool paused_ = false;
     bool beginAfterLoad_ = false;
     float timeScaleBefore_ = 1;
-    Models::GameModel* subscribed_ = nullptr;
+    Kernel::StateSubscription<PauseView> following_;
 };
 
 } // namespace Views

@@ -44,17 +44,8 @@ void showSwitch(engine::Button* sw, bool on) {
 
 } // namespace
 
-void SettingsView::onEnable() {
-    if (GameModel && !subscribed_) {
-        GameModel->StateChangedEvent.add(this, &SettingsView::GameModelStateChangedEvent);
-        subscribed_ = GameModel;
-    }
-}
-
-void SettingsView::onDisable() {
-    if (subscribed_) subscribed_->StateChangedEvent.remove(this, &SettingsView::GameModelStateChangedEvent);
-    subscribed_ = nullptr;
-}
+void SettingsView::onEnable() { following_.start(GameModel, this, &SettingsView::GameModelStateChangedEvent); }
+void SettingsView::onDisable() { following_.stop(); }
 
 Kernel::PlayerSettings* SettingsView::settings() {
     Kernel::PlayerSettings* s = Kernel::PlayerSettings::find(world());

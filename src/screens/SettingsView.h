@@ -4,6 +4,7 @@
 // menu; any change of the game state closes the panel.
 #include "flow/PlayerSettings.h"
 #include "platform/ui/Button.h"
+#include "screens/StateSubscription.h"
 #include "screens/ZorazView.h"
 
 namespace Views {
@@ -36,7 +37,7 @@ protected:
 private:
     Kernel::PlayerSettings* settings();
     void refresh();
-    Models::GameModel* subscribed_ = nullptr;
+    Kernel::StateSubscription<SettingsView> following_;
 };
 
 } // namespace Views
