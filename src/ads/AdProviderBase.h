@@ -23,6 +23,9 @@ public:
     virtual void ShowInterstitial();
     virtual bool IsRewardedAvailable() { return true; }
     virtual bool IsInterstitialAvailable() { return true; }
+    // Whether the network may choose ads from the player's data (their consent); the
+    // development provider shows no real ads and ignores it.
+    virtual void SetPersonalised(bool) {}
 
 protected:
     // Subclasses report their network's outcomes through these two.

@@ -25,6 +25,8 @@ bool PeltoProvider::IsRewardedAvailable() { return engine::AdNetwork::shared().i
 
 bool PeltoProvider::IsInterstitialAvailable() { return engine::AdNetwork::shared().isInterstitialReady(std::nullopt); }
 
+void PeltoProvider::SetPersonalised(bool on) { engine::AdNetwork::shared().setPersonalised(on); }
+
 void PeltoProvider::RewardedVideoOnAdRewarded(const engine::AdReward&) { OnRewardedShown(true); }
 
 void PeltoProvider::RewardedVideoOnAdClosed(const std::string&) { OnRewardedShown(false); }

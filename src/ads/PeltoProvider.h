@@ -20,6 +20,7 @@ public:
     void ShowInterstitial() override;
     bool IsRewardedAvailable() override;
     bool IsInterstitialAvailable() override;
+    void SetPersonalised(bool on) override;
 
     // Developer console: whether the network has advertisements to show at all (both kinds);
     // the position among FillChoices(), "Off" 0 and "On" 1.

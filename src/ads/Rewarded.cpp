@@ -29,6 +29,24 @@ void Rewarded::onCreate() {
         engine::Log::error("Rewarded: no Provider is set; no advertisement can be shown");
     }
     restartInterval();
+    settings_.reset(Kernel::PlayerSettings::find(world()));
+    SettingsOnConsentChangedEvent();
+}
+
+void Rewarded::onEnable() {
+    if (Kernel::PlayerSettings* s = settings_.get())
+        s->ConsentChangedEvent.add(this, &Rewarded::SettingsOnConsentChangedEvent);
+}
+
+void Rewarded::onDisable() {
+    if (Kernel::PlayerSettings* s = settings_.get())
+        s->ConsentChangedEvent.remove(this, &Rewarded::SettingsOnConsentChangedEvent);
+}
+
+void Rewarded::SettingsOnConsentChangedEvent() {
+    // A facade without settings (tests, tools) keeps the network's own default.
+    if (!settings_) return;
+    if (AdProviderBase* p = Provider.get()) p->SetPersonalised(settings_->ConsentGranted());
 }
 
 void Rewarded::onDestroy() {

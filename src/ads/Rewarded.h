@@ -7,9 +7,13 @@
 // Callers subscribe first, then ask: both events may be raised inside the request itself
 // (development provider; interstitial refused, which is reported at once so the flow never
 // waits for an ad that will not come).
+//
+// Ads are personalised only while the player's consent is granted (PlayerSettings); until the
+// player has answered, and after a decline, the provider is told to ask for non-personalised ads.
 #include <cstdint>
 
 #include "ads/AdProviderBase.h"
+#include "flow/PlayerSettings.h"
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/reflect/registry.h"
@@ -31,6 +35,8 @@ public:
     engine::Ref<AdProviderBase> DebugProvider;
 
     void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
     void onDestroy() override;
 
     void ShowBanner();
@@ -40,11 +46,15 @@ public:
     virtual bool IsRewardedAvailable();
     virtual bool IsInterstitialAvailable();
 
+    // Tells the provider the player's current consent.
+    void SettingsOnConsentChangedEvent();
+
 private:
     void ProviderOnRewardedVideoAdShownEvent(bool shown);
     void ProviderOnInterstitialAdShownEvent();
     void restartInterval();
     engine::Ref<AdProviderBase> subscribedTo_;
+    engine::Ref<Kernel::PlayerSettings> settings_;
 };
 
 } // namespace Kernel::Advertising

@@ -41,7 +41,41 @@ void Analytics::onCreate() {
     }
     if (Debug) ProviderBase = DebugProviderBase;
     if (AnalyticsProviderBase* p = provider()) p->Initialize();
+    settings_.reset(Kernel::PlayerSettings::find(world()));
     GameLaunched();
+}
+
+void Analytics::onEnable() {
+    if (Kernel::PlayerSettings* s = settings_.get())
+        s->ConsentChangedEvent.add(this, &Analytics::SettingsOnConsentChangedEvent);
+}
+
+void Analytics::onDisable() {
+    if (Kernel::PlayerSettings* s = settings_.get())
+        s->ConsentChangedEvent.remove(this, &Analytics::SettingsOnConsentChangedEvent);
+}
+
+void Analytics::send(Send event) {
+    AnalyticsProviderBase* p = provider();
+    if (!p) return;
+    const Models::ConsentState consent =
+        settings_ ? settings_->Consent() : Models::ConsentState::Granted;
+    switch (consent) {
+    case Models::ConsentState::Granted: event(*p); break;
+    case Models::ConsentState::Denied: break;
+    case Models::ConsentState::Unknown:
+        if (waiting_.size() >= kMaxWaitingEvents) waiting_.erase(waiting_.begin());
+        waiting_.push_back(std::move(event));
+        break;
+    }
+}
+
+void Analytics::SettingsOnConsentChangedEvent() {
+    std::vector<Send> waiting;
+    waiting.swap(waiting_);
+    if (!settings_ || !settings_->ConsentGranted()) return;
+    if (AnalyticsProviderBase* p = provider())
+        for (Send& e : waiting) e(*p);
 }
 
 void Analytics::onApplicationFocus(bool focus) {
@@ -51,20 +85,20 @@ void Analytics::onApplicationFocus(bool focus) {
 void Analytics::onApplicationQuit() { SessionEnded(); }
 
 void Analytics::ProgressionEvent(ProgressionStatus status, std::string progression01) {
-    if (auto* p = provider()) p->ProgressionEvent(status, std::move(progression01));
+    send([=](AnalyticsProviderBase& p) { p.ProgressionEvent(status, progression01); });
 }
 
 void Analytics::DesignEvent(std::string eventName) {
-    if (auto* p = provider()) p->DesignEvent(std::move(eventName));
+    send([=](AnalyticsProviderBase& p) { p.DesignEvent(eventName); });
 }
 
 void Analytics::DesignEvent(std::string eventName, float eventValue) {
-    if (auto* p = provider()) p->DesignEvent(std::move(eventName), eventValue);
+    send([=](AnalyticsProviderBase& p) { p.DesignEvent(eventName, eventValue); });
 }
 
 void Analytics::ResourceEvent(ResourceFlowType flowType, int32_t amount, std::string currency, std::string type,
                               std::string id) {
-    if (auto* p = provider()) p->ResourceEvent(flowType, amount, std::move(currency), std::move(type), std::move(id));
+    send([=](AnalyticsProviderBase& p) { p.ResourceEvent(flowType, amount, currency, type, id); });
 }
 
 void Analytics::GameLaunched() {
@@ -212,6 +246,7 @@ void Analytics::reflect(engine::TypeBuilder<Analytics>& t) {
     t.method("BonusLevelStarted", &A::BonusLevelStarted);
     t.method("AddMoney", &A::AddMoney);
     t.method("SpendMoney", &A::SpendMoney);
+    t.method("SettingsOnConsentChangedEvent", &A::SettingsOnConsentChangedEvent);
 }
 
 } // namespace Kernel::Analysis

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/game_hooks.h"
+#include "flow/PlayerSettings.h"
 #include "flow/Singleton.h"
 #include "flow/models/GameModel.h"
 #include "levels/ZorazLoader.h"
@@ -107,6 +108,12 @@ void installFlowHooks() {
         return loader ? static_cast<int>(loader->Levels.size()) : 0;
     };
     h.validators.push_back(checkShippedLevelList);
+    h.setConsentMode = [](const std::string& mode) {
+        Kernel::PlayerSettings::ConsentMode m;
+        if (!Kernel::PlayerSettings::parseConsentMode(mode, m)) return false;
+        Kernel::PlayerSettings::setConsentMode(m);
+        return true;
+    };
 }
 
 } // namespace app

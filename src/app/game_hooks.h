@@ -21,6 +21,9 @@ struct GameHooks {
     // Simulated advertisement network modes ("grant-close", "close", "grant", "none"; "show", "none").
     std::function<bool(const std::string& mode)> adsRewarded;
     std::function<bool(const std::string& mode)> adsInterstitial;
+    // Where the run's consent answer comes from: "ask", "granted" or "denied"; false for
+    // anything else.
+    std::function<bool(const std::string& mode)> setConsentMode;
     // Extra checks for `zoraz validate` (the level list, ...): each returns problem texts.
     std::vector<std::function<std::vector<std::string>()>> validators;
     // Extra checks for `zoraz validate --release`: shipped values of development switches.

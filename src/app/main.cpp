@@ -15,20 +15,22 @@
 namespace app {
 int runDesktop(Runner& runner);  // desktop.cpp; returns -1 when no window can be opened
 bool desktopAvailable();
+int runReport(const std::vector<std::string>& args);  // report.cpp
 } // namespace app
 
 namespace {
 
 const char* kUsage =
     "usage: zoraz COMMAND [OPTIONS]\n"
-    "  play [--storage DIR] [--scenario FILE] [--trace FILE] [--scene NAME]\n"
+    "  play [--storage DIR] [--scenario FILE] [--trace FILE] [--scene NAME] [--consent ask|granted|denied]\n"
     "       [--window WxH] [--safe-area L,R,T,B]               the game in a window; its size; simulated safe-area insets\n"
     "  sim [--scenario FILE] [--trace FILE] [--storage DIR] [--seed N] [--frames N] [--autoplay] [--scene NAME]\n"
-    "                                                          headless run, 60 frames per second of simulated time\n"
+    "      [--consent ask|granted|denied]                      headless run, 60 frames per second of simulated time\n"
     "       (play and sim: [--console on|off], the developer console, on unless turned off)\n"
     "  validate [--data DIR] [--release]                       check every scene, template, data asset and the level list;\n"
     "                                                          --release also checks the development switches' shipped values\n"
-    "  bench [BENCHMARK OPTIONS]                               run the benchmarks\n";
+    "  bench [BENCHMARK OPTIONS]                               run the benchmarks\n"
+    "  report [--storage DIR] [--svg FILE]                     what the analytics of a storage folder recorded\n";
 
 int usage(const std::string& why) {
     if (!why.empty()) std::fprintf(stderr, "zoraz: %s\n", why.c_str());
@@ -41,6 +43,8 @@ int runSim(const std::vector<std::string>& args, bool windowed) {
     o.console = true;  // a development front-end: the developer console is on unless turned off
     std::string error;
     if (!app::parseRunOptions(args, o, error)) return usage(error);
+    // A player at a window is asked; headless and scripted runs keep their traces.
+    if (windowed && o.consent.empty() && o.scenario.empty() && o.frames < 0 && !o.autoplay) o.consent = "ask";
     app::Runner runner(o);
     if (windowed) {
         int code = app::runDesktop(runner);
@@ -114,6 +118,7 @@ int main(int argc, char** argv) {
     if (cmd == "play") return runSim(args, true);
     if (cmd == "validate") return runValidate(args);
     if (cmd == "bench") return runBench(argv, argc);
+    if (cmd == "report") return app::runReport(args);
     if (cmd == "--help" || cmd == "help" || cmd == "-h") {
         std::fputs(kUsage, stdout);
         return 0;

@@ -26,6 +26,7 @@
 #include "effects/RimLight.h"
 #include "effects/TestCompression.h"
 #include "flow/GameController.h"
+#include "flow/PlayerSettings.h"
 #include "flow/SaveData.h"
 #include "flow/SaveManager.h"
 #include "flow/Singleton.h"
@@ -34,6 +35,7 @@
 #include "flow/ZorazModel.h"
 #include "flow/models/GameModel.h"
 #include "flow/models/GlobalsModel.h"
+#include "flow/models/SettingsModel.h"
 #include "flow/models/VictoryModel.h"
 #include "gameplay/Bubble.h"
 #include "gameplay/BladeSwing.h"
@@ -74,9 +76,12 @@
 #include "protoui/ScreenBase.h"
 #include "protoui/register_protoui_types.h"
 #include "screens/CoinCounterView.h"
+#include "screens/ConsentView.h"
 #include "screens/LoadingView.h"
 #include "screens/LoseView.h"
 #include "screens/LoseViewRvHandler.h"
+#include "screens/PauseView.h"
+#include "screens/SettingsView.h"
 #include "screens/ShopItemView.h"
 #include "screens/ShopTabViewBase.h"
 #include "screens/ShopView.h"
@@ -143,6 +148,9 @@ void registerGameTypes() {
     r.add<Models::GameModel>();
     r.add<Models::GlobalsModel>();
     r.add<Models::VictoryModel>();
+    Models::registerConsentStateNames();
+    r.add<Models::SettingsModel>();
+    r.add<Kernel::PlayerSettings>();
     // Levels.
     r.add<SceneWrapper>();
     r.add<ZorazLoader>();
@@ -199,6 +207,9 @@ void registerGameTypes() {
     r.add<Views::Shop::ShopTabViewBase>();
     r.add<Views::Shop::ShopItemView>();
     r.add<TabView>();
+    r.add<Views::SettingsView>();
+    r.add<Views::ConsentView>();
+    r.add<Views::PauseView>();
     hooks().viewVisible = [](const std::string& type) {
         engine::World* w = engine::World::current();
         return w && (Kernel::ZorazView::isTypeVisible(*w, type) ||

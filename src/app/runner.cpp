@@ -99,6 +99,13 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
         else if (a == "--scenario") { if (!nextPath(o.scenario)) return false; }
         else if (a == "--trace") { if (!nextPath(o.trace)) return false; }
         else if (a == "--scene") { if (!next(o.scene)) return false; }
+        else if (a == "--consent") {
+            if (!next(o.consent)) return false;
+            if (o.consent != "ask" && o.consent != "granted" && o.consent != "denied") {
+                error = "--consent needs ask, granted or denied";
+                return false;
+            }
+        }
         else if (a == "--seed") {
             long s;
             if (!next(v) || !parseLong(v, s) || s < 0 || s > 0xffffffffL) {
@@ -176,6 +183,7 @@ bool Runner::boot() {
 
     registerGameTypes();
     for (auto& f : hooks().onApplicationStart) f();
+    if (hooks().setConsentMode) hooks().setConsentMode(options_.consent.empty() ? "granted" : options_.consent);
     world_ = std::make_unique<World>();
     world_->makeCurrent();
     world_->input().screenSize = {1080, 1920};

@@ -32,6 +32,9 @@ struct RunOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     engine::SafeArea safeArea;
+    // Where the consent answer comes from: "ask", "granted" or "denied"; empty: "granted" when
+    // headless or scripted, so scenarios keep their traces, "ask" for a player at a window.
+    std::string consent;
 };
 
 // Parses the options shared by `sim` and `play`. Returns false with a message on a usage error.

@@ -1,5 +1,6 @@
 #include "flow/ZorazCore.h"
 
+#include "flow/PlayerSettings.h"
 #include "flow/ZorazController.h"
 
 #include <cstdio>
@@ -53,11 +54,15 @@ engine::AudioSource* ZorazCore::source() {
     return s;
 }
 
-void ZorazCore::Vibrate(HapticTypes type) { engine::Haptics::play(type); }
+// The player's settings apply to every sound and vibration here, from the next one on.
+void ZorazCore::Vibrate(HapticTypes type) {
+    if (Kernel::PlayerSettings::hapticsAllowed()) engine::Haptics::play(type);
+}
 
 void ZorazCore::Click(bool vibrate, HapticTypes vibrationType) {
-    if (ZorazCore* core = Instance())
-        if (engine::AudioSource* s = core->source()) s->Play();
+    if (Kernel::PlayerSettings::soundAllowed())
+        if (ZorazCore* core = Instance())
+            if (engine::AudioSource* s = core->source()) s->Play();
     if (vibrate) Vibrate(vibrationType);
 }
 
@@ -68,11 +73,13 @@ void ZorazCore::Play(engine::AudioClip* clip, float delay) {
         core->startRoutine(core->playWithDelay(clip, delay));
         return;
     }
+    if (!Kernel::PlayerSettings::soundAllowed()) return;
     if (engine::AudioSource* s = core->source()) s->PlayOneShot(clip);
 }
 
 engine::Routine ZorazCore::playWithDelay(engine::AudioClip* clip, float delay) {
     co_await engine::WaitSeconds{delay};
+    if (!Kernel::PlayerSettings::soundAllowed()) co_return;
     if (engine::AudioSource* s = source()) s->PlayOneShot(clip);
 }
 

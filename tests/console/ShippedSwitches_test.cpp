@@ -32,7 +32,8 @@ struct DataFolder {
         char tmpl[] = "/tmp/zoraz_release_data_XXXXXX";
         root = mkdtemp(tmpl);
         write("build.json", R"({"scenes": ["scenes/Boot.scene.json", "scenes/Level1.scene.json"]})");
-        write("scenes/Level1.scene.json", R"({"objects": []})");
+        // A level scene needs its level controller, or validate reports that as well.
+        write("scenes/Level1.scene.json", R"({"objects": [{"name": "Level", "components": [{"type": "LevelController"}]}]})");
         write("scenes/Boot.scene.json", R"({"objects": [
             {"name": "Loader", "components": [{"type": "ZorazLoader", "fields": {"Levels": [{"scene": "Level1", "cycle": true, "ix": 1}]}}]})" +
                                             extra + "]}");

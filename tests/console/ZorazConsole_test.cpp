@@ -238,7 +238,7 @@ TEST_F(ConsoleFixture, ButtonsSlidersAndSelectorsDriveTheirMembers) {
     auto* level = row("Level")->getComponent<ConsoleSelector>();
     EXPECT_EQ(level->actionText->getText(), "Level - 1 (Level1)");
     level->Previous();  // wraps to the last entry
-    EXPECT_EQ(level->actionText->getText(), "Level - 5 (Level5)");
+    EXPECT_EQ(level->actionText->getText(), "Level - 6 (LevelBlade)");
     level->Next();
     level->Next();
     level->Next();

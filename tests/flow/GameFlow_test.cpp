@@ -256,7 +256,7 @@ TEST_F(GameFlow, ConsoleCommandsAndStateShortcuts) {
 TEST_F(GameFlow, WhateverTheSaveHoldsTheGameReachesThePlayableStartMenu) {
     struct Case { const char* save; int level; int activeIx; bool error; };
     const Case cases[] = {
-        {R"({"Level":2147483647})", 2147483647, 3, false},  // past the list: the cycle entries repeat
+        {R"({"Level":2147483647})", 2147483647, 2, false},  // past the list: the six cycle entries repeat (2147483647 % 6 = 1)
         {R"({"Level":-5})", 0, 1, true},
         {R"({"Level":1,"Level":-3})", 0, 1, true},  // a repeated member: the last one counts
         {R"({"Level":-2147483648})", 0, 1, true},

@@ -199,7 +199,8 @@ TEST_F(WorldBar, WorldIconsShowTheCurrentAndTheFollowingWorld) {
 // the icon after the current one, not the current world's again.
 TEST_F(WorldBar, WithTheShippedLevelsTheNextIconIsTheOneAfterTheCurrentWorlds) {
     ASSERT_FALSE(loader->Levels.empty());
-    for (const SceneWrapper& e : loader->Levels) ASSERT_EQ(e.world, 0) << e.scene;
+    ASSERT_GE(loader->Levels.size(), 2u);
+    ASSERT_EQ(loader->Levels[1].world, 0) << loader->Levels[1].scene;
     const auto& icons = loader->WorldIcons;
     ASSERT_EQ(icons.size(), 3u);
     loader->CurrentLevel = loader->Levels[1];

@@ -36,6 +36,7 @@ void AdNetwork::playRewarded(std::string_view, const std::optional<std::string>&
         auto rec = Trace::record("ad");
         rec.add("op", "rewarded-request");
         if (!traceReason_.empty()) rec.add("reason", traceReason_);
+        if (!personalised_) rec.add("nonPersonalised", true);
         if (!ready) rec.add("refused", true);
     }
     if (!ready) {
@@ -58,6 +59,7 @@ void AdNetwork::showInterstitial(std::string_view, const std::optional<std::stri
         auto rec = Trace::record("ad");
         rec.add("op", "interstitial-request");
         if (!traceReason_.empty()) rec.add("reason", traceReason_);
+        if (!personalised_) rec.add("nonPersonalised", true);
         if (!ready) rec.add("refused", true);
     }
     if (!ready) {
@@ -121,6 +123,7 @@ void AdNetwork::closePressed() {
 void AdNetwork::reset() {
     settings_ = AdNetworkSettings{};
     traceReason_.clear();
+    personalised_ = true;
     phase_ = Phase::Idle;
     kind_ = AdKind::None;
     secondsLeft_ = 0;

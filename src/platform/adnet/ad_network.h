@@ -19,7 +19,8 @@
 // display(); this module draws nothing.
 //
 // Every request and outcome is a trace record "ad" with `op` rewarded-request, rewarded-result,
-// interstitial-request, interstitial-shown or interstitial-closed.
+// interstitial-request, interstitial-shown or interstitial-closed. A request made while the
+// player has not agreed to personalised advertising carries `nonPersonalised` true.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -94,6 +95,10 @@ public:
     bool setInterstitialMode(std::string_view mode);
     // The game's reason for the next requests, written into their trace records only.
     void setTraceReason(std::string reason) { traceReason_ = std::move(reason); }
+    // Whether the next requests may use the player's data to choose the ad (the player's
+    // consent). Without it the network serves non-personalised ads.
+    void setPersonalised(bool on) { personalised_ = on; }
+    bool personalised() const { return personalised_; }
 
     // ---- Display ------------------------------------------------------------------------------
     AdDisplay display() const;
@@ -115,6 +120,7 @@ private:
 
     AdNetworkSettings settings_;
     std::string traceReason_;
+    bool personalised_ = true;
     Phase phase_ = Phase::Idle;
     AdKind kind_ = AdKind::None;
     double secondsLeft_ = 0;

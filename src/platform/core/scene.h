@@ -20,6 +20,9 @@ public:
     std::string name() const;
     bool isLoaded() const { return loaded_; }
     bool isPersistent() const { return buildIndex_ < 0; }
+    // A paused scene's components get no first-frame, per-frame, fixed or late calls (see
+    // World::setScenePaused); everything else of the scene stays as it is.
+    bool isPaused() const { return paused_; }
 
     // Top-level objects in creation order.
     std::vector<SceneObject*> roots() const;
@@ -32,6 +35,7 @@ private:
     std::string path_;
     bool loaded_ = false;
     bool unloadRequested_ = false;
+    bool paused_ = false;
     std::vector<std::unique_ptr<SceneObject>> objects_;
 };
 

@@ -59,6 +59,8 @@ void World::logHookError(Component& c, const char* hook, const char* what) {
 //   9. render
 //  10. routines waiting for the end of the frame
 //  11. deferred destroys, then scene unloads
+// Components of a paused scene (setScenePaused) are left out of 2 (their fixed hooks), 3, 4
+// and 8.
 // ---------------------------------------------------------------------------------------------
 void World::step(float dt) {
     // The world that runs a frame is the one its components' static helpers reach.
@@ -226,7 +228,7 @@ void World::runStarts() {
         if (lives[i].expired()) continue;
         Component* c = starting[i];
         if (c->started_ || c->isDestroyed()) continue;
-        if (!c->isLive()) {
+        if (!c->isLive() || c->object().scene()->isPaused()) {
             pendingStart_.push_back(c);  // starts when it is first active and enabled
             continue;
         }
@@ -241,6 +243,7 @@ void World::runUpdates(void (Component::*hook)(), const char* name, unsigned cha
     for (size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
         if (!c || (c->unusedHooks_ & bit) || !c->started_ || c->destroyRequested_ || !c->enabledCalled_) continue;
+        if (c->object().scene()->isPaused()) continue;
         safeCall(*c, name, [&] { (c->*hook)(); });
     }
 }

@@ -77,6 +77,11 @@ public:
     AsyncOperationPtr loadSceneAsync(int buildIndex);
     AsyncOperationPtr unloadSceneAsync(Scene& scene);
     bool setActiveScene(Scene& scene);
+    // Holds a scene still: its components' first-frame, per-frame, fixed and late hooks are
+    // skipped until it is resumed, while other scenes (the screens) go on. Much game logic
+    // moves things per frame rather than by the frame time, so a time scale of 0 alone does
+    // not stop it. Routines and tweens follow the time scale as usual.
+    void setScenePaused(Scene& scene, bool paused) { scene.paused_ = paused; }
     Scene* activeScene() const { return active_; }
     // Loaded scenes in load order (the scene of kept objects is not listed).
     std::vector<Scene*> loadedScenes() const;
