@@ -43,5 +43,8 @@ target_link_options(zoraz PRIVATE ${_common_link}
   "--pre-js" "${PROJECT_SOURCE_DIR}/web/pre.js")
 set_target_properties(zoraz PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${ZORAZ_WEB_OUT}"
   LINK_DEPENDS "${PROJECT_SOURCE_DIR}/web/pre.js;${_pack}/stamp")
-add_custom_command(TARGET zoraz POST_BUILD
-  COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/web/index.html" "${ZORAZ_WEB_OUT}/index.html")
+# The shell page follows its source on every build, also when the game itself is unchanged.
+add_custom_command(OUTPUT "${ZORAZ_WEB_OUT}/index.html"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/web/index.html" "${ZORAZ_WEB_OUT}/index.html"
+  DEPENDS "${PROJECT_SOURCE_DIR}/web/index.html")
+add_custom_target(zoraz_web_page ALL DEPENDS "${ZORAZ_WEB_OUT}/index.html")

@@ -43,8 +43,7 @@ int runSim(const std::vector<std::string>& args, bool windowed) {
     o.console = true;  // a development front-end: the developer console is on unless turned off
     std::string error;
     if (!app::parseRunOptions(args, o, error)) return usage(error);
-    // A player at a window is asked; headless and scripted runs keep their traces.
-    if (windowed && o.consent.empty() && o.scenario.empty() && o.frames < 0 && !o.autoplay) o.consent = "ask";
+    if (windowed) app::askConsentOfPlayer(o);
     app::Runner runner(o);
     if (windowed) {
         int code = app::runDesktop(runner);

@@ -159,6 +159,10 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
     return true;
 }
 
+void askConsentOfPlayer(RunOptions& o) {
+    if (o.consent.empty() && o.scenario.empty() && o.frames < 0 && !o.autoplay) o.consent = "ask";
+}
+
 Runner::Runner(RunOptions options) : options_(std::move(options)) {}
 
 Runner::~Runner() { shutdown(); }
@@ -204,7 +208,7 @@ bool Runner::boot() {
     world_->addSystem(&AdNetwork::shared());
     world_->addSystem(&AnalyticsService::shared());
     if (!installSceneData(*world_)) return false;
-    world_->input().safeArea = options_.safeArea;
+    world_->input().safeArea = options_.safeArea.value_or(engine::SafeArea{});
     int first = 0;
     if (!options_.scene.empty()) {
         first = world_->buildIndexOf(options_.scene);

@@ -3,6 +3,7 @@
 // 60 frames per second of simulated time (headless) and runs scenario files.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,10 @@ struct RunOptions {
     bool console = false;
     // Window size of `play` (`--window WxH`), and simulated safe-area insets in pixels
     // (`--safe-area LEFT,RIGHT,TOP,BOTTOM`) for checking layouts against a phone's notch.
+    // Insets given here win over the ones a front-end reads from its device (the web page's).
     int windowWidth = 540;
     int windowHeight = 960;
-    engine::SafeArea safeArea;
+    std::optional<engine::SafeArea> safeArea;
     // Where the consent answer comes from: "ask", "granted" or "denied"; empty: "granted" when
     // headless or scripted, so scenarios keep their traces, "ask" for a player at a window.
     std::string consent;
@@ -39,6 +41,10 @@ struct RunOptions {
 
 // Parses the options shared by `sim` and `play`. Returns false with a message on a usage error.
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std::string& error);
+
+// A player at a window or a page is asked for consent unless the options answer; headless,
+// scripted and bot runs keep "granted", so their traces stay as they are.
+void askConsentOfPlayer(RunOptions& o);
 
 class Runner {
 public:

@@ -46,6 +46,7 @@ std::vector<int> vibration(engine::HapticTypes t) {
 
 EM_JS(void, zoraz_page_failed, (const char* why), { Module['zoraz'].fail(UTF8ToString(why)); });
 EM_JS(void, zoraz_page_screenshot, (const char* path), { Module['zoraz'].screenshots.push(UTF8ToString(path)); });
+EM_JS(void, zoraz_page_safe_area, (float l, float r, float t, float b), { Module['zoraz'].safeArea = [l, r, t, b]; });
 EM_JS(void, zoraz_page_started, (), { Module['zoraz'].started = true; Module['zoraz'].onStarted(); });
 EM_JS(void, zoraz_page_step, (double ms, double gameTime, int scenarioCode), {
     var z = Module['zoraz'];
@@ -89,6 +90,14 @@ struct WebGame {
 
 WebGame* g_game = nullptr;
 
+// The page's safe-area insets, unless the address gave them (?safe-area=...): insets asked
+// for on purpose, to check a layout against some phone's notch, win over the device's.
+void applySafeArea(WebGame& g, engine::World& world) {
+    const engine::SafeArea a = g.runner.options().safeArea.value_or(g.page.safeArea());
+    world.input().safeArea = a;
+    zoraz_page_safe_area(a.left, a.right, a.top, a.bottom);
+}
+
 void publishTrace() {
     const auto& lines = engine::Trace::captured();
     if (lines.empty()) return;
@@ -104,7 +113,7 @@ void frameHook(float dt) {
     g.page.pollEvents(g.runner.scripted() ? scratch : world.input());
     if (g.page.fitCanvas(kMaxPixelRatio)) {
         g.renderer->resize(g.page.width(), g.page.height());
-        world.input().safeArea = g.page.safeArea();
+        applySafeArea(g, world);
     }
     world.input().screenSize = {static_cast<float>(g.page.width()), static_cast<float>(g.page.height())};
     world.step(dt);
@@ -170,6 +179,7 @@ int main(int argc, char** argv) {
         zoraz_page_failed(("bad options in the page address: " + error).c_str());
         return 1;
     }
+    app::askConsentOfPlayer(options);
     if (options.storage.empty()) options.storage = "/storage";
     if (options.data.empty()) options.data = "/assets";
 
@@ -198,7 +208,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::World& world = g.runner.world();
-    world.input().safeArea = g.page.safeArea();
+    applySafeArea(g, world);
 
     engine::Registry::instance().add<app::AdOverlay>();
     engine::AdNetworkSettings ads;

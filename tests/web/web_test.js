@@ -111,6 +111,18 @@ async function waitForScenarioEnd(page, timeout = 600000) {
   return page.evaluate(() => window.zorazModule.zoraz.scenarioExit);
 }
 
+// The PNGs a scenario's `screenshot` lines wrote in the page's file system, copied to the
+// artefacts folder (names prefixed); [path in the page, contents] each.
+async function scenarioScreenshots(page, prefix) {
+  const shots = await page.evaluate(() => window.zorazModule.zoraz.screenshots.map((p) =>
+    [p, btoa(Array.from(window.zorazModule.FS.readFile(p), (b) => String.fromCharCode(b)).join(''))]));
+  return shots.map(([p, b64]) => {
+    const buf = Buffer.from(b64, 'base64');
+    fs.writeFileSync(path.join(artifacts, prefix + path.basename(p)), buf);
+    return [p, buf];
+  });
+}
+
 function nativeTrace(scenario) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zoraz-web-native-'));
   try {
@@ -136,14 +148,21 @@ async function main() {
   const stats = {};
   try {
     let live = null;
-    await check('start menu shows without console errors, tap starts the run', async () => {
+    await check('a first launch asks for consent, then the start menu shows and a tap starts the run, without console errors', async () => {
       live = await open(browser, base, PHONE);
       const { page } = live;
       await waitForTrace(page, /"ev":"state","state":"StartMenu"/);
+      stats.navigationToStartMenuMs = await page.evaluate(() => window.zorazModule.zoraz.stateTimes.StartMenu);
+      // A player's page asks before any analytics event or advertisement; the question covers
+      // the start menu until it is answered.
+      await waitForTrace(page, /"ev":"view","name":"ConsentView","visible":true/, 20000);
       await page.waitForFunction(() => window.zorazModule.zoraz.frames > 30, null, { timeout: 60000 });
+      expect(pngHasContent(await page.screenshot({ path: path.join(artifacts, 'consent.png') })), 'the consent screenshot is blank');
+      await page.mouse.click(PHONE.viewport.width * 0.5, PHONE.viewport.height * 0.585);  // ACCEPT
+      await waitForTrace(page, /"ev":"view","name":"ConsentView","visible":false/, 20000);
+      await page.waitForTimeout(500);
       const shot = await page.screenshot({ path: path.join(artifacts, 'start-menu.png') });
       expect(pngHasContent(shot), 'the start menu screenshot is blank');
-      stats.navigationToStartMenuMs = await page.evaluate(() => window.zorazModule.zoraz.stateTimes.StartMenu);
       await page.mouse.click(PHONE.viewport.width * 0.5, PHONE.viewport.height * (1 - 0.35));
       await waitForTrace(page, /"ev":"state","state":"Game"/, 20000);
       expect(page.errors.length === 0, 'console errors: ' + page.errors.join(' | '));
@@ -169,6 +188,42 @@ async function main() {
       const lines = (await trace(page)).slice(before);
       expect(lines.some((l) => /Session:\d+:Started/.test(l)), 'no new session was started on showing the page');
       await live.ctx.close();
+    });
+
+    // Insets given in the address (to try a layout against some phone's notch) win over the
+    // page's own env(safe-area-inset-*), which is what the game gets otherwise.
+    const safeAreaCases = [
+      { query: '', want: [0, 0, 40, 20] },  // the page's 20 px top and 10 px bottom, at 2 canvas pixels each
+      { query: '&safe-area=0,0,120,90', want: [0, 0, 120, 90] },
+    ];
+    await check('the safe area comes from the page unless the address gives it', async () => {
+      for (const c of safeAreaCases) {
+        const { ctx, page } = await open(browser, base + '?consent=granted' + c.query, TABLET);
+        await page.waitForFunction(() => window.zorazModule && window.zorazModule.zoraz.frames > 5, null, { timeout: 60000 });
+        await page.evaluate(() => { document.getElementById('safe-area-probe').style.padding = '20px 0 10px 0'; });
+        // A resize makes the page read its insets again, as a turned phone does.
+        await page.setViewportSize({ width: TABLET.viewport.width - 20, height: TABLET.viewport.height });
+        await page.waitForFunction((w) => window.zorazModule.canvas.width === w, (TABLET.viewport.width - 20) * 2, { timeout: 20000 });
+        const frames = await page.evaluate(() => window.zorazModule.zoraz.frames);
+        await page.waitForFunction((f) => window.zorazModule.zoraz.frames > f + 2, frames, { timeout: 20000 });
+        const got = await page.evaluate(() => window.zorazModule.zoraz.safeArea);
+        expect(JSON.stringify(got) === JSON.stringify(c.want), `address '${c.query}': the game got ${JSON.stringify(got)}, want ${JSON.stringify(c.want)}`);
+        expect(page.errors.length === 0, 'console errors: ' + page.errors.join(' | '));
+        await ctx.close();
+      }
+    });
+
+    await check('the consent question, the settings and the pause panel work by tapping', async () => {
+      // A 9:16 screen, the shape the scenario's tap positions were taken on.
+      const { ctx, page } = await open(browser, base + '?scenario=player_panels&consent=ask',
+        { viewport: { width: 360, height: 640 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      const code = await waitForScenarioEnd(page);
+      expect(code === 0, `the panels scenario ended with exit code ${code}`);
+      const shots = await scenarioScreenshots(page, '');
+      expect(shots.length === 7, `${shots.length} screenshots of the 7 the scenario takes`);
+      for (const [p, buf] of shots) expect(pngHasContent(buf), `${p} is blank`);
+      expect(page.errors.length === 0, 'console errors: ' + page.errors.join(' | '));
+      await ctx.close();
     });
 
     let winContext = null;
@@ -215,14 +270,9 @@ async function main() {
         });
         const code = await waitForScenarioEnd(page);
         expect(code === 0, `the showcase ended with exit code ${code}`);
-        const shots = await page.evaluate(() => window.zorazModule.zoraz.screenshots.map((p) =>
-          [p, btoa(Array.from(window.zorazModule.FS.readFile(p), (b) => String.fromCharCode(b)).join(''))]));
+        const shots = await scenarioScreenshots(page, `${name}-`);
         expect(shots.length >= 4, `only ${shots.length} screenshots`);
-        for (const [p, b64] of shots) {
-          const buf = Buffer.from(b64, 'base64');
-          fs.writeFileSync(path.join(artifacts, `${name}-${path.basename(p)}`), buf);
-          expect(pngHasContent(buf), `${p} is blank`);
-        }
+        for (const [p, buf] of shots) expect(pngHasContent(buf), `${p} is blank`);
         const ms = await page.evaluate(() => window.zorazModule.zoraz.stepMs);
         stats[`${name}StepAndDrawCallsMedianMs`] = median(ms);
         stats[`${name}DrawnFrames`] = ms.length;
