@@ -7,6 +7,7 @@
 //                         ZORAZ_WEB_DIR   the web build (default build/web)
 //                         ZORAZ_NATIVE    the native executable for the trace comparison (build/release/zoraz)
 //                         ZORAZ_ARTIFACTS where screenshots and figures go (build/web-test)
+//                         ZORAZ_WEB_ONLY  a pattern: only the checks whose names match
 // Exit code 0 when every check passed; each check prints one line.
 'use strict';
 const { chromium } = require('playwright-core');
@@ -79,7 +80,10 @@ function pngColours(buf) {
 const pngHasContent = (buf) => pngColours(buf) >= 16;
 
 const results = [];
+// ZORAZ_WEB_ONLY=REGEX runs only the checks whose names match (a check may need the one before it).
+const only = process.env.ZORAZ_WEB_ONLY ? new RegExp(process.env.ZORAZ_WEB_ONLY) : null;
 async function check(name, fn) {
+  if (only && !only.test(name)) return;
   const t0 = Date.now();
   try {
     await fn();
@@ -168,7 +172,7 @@ async function main() {
       expect(page.errors.length === 0, 'console errors: ' + page.errors.join(' | '));
     });
 
-    await check('hiding the page pauses the game, showing it resumes', async () => {
+    await check('hiding the page pauses the game; shown again it waits in the pause panel, whose RESUME goes on', async () => {
       expect(live, 'no page from the check before');
       const { page } = live;
       const setHidden = (hidden) => page.evaluate((h) => {
@@ -184,9 +188,17 @@ async function main() {
       const t1 = await gameTime();
       expect(Math.abs(t1 - t0) < 1e-6, `game time went on while hidden (${t0} -> ${t1})`);
       await setHidden(false);
-      await page.waitForFunction((t) => window.zorazModule.zoraz.gameTime > t + 0.2, t1, { timeout: 20000 });
+      // Back on the page the run waits for the player, rather than going on under their thumb.
+      await waitForTrace(page, /"ev":"view","name":"PauseView","visible":true/, 20000);
+      await page.waitForTimeout(1000);
+      const t2 = await gameTime();
+      expect(Math.abs(t2 - t0) < 1e-6, `game time went on behind the pause panel (${t0} -> ${t2})`);
+      await page.screenshot({ path: path.join(artifacts, 'paused-after-hide.png') });
+      await page.mouse.click(PHONE.viewport.width * 0.5, PHONE.viewport.height * 0.443);  // RESUME
+      await page.waitForFunction((t) => window.zorazModule.zoraz.gameTime > t + 0.2, t2, { timeout: 20000 });
       const lines = (await trace(page)).slice(before);
       expect(lines.some((l) => /Session:\d+:Started/.test(l)), 'no new session was started on showing the page');
+      expect(lines.some((l) => /"ev":"view","name":"PauseView","visible":false/.test(l)), 'the pause panel did not close on RESUME');
       await live.ctx.close();
     });
 
