@@ -28,4 +28,28 @@ void BM_FrameWithComponents(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithComponents)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// Unloading a scene of N objects (each with per-frame components): the time per object should
+// stay flat as N grows.
+void BM_UnloadScene(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::World world;
+        world.setBuildList({"empty"});
+        engine::Scene* scene = world.loadScene(0);
+        for (int i = 0; i < objects; ++i) {
+            auto& o = world.createObject("o" + std::to_string(i));
+            o.addComponent<Idle>();
+            o.addComponent<Quiet>();
+        }
+        world.step(1.0f / 60);
+        auto op = world.unloadSceneAsync(*scene);
+        state.ResumeTiming();
+        world.step(1.0f / 60);
+        benchmark::DoNotOptimize(op->isDone());
+    }
+    state.SetComplexityN(objects);
+}
+BENCHMARK(BM_UnloadScene)->RangeMultiplier(4)->Range(1000, 16000)->Complexity()->Unit(benchmark::kMillisecond);
+
 } // namespace

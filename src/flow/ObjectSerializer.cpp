@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "flow/save_files.h"
 #include "platform/core/log.h"
 #include "platform/storage/storage.h"
 
@@ -307,7 +308,7 @@ bool decodeRecord(const engine::TypeInfo& type, void* self, Reader& body, int de
 } // namespace
 
 std::string ObjectSerializer::GetSavePath(const std::string& name) {
-    return engine::Storage::join(engine::Storage::storageFolder(), name + ".save");
+    return SaveFiles::path(name);
 }
 
 std::string ObjectSerializer::EncodeNull() {

@@ -1,5 +1,6 @@
 #include "flow/SaveManager.h"
 
+#include "flow/save_files.h"
 #include "platform/core/clock.h"
 #include "platform/core/world.h"
 #include "platform/storage/storage.h"
@@ -9,7 +10,7 @@ namespace Kernel {
 void SaveManager::onCreate() { world().keepAcrossUnloads(object()); }
 
 std::string SaveManager::GetSavePath() const {
-    return engine::Storage::join(engine::Storage::storageFolder(), saveName + ".save");
+    return SaveFiles::path(saveName);
 }
 
 bool SaveManager::SaveGame(const SaveDataBase& data) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flow/SaveMeAttribute.h"
+#include "flow/save_files.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
 #include "platform/core/scene_object.h"
@@ -211,7 +212,7 @@ const engine::TypeInfo* typeOf(const ZorazModel& obj) {
 } // namespace
 
 std::string SaveMeEx::GetSavePath(const ZorazModel& obj) {
-    return engine::Storage::join(engine::Storage::storageFolder(), obj.assetName + ".save");
+    return SaveFiles::path(obj.assetName);
 }
 
 std::string SaveMeEx::ToSaveText(const engine::TypeInfo& type, const void* self) {
@@ -233,7 +234,7 @@ bool SaveMeEx::SaveMe(const ZorazModel& obj) {
         return false;
     }
     std::string text = ToSaveText(*t, engine::Registry::self(const_cast<ZorazModel*>(&obj)));
-    std::string fileName = obj.assetName + ".save";
+    std::string fileName = SaveFiles::fileName(obj.assetName);
     // writeFileAtomic logs the path and the reason itself and leaves the old file intact;
     // the game goes on and the next save tries again.
     if (!engine::Storage::writeFileAtomic(GetSavePath(obj), text)) return false;

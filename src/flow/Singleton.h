@@ -56,7 +56,7 @@ private:
     }
     static std::string fullTypeName() {
         const engine::TypeInfo* t = engine::Registry::instance().find<T>();
-        return t ? t->fullName : std::string(T::kTypeName);
+        return t ? t->fullName : std::string(engine::reflectedName<T>());
     }
     // Recursive: creating the instance runs its creation hook, which may ask for it again.
     static std::recursive_mutex& m_Lock() {

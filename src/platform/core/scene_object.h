@@ -112,6 +112,7 @@ private:
     bool ownActive_ = true;
     bool activeInTree_ = true;
     bool destroyRequested_ = false;
+    bool torndown_ = false;  // its destroy hooks have run; freed at the end of the pass
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

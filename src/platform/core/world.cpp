@@ -308,20 +308,32 @@ void World::destroyNow(SceneObject& o) {
         if (ref.created_) safeCall(ref, "onDestroy", [&] { ref.onDestroy(); });
     }
     o.transform_.detachFromParent();
-    Scene* s = o.scene_;
-    for (auto& c : o.components_) {
-        auto it = std::find(updateList_.begin(), updateList_.end(), c.get());
-        if (it != updateList_.end()) { *it = nullptr; updateListDirty_ = true; }
-        std::erase(pendingUpdate_, c.get());
-        std::erase(pendingStart_, c.get());
+    // Taken out of the frame lists and its scene in one sweep per pass (freeTornDown), so
+    // unloading a scene of N objects stays linear.
+    o.torndown_ = true;
+    tornDown_.push_back(&o);
+}
+
+void World::freeTornDown() {
+    if (tornDown_.empty()) return;
+    auto gone = [](const Component* c) { return c && c->object().torndown_; };
+    for (Component*& c : updateList_)
+        if (gone(c)) { c = nullptr; updateListDirty_ = true; }
+    std::erase_if(pendingUpdate_, gone);
+    std::erase_if(pendingStart_, gone);
+    std::vector<Scene*> scenes;
+    for (SceneObject* o : tornDown_)
+        if (std::find(scenes.begin(), scenes.end(), o->scene_) == scenes.end()) scenes.push_back(o->scene_);
+    for (Scene* s : scenes) {
+        auto& v = s->objects_;
+        auto keep = std::stable_partition(v.begin(), v.end(), [](auto& p) { return !p->torndown_; });
+        for (auto it = keep; it != v.end(); ++it) (void)it->release();  // freed below
+        v.erase(keep, v.end());
     }
-    auto& v = s->objects_;
-    auto it = std::find_if(v.begin(), v.end(), [&o](auto& p) { return p.get() == &o; });
-    if (it != v.end()) {
-        std::unique_ptr<SceneObject> keep = std::move(*it);
-        v.erase(it);
-        keep.reset();
-    }
+    // Freed in the order they were torn down (children before their parent).
+    std::vector<SceneObject*> dead;
+    dead.swap(tornDown_);
+    for (SceneObject* o : dead) delete o;
 }
 
 void World::processDestroys() {
@@ -353,7 +365,8 @@ void World::processDestroys() {
         std::vector<std::weak_ptr<void>> lives;
         for (SceneObject* o : objs) lives.push_back(o->lifeToken());
         for (size_t i = 0; i < objs.size(); ++i)
-            if (!lives[i].expired()) destroyNow(*objs[i]);
+            if (!lives[i].expired() && !objs[i]->torndown_) destroyNow(*objs[i]);
+        freeTornDown();
     }
     if (updateListDirty_) {
         std::erase(updateList_, nullptr);

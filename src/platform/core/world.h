@@ -160,6 +160,7 @@ private:
     void processDestroys();
     void processUnloads();
     void destroyNow(SceneObject& o);
+    void freeTornDown();
     Scene& newScene(int buildIndex, const std::string& path);
     bool buildScene(Scene& s);
     void logHookError(Component& c, const char* hook, const char* what);
@@ -196,6 +197,7 @@ private:
 
     std::vector<SceneObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;
+    std::vector<SceneObject*> tornDown_;
 
     RoutineScheduler routines_{time_};
 

@@ -108,7 +108,7 @@ private:
         if constexpr (detail::IsVector<F>::value) ensureRegistered<typename F::value_type>();
         else if constexpr (detail::IsMap<F>::value) ensureRegistered<typename F::mapped_type>();
         else if constexpr (std::is_class_v<F> && !std::is_base_of_v<Component, F> && !std::is_base_of_v<Asset, F> &&
-                           requires { F::reflect; })
+                           Reflected<F>)
             Registry::instance().add<F>();
     }
 
@@ -195,7 +195,7 @@ TypeInfo& Registry::add() {
     TypeInfo& info = slot(std::type_index(typeid(T)));
     if (!info.name.empty()) return info;  // already registered
     info.cpp = std::type_index(typeid(T));
-    info.name = T::kTypeName;
+    info.name = reflectedName<T>();
     info.fullName = info.name;
     byName_[info.name] = &info;
     if constexpr (std::is_base_of_v<Component, T>) {
@@ -211,7 +211,7 @@ TypeInfo& Registry::add() {
         info.valueType = ValueTypeOf<T>::get();
     }
     TypeBuilder<T> b(info);
-    T::reflect(b);
+    engineReflect(b);
     return info;
 }
 
@@ -224,12 +224,12 @@ EnumInfo& Registry::addEnum(std::string name, std::vector<std::pair<std::string,
     return *enums_.back();
 }
 
-// Declares the registration hook and the type's own name inside a class body.
-#define ENGINE_REFLECT(Type)                                 \
-public:                                                      \
-    static constexpr const char* kTypeName = #Type;          \
-    static void reflect(::engine::TypeBuilder<Type>& t);     \
-                                                             \
-private:
+// Declares the registration hook and the type's own name inside a class body. It leaves the
+// access of what follows as it was: the hook is reached through the friends declared here, so
+// it needs no access specifier of its own.
+#define ENGINE_REFLECT(Type)                                                              \
+    friend constexpr const char* engineReflectedName(const Type*) { return #Type; }      \
+    friend void engineReflect(::engine::TypeBuilder<Type>& t) { Type::reflect(t); }       \
+    static void reflect(::engine::TypeBuilder<Type>& t);
 
 } // namespace engine

@@ -194,6 +194,16 @@ struct EnumInfo {
 
 template <typename T> class TypeBuilder;
 
+// A type that declares ENGINE_REFLECT (found through the type itself, whatever the access).
+template <typename T>
+concept Reflected = requires(const T* p) { engineReflectedName(p); };
+
+// The name ENGINE_REFLECT(T) gave a type.
+template <typename T>
+constexpr const char* reflectedName() {
+    return engineReflectedName(static_cast<const T*>(nullptr));
+}
+
 class Registry {
 public:
     static Registry& instance();

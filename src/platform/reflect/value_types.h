@@ -160,7 +160,7 @@ public:
 template <typename T>
 class RecordType final : public TypedValueType<T> {
 public:
-    RecordType() : TypedValueType<T>(Kind::Record, T::kTypeName) { this->setTarget(std::type_index(typeid(T))); }
+    RecordType() : TypedValueType<T>(Kind::Record, reflectedName<T>()) { this->setTarget(std::type_index(typeid(T))); }
     bool equalsDefault(const void*) const override { return false; }
 };
 
