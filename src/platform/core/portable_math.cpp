@@ -67,13 +67,13 @@ double atanUnit(double t) {
     return 4.0 * (u + u * u2 * p);
 }
 
-} // namespace
-
-double sin(double x) {
+// sin(x + shift quarter turns): the quadrant picks the kernel and the sign (cos is sin a quarter
+// turn on).
+double sinQuarters(double x, long shift) {
     if (!std::isfinite(x)) return kNaN;
     long q = 0;
     double r = reduce(x, q);
-    switch (q) {
+    switch ((q + shift) & 3) {
         case 0: return sinKernel(r);
         case 1: return cosKernel(r);
         case 2: return -sinKernel(r);
@@ -81,17 +81,10 @@ double sin(double x) {
     }
 }
 
-double cos(double x) {
-    if (!std::isfinite(x)) return kNaN;
-    long q = 0;
-    double r = reduce(x, q);
-    switch (q) {
-        case 0: return cosKernel(r);
-        case 1: return -sinKernel(r);
-        case 2: return -cosKernel(r);
-        default: return sinKernel(r);
-    }
-}
+} // namespace
+
+double sin(double x) { return sinQuarters(x, 0); }
+double cos(double x) { return sinQuarters(x, 1); }
 
 double tan(double x) {
     if (!std::isfinite(x)) return kNaN;
