@@ -18,14 +18,12 @@ using Models::GameState;
 void WorldProgressBarView::onStart() {
     levelLoader.reset(world().findFirst<ZorazLoader>());
     if (GameModel) {
-        GameModel->StateChangedEvent.add(this, &WorldProgressBarView::GameModelStateChangedEvent);
-        subscribed_ = GameModel;
+        following_.add(GameModel->StateChangedEvent, this, &WorldProgressBarView::GameModelStateChangedEvent);
     }
 }
 
 void WorldProgressBarView::onDestroy() {
-    if (subscribed_) subscribed_->StateChangedEvent.remove(this, &WorldProgressBarView::GameModelStateChangedEvent);
-    subscribed_ = nullptr;
+    following_.clear();
 }
 
 void WorldProgressBarView::GameModelStateChangedEvent() {
