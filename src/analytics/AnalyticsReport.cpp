@@ -235,10 +235,9 @@ engine::Result<AnalyticsReport> AnalyticsReport::fromFolder(const std::string& f
     const bool has[2] = {hasSink, hasQueue};
     for (int i = 0; i < 2; ++i) {
         if (!has[i]) continue;
-        std::string why;
-        std::optional<std::string> t = engine::Storage::readFile(*paths[i], &why);
-        if (!t) return engine::fail(*paths[i], "", "cannot be read: " + why);
-        texts[i] = std::move(*t);
+        engine::Result<std::string> t = engine::Storage::readFile(*paths[i]);
+        if (!t) return engine::fail(*paths[i], "", "cannot be read: " + t.problem().text());
+        texts[i] = std::move(t).value();
     }
     return fromText(texts[0], texts[1]);
 }

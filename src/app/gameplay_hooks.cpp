@@ -30,7 +30,7 @@ bool invokeOnFirst(engine::World& w, const std::string& type, const std::string&
         if (!t || t->name != type) return true;
         const engine::MethodInfo* m = t->findMethod(method, 0);
         if (!m) return true;
-        m->invoke(c, {});
+        static_cast<void>(m->invoke(c, {}));  // no arguments: nothing to refuse
         done = true;
         return false;
     });

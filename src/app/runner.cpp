@@ -372,8 +372,11 @@ bool boundedNumber(const std::string& text, double lo, double hi, bool whole, do
 // The scenario's lines, without line ends (LF or CRLF). Only a regular file is read: a folder
 // or a FIFO named as the scenario is an error, not an empty run or a hang.
 bool readScenarioLines(const std::string& path, std::vector<std::string>& lines, std::string& why) {
-    std::optional<std::string> text = engine::Storage::readFile(path, &why, engine::Storage::Links::Follow, 64u << 20);
-    if (!text) return false;
+    engine::Result<std::string> text = engine::Storage::readFile(path, engine::Storage::Links::Follow, 64u << 20);
+    if (!text) {
+        why = text.problem().text();
+        return false;
+    }
     size_t pos = 0;
     while (pos < text->size()) {
         size_t nl = text->find('\n', pos);
@@ -531,7 +534,8 @@ ScenarioTask Runner::scenarioSteps(std::string path) {
             std::vector<engine::Value> args;
             for (size_t i = 3; i < w.size(); ++i) args.push_back(engine::parseLiteral(w[i]));
             try {
-                m->invoke(target, args);
+                if (engine::Result<engine::Value> r = m->invoke(target, args); !r)
+                    return fail("call " + w[1] + "." + w[2] + ": " + r.problem().text());
             } catch (const std::exception& e) {
                 co_return fail("call " + w[1] + "." + w[2] + ": " + e.what());
             }

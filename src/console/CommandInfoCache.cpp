@@ -38,7 +38,7 @@ void MethodInfoCache::Invoke() {
 
 engine::Value MethodInfoCache::GetValue() {
     engine::Component* c = Owner.get();
-    return c ? Method->invoke(c, {}) : engine::Value{};
+    return c ? Method->invoke(c, {}).valueOr(engine::Value{}) : engine::Value{};
 }
 
 engine::Value PropertyInfoCache::GetValue() { return read(Owner.get(), *Property); }

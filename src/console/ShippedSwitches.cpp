@@ -135,7 +135,8 @@ std::vector<std::string> checkShippedSwitches() {
             }
             scratch.step(0);
         } else if (j.contains("type")) {
-            engine::Asset* a = engine::Assets::load(f);
+            engine::Result<engine::Asset*> loaded = engine::Assets::load(f);
+            engine::Asset* a = loaded ? *loaded : nullptr;  // a failed load is validate's to report
             const engine::TypeInfo* t = a ? engine::Registry::instance().typeOf(*a) : nullptr;
             if (t) checkObject(*t, engine::Registry::self(a), f + ": ", out);
         }

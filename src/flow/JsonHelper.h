@@ -25,25 +25,17 @@ void Wrapper<T>::reflect(engine::TypeBuilder<Wrapper<T>>& t) {
 
 class JsonHelper {
 public:
-    // Reads {"Items": [...]}. On malformed text or values that do not fit, returns an empty
-    // list and, when `error` is given, the reason.
+    // Reads {"Items": [...]}; the problem of malformed text or values that do not fit is the
+    // first one found ("path: reason").
     template <typename T>
-    static std::vector<T> FromJson(std::string_view json, std::string* error = nullptr) {
+    static engine::Result<std::vector<T>> FromJson(std::string_view json) {
         const engine::TypeInfo& info = engine::Registry::instance().add<Wrapper<T>>();
         engine::JsonParseResult parsed = engine::parseJson(json);
-        if (!parsed.ok) {
-            if (error) *error = parsed.error;
-            return {};
-        }
+        if (!parsed.ok) return engine::fail("", "", parsed.error);
         Wrapper<T> w;
-        std::vector<engine::DataProblem> problems;
         engine::DataReader r;
-        r.problems = &problems;
         r.unknownFieldsAreProblems = false;
-        if (!engine::readFields(info, &w, parsed.value, r)) {
-            if (error) *error = problems.empty() ? "invalid value" : problems.front().path + ": " + problems.front().reason;
-            return {};
-        }
+        if (!engine::readFields(info, &w, parsed.value, r)) return r.firstProblem();
         return std::move(w.Items);
     }
 

@@ -4,6 +4,7 @@
 
 #include "flow/save_files.h"
 #include "platform/core/log.h"
+#include "platform/reflect/value_visit.h"
 #include "platform/storage/storage.h"
 
 namespace Kernel {
@@ -42,55 +43,51 @@ void putString(std::string& out, const std::string& s) {
 }
 
 void encodeRecord(const engine::TypeInfo& type, const void* self, std::string& out);
+void encodeValue(const engine::ValueType& t, const void* src, std::string& out);
 
-void encodeValue(const engine::ValueType& t, const void* src, std::string& out) {
-    void* p = const_cast<void*>(src);
-    switch (t.kind) {
-    case Kind::Bool: { size_t at = begin(out, kBool); out += std::get<bool>(t.get(src)) ? '\1' : '\0'; finish(out, at); break; }
-    case Kind::Int32: { size_t at = begin(out, kInt32); putU32(out, static_cast<uint32_t>(std::get<int64_t>(t.get(src)))); finish(out, at); break; }
-    case Kind::Int64: { size_t at = begin(out, kInt64); putU64(out, static_cast<uint64_t>(std::get<int64_t>(t.get(src)))); finish(out, at); break; }
-    case Kind::Enum: { size_t at = begin(out, kEnum); putU64(out, static_cast<uint64_t>(std::get<int64_t>(t.get(src)))); finish(out, at); break; }
-    case Kind::Float: {
-        float f = static_cast<float>(std::get<double>(t.get(src)));
+// The binary object format: each value a tag, a length and its bytes; references are null.
+struct Encoder {
+    std::string& out;
+    void boolean(bool b) { size_t at = begin(out, kBool); out += b ? '\1' : '\0'; finish(out, at); }
+    void int32(int32_t v) { size_t at = begin(out, kInt32); putU32(out, static_cast<uint32_t>(v)); finish(out, at); }
+    void int64(int64_t v) { size_t at = begin(out, kInt64); putU64(out, static_cast<uint64_t>(v)); finish(out, at); }
+    void enumeration(int64_t v, const engine::EnumInfo*) {
+        size_t at = begin(out, kEnum); putU64(out, static_cast<uint64_t>(v)); finish(out, at);
+    }
+    void float32(float f) {
         uint32_t bits;
         std::memcpy(&bits, &f, 4);
         size_t at = begin(out, kFloat); putU32(out, bits); finish(out, at);
-        break;
     }
-    case Kind::Double: {
-        double d = std::get<double>(t.get(src));
+    void float64(double d) {
         uint64_t bits;
         std::memcpy(&bits, &d, 8);
         size_t at = begin(out, kDouble); putU64(out, bits); finish(out, at);
-        break;
     }
-    case Kind::String: putString(out, std::get<std::string>(t.get(src))); break;
-    case Kind::Vec2: case Kind::Vec3: case Kind::Vec4: case Kind::Quat: case Kind::Color: {
+    void text(const std::string& s) { putString(out, s); }
+    void floats(const float* f, int n) {
         size_t at = begin(out, kFloats);
-        out += static_cast<char>(t.floatCount());
-        const float* f = t.floats(p);
-        for (int i = 0; i < t.floatCount(); ++i) {
+        out += static_cast<char>(n);
+        for (int i = 0; i < n; ++i) {
             uint32_t bits;
             std::memcpy(&bits, &f[i], 4);
             putU32(out, bits);
         }
         finish(out, at);
-        break;
     }
-    case Kind::List: {
+    void boolList(const std::vector<bool>& v) {
         size_t at = begin(out, kList);
-        if (t.element->kind == Kind::Bool) {
-            const auto& v = *static_cast<const std::vector<bool>*>(src);
-            putU32(out, static_cast<uint32_t>(v.size()));
-            for (bool b : v) { size_t a2 = begin(out, kBool); out += b ? '\1' : '\0'; finish(out, a2); }
-        } else {
-            putU32(out, static_cast<uint32_t>(t.size(src)));
-            for (size_t i = 0; i < t.size(src); ++i) encodeValue(*t.element, t.at(p, i), out);
-        }
+        putU32(out, static_cast<uint32_t>(v.size()));
+        for (bool b : v) boolean(b);
         finish(out, at);
-        break;
     }
-    case Kind::Map: {
+    void list(const engine::ValueType& t, const void* src) {
+        size_t at = begin(out, kList);
+        putU32(out, static_cast<uint32_t>(t.size(src)));
+        engine::forEachItem(t, src, [&](size_t, const void* item) { encodeValue(*t.element, item, out); });
+        finish(out, at);
+    }
+    void map(const engine::ValueType& t, const void* src) {
         size_t at = begin(out, kMap);
         std::string body;
         uint32_t n = 0;
@@ -102,14 +99,20 @@ void encodeValue(const engine::ValueType& t, const void* src, std::string& out) 
         putU32(out, n);
         out += body;
         finish(out, at);
-        break;
     }
-    case Kind::Record:
-        if (const engine::TypeInfo* rec = t.target()) encodeRecord(*rec, src, out);
-        else { size_t at = begin(out, kNull); finish(out, at); }
-        break;
-    default: { size_t at = begin(out, kNull); finish(out, at); break; }  // references
+    void record(const engine::TypeInfo* rec, const void* src) {
+        if (rec) encodeRecord(*rec, src, out);
+        else null();
     }
+    void objectRef(engine::SceneObject*) { null(); }
+    void componentRef(engine::Component*) { null(); }
+    void assetRef(engine::Asset*, const std::string&) { null(); }
+    void templateRef(const std::string&) { null(); }
+    void null() { size_t at = begin(out, kNull); finish(out, at); }
+};
+
+void encodeValue(const engine::ValueType& t, const void* src, std::string& out) {
+    engine::visitValue(t, src, Encoder{out});
 }
 
 void encodeRecord(const engine::TypeInfo& type, const void* self, std::string& out) {
@@ -324,23 +327,16 @@ std::string ObjectSerializer::Encode(const engine::TypeInfo& type, const void* s
     return out;
 }
 
-bool ObjectSerializer::Decode(const std::string& bytes, const engine::TypeInfo& type, void* self, bool* isNull,
-                              std::string* error) {
-    if (isNull) *isNull = false;
-    auto failWith = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
+engine::Result<ObjectSerializer::Held> ObjectSerializer::Decode(const std::string& bytes, const engine::TypeInfo& type,
+                                                                void* self) {
+    auto failWith = [](const std::string& why) { return engine::fail("", "", why); };
     if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) return failWith("not an object file");
     Reader r{bytes.data() + 4, bytes.size() - 4, {}};
     uint8_t tag;
     Reader body{nullptr, 0, {}};
     if (!r.item(tag, body)) return failWith(r.error);
     if (r.n != 0) return failWith("bytes after the object");
-    if (tag == kNull) {
-        if (isNull) *isNull = true;
-        return true;
-    }
+    if (tag == kNull) return Held::Null;
     if (tag != kRecord) return failWith("does not hold an object");
     // Decode into a scratch object so a failure leaves `self` untouched.
     const engine::ValueType* vt = type.valueType;
@@ -350,7 +346,7 @@ bool ObjectSerializer::Decode(const std::string& bytes, const engine::TypeInfo& 
     if (ok) vt->moveAssign(self, scratch);
     vt->destroy(scratch);
     if (!ok) return failWith(body.error);
-    return true;
+    return Held::Object;
 }
 
 bool ObjectSerializer::writeBytesTo(const std::string& path, const std::string& bytes) {
@@ -359,10 +355,12 @@ bool ObjectSerializer::writeBytesTo(const std::string& path, const std::string& 
 
 std::optional<std::string> ObjectSerializer::readBytesFrom(const std::string& path) {
     if (!engine::Storage::exists(path)) return std::nullopt;
-    std::string why;
-    auto bytes = engine::Storage::readFile(path, &why, engine::Storage::Links::Refuse);
-    if (!bytes) engine::logf(engine::LogLevel::Warning, "object file ", path, " cannot be read: ", why);
-    return bytes;
+    auto bytes = engine::Storage::readFile(path, engine::Storage::Links::Refuse);
+    if (!bytes) {
+        engine::logf(engine::LogLevel::Warning, "object file ", path, " cannot be read: ", bytes.problem().text());
+        return std::nullopt;
+    }
+    return std::move(bytes).value();
 }
 
 bool ObjectSerializer::writeBytes(const std::string& name, const std::string& bytes) {

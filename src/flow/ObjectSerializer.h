@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/result.h"
 #include "platform/reflect/registry.h"
 
 namespace Kernel {
@@ -29,10 +30,11 @@ public:
     // Encodes a reflected record (its dynamic type when it is polymorphic); null writes null.
     static std::string Encode(const engine::TypeInfo& type, const void* self);
     static std::string EncodeNull();
-    // Decodes into `self` (of `type`): false (self untouched) on any error or another type.
-    // `isNull` tells a file that holds null apart.
-    static bool Decode(const std::string& bytes, const engine::TypeInfo& type, void* self, bool* isNull = nullptr,
-                       std::string* error = nullptr);
+    // What a good file held: an object (now in `self`) or null (self untouched).
+    enum class Held { Object, Null };
+    // Decodes into `self` (of `type`); on any error or another type self is untouched and the
+    // problem says why.
+    static engine::Result<Held> Decode(const std::string& bytes, const engine::TypeInfo& type, void* self);
 
     // Writes o (null: an absent value) to GetSavePath(name). False when it cannot be written.
     template <typename T>
@@ -51,9 +53,9 @@ public:
         auto bytes = readBytes(name);
         if (!bytes) return T{};
         T out{};
-        bool isNull = false;
-        if (!Decode(*bytes, t, &out, &isNull)) return T{};
-        if (isNull) return std::nullopt;
+        engine::Result<Held> held = Decode(*bytes, t, &out);
+        if (!held) return T{};
+        if (*held == Held::Null) return std::nullopt;
         return out;
     }
 

@@ -24,8 +24,8 @@ bool SaveManager::SaveGame(const SaveDataBase& data) {
 
 void SaveManager::ClearSaves() {
     _saveData.reset();
-    std::string ignored;
-    engine::Storage::removeFile(GetSavePath(), &ignored);
+    // A save that cannot be removed is replaced by the next save.
+    static_cast<void>(engine::Storage::removeFile(GetSavePath()));
 }
 
 std::string SaveManager::nowText() { return std::to_string(engine::Clock::nowTicks()); }

@@ -39,10 +39,9 @@ public:
         std::string path = GetSavePath();
         if (auto bytes = ObjectSerializer::readBytesFrom(path)) {
             const engine::TypeInfo& t = engine::Registry::instance().add<T>();
-            bool isNull = false;
-            std::string why;
-            if (!ObjectSerializer::Decode(*bytes, t, result.get(), &isNull, &why) || isNull) {
-                if (isNull) why = "it holds no record";
+            engine::Result<ObjectSerializer::Held> held = ObjectSerializer::Decode(*bytes, t, result.get());
+            if (!held || *held == ObjectSerializer::Held::Null) {
+                const std::string why = held ? std::string("it holds no record") : held.problem().text();
                 engine::logf(engine::LogLevel::Warning, "save file ", path, " not used (", why, "); starting a new one");
                 result = std::make_unique<T>();
                 result->startDate = nowText();

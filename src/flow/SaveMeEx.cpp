@@ -14,6 +14,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/trace.h"
 #include "platform/json/json.h"
+#include "platform/reflect/value_visit.h"
 #include "platform/scene/data_reader.h"
 #include "platform/storage/storage.h"
 
@@ -77,8 +78,7 @@ bool leftOut(const engine::ValueType& t, const void* p) {
 
 bool absent(const engine::ValueType& t, const void* p) { return isReference(t.kind) && t.equalsDefault(p); }
 
-void writeEnum(const engine::ValueType& t, int64_t v, engine::JsonWriter& w) {
-    const engine::EnumInfo* e = t.enumInfo();
+void writeEnum(const engine::EnumInfo* e, int64_t v, engine::JsonWriter& w) {
     const std::string* n = e ? e->nameOf(v) : nullptr;
     // A value without a name is kept as its number, which reads back.
     if (n) w.value(*n);
@@ -93,38 +93,36 @@ void writeReal(double v, bool single, engine::JsonWriter& w) {
     else w.value(v);
 }
 
-void writeModelValue(const engine::ValueType& t, const void* src, engine::JsonWriter& w) {
-    void* p = const_cast<void*>(src);
-    if (absent(t, src)) {
-        w.null();
-        return;
-    }
-    switch (t.kind) {
-    case Kind::Bool: w.value(std::get<bool>(t.get(src))); break;
-    case Kind::Int32: w.value(static_cast<int32_t>(std::get<int64_t>(t.get(src)))); break;
-    case Kind::Int64: w.value(std::get<int64_t>(t.get(src))); break;
-    case Kind::Float: writeReal(std::get<double>(t.get(src)), true, w); break;
-    case Kind::Double: writeReal(std::get<double>(t.get(src)), false, w); break;
-    case Kind::String: w.value(std::get<std::string>(t.get(src))); break;
-    case Kind::Enum: writeEnum(t, std::get<int64_t>(t.get(src)), w); break;
-    case Kind::Vec2: case Kind::Vec3: case Kind::Vec4: case Kind::Quat: case Kind::Color: {
+void writeModelValue(const engine::ValueType& t, const void* src, engine::JsonWriter& w);
+
+// Model files: non-finite reals as text, maps in case-blind key order, referenced assets and
+// components as their own marked members.
+struct ModelWriter {
+    engine::JsonWriter& w;
+    void boolean(bool b) { w.value(b); }
+    void int32(int32_t v) { w.value(v); }
+    void int64(int64_t v) { w.value(v); }
+    void float32(float v) { writeReal(v, true, w); }
+    void float64(double v) { writeReal(v, false, w); }
+    void text(const std::string& v) { w.value(v); }
+    void enumeration(int64_t v, const engine::EnumInfo* e) { writeEnum(e, v, w); }
+    void floats(const float* f, int n) {
         // Written as their floats, the form the reader takes back.
         w.beginArray();
-        const float* f = t.floats(p);
-        for (int i = 0; i < t.floatCount(); ++i) writeReal(f[i], true, w);
+        for (int i = 0; i < n; ++i) writeReal(f[i], true, w);
         w.endArray();
-        break;
     }
-    case Kind::List:
+    void boolList(const std::vector<bool>& v) {
         w.beginArray();
-        if (t.element->kind == Kind::Bool) {
-            for (bool b : *static_cast<const std::vector<bool>*>(src)) w.value(b);
-        } else {
-            for (size_t i = 0; i < t.size(src); ++i) writeModelValue(*t.element, t.at(p, i), w);
-        }
+        for (bool b : v) w.value(b);
         w.endArray();
-        break;
-    case Kind::Map: {
+    }
+    void list(const engine::ValueType& t, const void* src) {
+        w.beginArray();
+        engine::forEachItem(t, src, [&](size_t, const void* item) { writeModelValue(*t.element, item, w); });
+        w.endArray();
+    }
+    void map(const engine::ValueType& t, const void* src) {
         std::vector<std::pair<std::string, const void*>> entries;
         t.forEachEntry(src, [&](const std::string& k, const void* v) { entries.emplace_back(k, v); });
         std::stable_sort(entries.begin(), entries.end(),
@@ -135,32 +133,33 @@ void writeModelValue(const engine::ValueType& t, const void* src, engine::JsonWr
             writeModelValue(*t.element, v, w);
         }
         w.endObject();
-        break;
     }
-    case Kind::Record:
-        if (const engine::TypeInfo* rec = t.target()) writeModelObject(*rec, src, w);
+    void record(const engine::TypeInfo* rec, const void* src) {
+        if (rec) writeModelObject(*rec, src, w);
         else w.null();
-        break;
-    case Kind::AssetRef: {
-        engine::Asset* a = t.getAsset(src);
-        const engine::TypeInfo* ti = engine::Registry::instance().typeOf(*a);
-        if (ti) writeModelObject(*ti, engine::Registry::self(a), w);
-        else w.null();
-        break;
     }
-    case Kind::ComponentRef: {
-        engine::Component* c = t.getComponent(src);
-        const engine::TypeInfo* ti = engine::Registry::instance().typeOf(*c);
-        if (ti) writeModelObject(*ti, engine::Registry::self(c), w);
-        else w.null();
-        break;
-    }
-    case Kind::ObjectRef:
+    // References are never absent here (absent ones are written as null before the visit).
+    void assetRef(engine::Asset* a, const std::string&) { referenced(engine::Registry::instance().typeOf(*a), a); }
+    void componentRef(engine::Component* c) { referenced(engine::Registry::instance().typeOf(*c), c); }
+    void objectRef(engine::SceneObject*) {
         w.beginObject();  // a scene object has no marked members
         w.endObject();
-        break;
-    case Kind::TemplateRef: w.value(t.getPath(src)); break;
     }
+    void templateRef(const std::string& path) { w.value(path); }
+
+    template <typename T>
+    void referenced(const engine::TypeInfo* ti, T* target) {
+        if (ti) writeModelObject(*ti, engine::Registry::self(target), w);
+        else w.null();
+    }
+};
+
+void writeModelValue(const engine::ValueType& t, const void* src, engine::JsonWriter& w) {
+    if (absent(t, src)) {
+        w.null();
+        return;
+    }
+    engine::visitValue(t, src, ModelWriter{w});
 }
 
 void writeProperty(const engine::FieldInfo& f, const void* owner, engine::JsonWriter& w, bool& wrote) {
@@ -173,7 +172,7 @@ void writeProperty(const engine::FieldInfo& f, const void* owner, engine::JsonWr
     } else if (auto* i = std::get_if<int64_t>(&v)) {
         if (*i == 0) return;
         w.key(f.name);
-        if (f.type->kind == Kind::Enum) writeEnum(*f.type, *i, w);
+        if (f.type->kind == Kind::Enum) writeEnum(f.type->enumInfo(), *i, w);
         else w.value(*i);
     } else if (auto* d = std::get_if<double>(&v)) {
         if (*d == 0) return;
@@ -246,10 +245,9 @@ bool SaveMeEx::LoadMe(ZorazModel& obj) {
     obj.Reset();
     std::string path = GetSavePath(obj);
     if (!engine::Storage::exists(path)) return true;
-    std::string why;
-    auto text = engine::Storage::readFile(path, &why, engine::Storage::Links::Refuse);
+    auto text = engine::Storage::readFile(path, engine::Storage::Links::Refuse);
     if (!text) {
-        engine::logf(engine::LogLevel::Error, "model file ", path, " cannot be read (", why,
+        engine::logf(engine::LogLevel::Error, "model file ", path, " cannot be read (", text.problem().text(),
                      "); the model starts from its reset values");
         return false;
     }
@@ -258,12 +256,13 @@ bool SaveMeEx::LoadMe(ZorazModel& obj) {
         engine::logf(engine::LogLevel::Error, "model file ", path, ": the model's type is not registered");
         return false;
     }
-    std::string error;
     // Only the marked members: a file must not set run-time state (a saved State would
     // otherwise decide what the next start does).
-    if (!engine::overwriteFromJson(*t, engine::Registry::self(&obj), *text, &error, SaveMeAttribute::kMarker)) {
+    const engine::Result<void> read =
+        engine::overwriteFromJson(*t, engine::Registry::self(&obj), *text, SaveMeAttribute::kMarker);
+    if (!read) {
         // Nothing of the file is applied; the next save replaces it with a readable one.
-        engine::logf(engine::LogLevel::Error, "model file ", path, " is not valid: ", error,
+        engine::logf(engine::LogLevel::Error, "model file ", path, " is not valid: ", read.problem().text(),
                      "; the model starts from its reset values");
         return false;
     }

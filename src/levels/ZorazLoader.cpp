@@ -199,18 +199,18 @@ bool ZorazLoader::saveLevelList() const {
 bool ZorazLoader::loadLevelList() {
     std::string path = levelListPath();
     if (!engine::Storage::exists(path)) return true;  // no file: keep the list from the scene
-    std::string why;
-    auto text = engine::Storage::readFile(path, &why);
+    auto text = engine::Storage::readFile(path);
     if (!text) {
-        engine::logf(engine::LogLevel::Error, "ZorazLoader: ", why);
+        engine::logf(engine::LogLevel::Error, "ZorazLoader: ", text.problem().text());
         return false;
     }
-    std::string error;
-    std::vector<SceneWrapper> items = Kernel::JsonHelper::FromJson<SceneWrapper>(*text, &error);
-    if (!error.empty()) {
-        engine::logf(engine::LogLevel::Error, "ZorazLoader: ", path, ": ", error, "; the level list is unchanged");
+    engine::Result<std::vector<SceneWrapper>> read = Kernel::JsonHelper::FromJson<SceneWrapper>(*text);
+    if (!read) {
+        engine::logf(engine::LogLevel::Error, "ZorazLoader: ", path, ": ", read.problem().text(),
+                     "; the level list is unchanged");
         return false;
     }
+    std::vector<SceneWrapper> items = std::move(read).value();
     for (size_t i = 0; i < items.size(); ++i) items[i].order = static_cast<int32_t>(i);
     Levels = std::move(items);
     return true;

@@ -6,18 +6,13 @@ using Models::GameState;
 
 void CoinCounterView::onStart() {
     if (!GameModel) return;
-    GameModel->StateChangedEvent.add(this, &CoinCounterView::GameModelStateChangedEvent);
-    GameModel->MoneyChangedEvent.add(this, &CoinCounterView::GameModelOnMoneyChangedEvent);
-    GameModel->LevelMoneyChangedEvent.add(this, &CoinCounterView::GameModelOnMoneyChangedEvent);
-    subscribed_ = GameModel;
+    following_.add(GameModel->StateChangedEvent, this, &CoinCounterView::GameModelStateChangedEvent);
+    following_.add(GameModel->MoneyChangedEvent, this, &CoinCounterView::GameModelOnMoneyChangedEvent);
+    following_.add(GameModel->LevelMoneyChangedEvent, this, &CoinCounterView::GameModelOnMoneyChangedEvent);
 }
 
 void CoinCounterView::onDestroy() {
-    if (!subscribed_) return;
-    subscribed_->StateChangedEvent.remove(this, &CoinCounterView::GameModelStateChangedEvent);
-    subscribed_->MoneyChangedEvent.remove(this, &CoinCounterView::GameModelOnMoneyChangedEvent);
-    subscribed_->LevelMoneyChangedEvent.remove(this, &CoinCounterView::GameModelOnMoneyChangedEvent);
-    subscribed_ = nullptr;
+    following_.clear();
 }
 
 void CoinCounterView::GameModelStateChangedEvent() {

@@ -1,6 +1,7 @@
 #pragma once
 // The player's coins during a run and in the shop: banked money plus the coins of the level
 // being played, in the short kilo format ("12K").
+#include "platform/core/subscriptions.h"
 #include "platform/ui/Label.h"
 #include "screens/ZorazView.h"
 
@@ -20,5 +21,5 @@ protected:
 
 private:
     void refreshText();
-    Models::GameModel* subscribed_ = nullptr;
+    engine::Subscriptions following_;  // the model's events this screen follows
 };

@@ -15,8 +15,10 @@ void ConsentView::onStart() {
     if (unanswered()) Show();
 }
 
-void ConsentView::onEnable() { following_.start(GameModel, this, &ConsentView::GameModelStateChangedEvent); }
-void ConsentView::onDisable() { following_.stop(); }
+void ConsentView::onEnable() {
+    if (GameModel) following_.add(GameModel->StateChangedEvent, this, &ConsentView::GameModelStateChangedEvent);
+}
+void ConsentView::onDisable() { following_.clear(); }
 
 void ConsentView::GameModelStateChangedEvent() { showWhen(unanswered()); }
 

@@ -4,7 +4,7 @@
 // It covers the whole screen until the player answers; the answer can be changed later in the
 // settings panel.
 #include "flow/PlayerSettings.h"
-#include "screens/StateSubscription.h"
+#include "platform/core/subscriptions.h"
 #include "screens/ZorazView.h"
 
 namespace Views {
@@ -26,7 +26,7 @@ public:
 private:
     void answer(bool granted);
     bool unanswered();
-    Kernel::StateSubscription<ConsentView> following_;
+    engine::Subscriptions following_;
 };
 
 } // namespace Views

@@ -7,14 +7,12 @@ using Models::GameState;
 void LoadingView::onCreate() {
     ZorazView::onCreate();
     if (GameModel) {
-        GameModel->StateChangedEvent.add(this, &LoadingView::GameModelStateChangedEvent);
-        subscribed_ = GameModel;
+        following_.add(GameModel->StateChangedEvent, this, &LoadingView::GameModelStateChangedEvent);
     }
 }
 
 void LoadingView::onDestroy() {
-    if (subscribed_) subscribed_->StateChangedEvent.remove(this, &LoadingView::GameModelStateChangedEvent);
-    subscribed_ = nullptr;
+    following_.clear();
 }
 
 void LoadingView::GameModelStateChangedEvent() { showWhen(currentState() == GameState::Loading); }

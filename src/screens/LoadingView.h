@@ -1,6 +1,7 @@
 #pragma once
 // Covers a level load. It subscribes on creation (not on its first frame like the other
 // screens), so it already follows the state changes made before the first frame.
+#include "platform/core/subscriptions.h"
 #include "screens/ZorazView.h"
 
 namespace Views {
@@ -13,7 +14,7 @@ public:
     void GameModelStateChangedEvent();
 
 private:
-    Models::GameModel* subscribed_ = nullptr;
+    engine::Subscriptions following_;  // the model's events this screen follows
 };
 
 } // namespace Views

@@ -13,14 +13,12 @@ void LoseView::onStart() {
     rewarded.reset(world().findFirst<Kernel::Advertising::Rewarded>());
     zorazRewarded.reset(world().findFirst<Kernel::Advertising::ZorazRewarded>());
     if (GameModel) {
-        GameModel->StateChangedEvent.add(this, &LoseView::GameModelStateChangedEvent);
-        subscribed_ = GameModel;
+        following_.add(GameModel->StateChangedEvent, this, &LoseView::GameModelStateChangedEvent);
     }
 }
 
 void LoseView::onDestroy() {
-    if (subscribed_) subscribed_->StateChangedEvent.remove(this, &LoseView::GameModelStateChangedEvent);
-    subscribed_ = nullptr;
+    following_.clear();
     if (rewarded) rewarded->RewardedShownEvent.remove(this, &LoseView::InstanceOnRewardedShownEvent);
 }
 

@@ -3,6 +3,7 @@
 // or a restart of the same level. Haptic feedback only, no click sound.
 #include "ads/Rewarded.h"
 #include "ads/ZorazRewarded.h"
+#include "platform/core/subscriptions.h"
 #include "platform/ui/Label.h"
 #include "screens/ZorazView.h"
 
@@ -28,7 +29,7 @@ private:
     engine::Ref<Kernel::Advertising::Rewarded> rewarded;
     engine::Ref<Kernel::Advertising::ZorazRewarded> zorazRewarded;
     bool waitingForAd_ = false;
-    Models::GameModel* subscribed_ = nullptr;
+    engine::Subscriptions following_;  // the model's events this screen follows
 };
 
 } // namespace Views::GameEnd

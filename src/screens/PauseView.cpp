@@ -8,8 +8,10 @@ namespace Views {
 
 using Models::GameState;
 
-void PauseView::onEnable() { following_.start(GameModel, this, &PauseView::GameModelStateChangedEvent); }
-void PauseView::onDisable() { following_.stop(); }
+void PauseView::onEnable() {
+    if (GameModel) following_.add(GameModel->StateChangedEvent, this, &PauseView::GameModelStateChangedEvent);
+}
+void PauseView::onDisable() { following_.clear(); }
 
 // The panel is on screen exactly while a run is paused; a run that ends another way (a console
 // command, a win) takes the pause with it.

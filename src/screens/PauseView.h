@@ -4,8 +4,8 @@
 // finds the game paused rather than lost. While paused the game's time stands (time scale 0),
 // the level scene is held (its per-frame logic does not run) and no sound plays. The panel
 // resumes the run, restarts the level from its start or goes back to the start menu.
+#include "platform/core/subscriptions.h"
 #include "platform/ui/Button.h"
-#include "screens/StateSubscription.h"
 #include "screens/ZorazView.h"
 
 namespace Views {
@@ -37,7 +37,7 @@ private:
     bool paused_ = false;
     bool beginAfterLoad_ = false;
     float timeScaleBefore_ = 1;
-    Kernel::StateSubscription<PauseView> following_;
+    engine::Subscriptions following_;
 };
 
 } // namespace Views

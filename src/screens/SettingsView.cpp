@@ -44,8 +44,10 @@ void showSwitch(engine::Button* sw, bool on) {
 
 } // namespace
 
-void SettingsView::onEnable() { following_.start(GameModel, this, &SettingsView::GameModelStateChangedEvent); }
-void SettingsView::onDisable() { following_.stop(); }
+void SettingsView::onEnable() {
+    if (GameModel) following_.add(GameModel->StateChangedEvent, this, &SettingsView::GameModelStateChangedEvent);
+}
+void SettingsView::onDisable() { following_.clear(); }
 
 Kernel::PlayerSettings* SettingsView::settings() {
     Kernel::PlayerSettings* s = Kernel::PlayerSettings::find(world());

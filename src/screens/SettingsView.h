@@ -3,8 +3,8 @@
 // that applies and saves at once. The gear button that opens it is there only in the start
 // menu; any change of the game state closes the panel.
 #include "flow/PlayerSettings.h"
+#include "platform/core/subscriptions.h"
 #include "platform/ui/Button.h"
-#include "screens/StateSubscription.h"
 #include "screens/ZorazView.h"
 
 namespace Views {
@@ -37,7 +37,7 @@ protected:
 private:
     Kernel::PlayerSettings* settings();
     void refresh();
-    Kernel::StateSubscription<SettingsView> following_;
+    engine::Subscriptions following_;
 };
 
 } // namespace Views

@@ -8,14 +8,12 @@ using Models::GameState;
 
 void ShopView::onStart() {
     if (GameModel) {
-        GameModel->StateChangedEvent.add(this, &ShopView::GameModelStateChangedEvent);
-        subscribed_ = GameModel;
+        following_.add(GameModel->StateChangedEvent, this, &ShopView::GameModelStateChangedEvent);
     }
 }
 
 void ShopView::onDestroy() {
-    if (subscribed_) subscribed_->StateChangedEvent.remove(this, &ShopView::GameModelStateChangedEvent);
-    subscribed_ = nullptr;
+    following_.clear();
 }
 
 void ShopView::GameModelStateChangedEvent() { showWhen(currentState() == GameState::Shop); }

@@ -1,6 +1,7 @@
 #pragma once
 // The shop screen, opened from the start menu and closed back to it. Each show fills its tabs
 // the first time, refreshes their cells and turns each tab to its selected item.
+#include "platform/core/subscriptions.h"
 #include "screens/ZorazView.h"
 
 class ShopView : public Kernel::ZorazView {
@@ -17,5 +18,5 @@ protected:
     void OnShow() override;
 
 private:
-    Models::GameModel* subscribed_ = nullptr;
+    engine::Subscriptions following_;  // the model's events this screen follows
 };

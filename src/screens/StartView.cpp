@@ -8,14 +8,12 @@ using Models::GameState;
 
 void StartView::onStart() {
     if (GameModel) {
-        GameModel->StateChangedEvent.add(this, &StartView::GameModelStateChangedEvent);
-        subscribed_ = GameModel;
+        following_.add(GameModel->StateChangedEvent, this, &StartView::GameModelStateChangedEvent);
     }
 }
 
 void StartView::onDestroy() {
-    if (subscribed_) subscribed_->StateChangedEvent.remove(this, &StartView::GameModelStateChangedEvent);
-    subscribed_ = nullptr;
+    following_.clear();
 }
 
 void StartView::GameModelStateChangedEvent() { showWhen(currentState() == GameState::StartMenu); }

@@ -1,6 +1,7 @@
 #pragma once
 // The start menu. Its shop button is there only once the first level is behind the player
 // (Level above 0); a press on the start area inside the View starts the run.
+#include "platform/core/subscriptions.h"
 #include "platform/ui/Button.h"
 #include "screens/ZorazView.h"
 
@@ -21,7 +22,7 @@ protected:
     void OnShow() override;
 
 private:
-    Models::GameModel* subscribed_ = nullptr;
+    engine::Subscriptions following_;  // the model's events this screen follows
 };
 
 } // namespace Views

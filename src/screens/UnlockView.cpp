@@ -13,14 +13,12 @@ void UnlockView::onStart() {
     rewarded.reset(world().findFirst<Kernel::Advertising::Rewarded>());
     zorazRewarded.reset(world().findFirst<Kernel::Advertising::ZorazRewarded>());
     if (GameModel) {
-        GameModel->StateChangedEvent.add(this, &UnlockView::GameModelStateChangedEvent);
-        subscribed_ = GameModel;
+        following_.add(GameModel->StateChangedEvent, this, &UnlockView::GameModelStateChangedEvent);
     }
 }
 
 void UnlockView::onDestroy() {
-    if (subscribed_) subscribed_->StateChangedEvent.remove(this, &UnlockView::GameModelStateChangedEvent);
-    subscribed_ = nullptr;
+    following_.clear();
     if (rewarded) rewarded->RewardedShownEvent.remove(this, &UnlockView::InstanceOnRewardedShownEvent);
 }
 

@@ -3,6 +3,7 @@
 // claims it (owned and selected); declining goes on and leaves it unlocked but not owned.
 #include "ads/Rewarded.h"
 #include "ads/ZorazRewarded.h"
+#include "platform/core/subscriptions.h"
 #include "platform/ui/Image.h"
 #include "screens/ZorazView.h"
 #include "shop/ShopController.h"
@@ -33,7 +34,7 @@ private:
     engine::Ref<Kernel::Advertising::Rewarded> rewarded;
     engine::Ref<Kernel::Advertising::ZorazRewarded> zorazRewarded;
     bool waitingForAd_ = false;
-    Models::GameModel* subscribed_ = nullptr;
+    engine::Subscriptions following_;  // the model's events this screen follows
 };
 
 } // namespace Views::GameEnd

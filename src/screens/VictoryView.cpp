@@ -21,14 +21,12 @@ void VictoryView::onStart() {
     rewarded.reset(world().findFirst<Kernel::Advertising::Rewarded>());
     zorazRewarded.reset(world().findFirst<Kernel::Advertising::ZorazRewarded>());
     if (GameModel) {
-        GameModel->StateChangedEvent.add(this, &VictoryView::GameModelStateChangedEvent);
-        subscribed_ = GameModel;
+        following_.add(GameModel->StateChangedEvent, this, &VictoryView::GameModelStateChangedEvent);
     }
 }
 
 void VictoryView::onDestroy() {
-    if (subscribed_) subscribed_->StateChangedEvent.remove(this, &VictoryView::GameModelStateChangedEvent);
-    subscribed_ = nullptr;
+    following_.clear();
     if (rewarded) rewarded->RewardedShownEvent.remove(this, &VictoryView::InstanceOnRewardedShownEvent);
 }
 

@@ -6,6 +6,7 @@
 #include "ads/Rewarded.h"
 #include "ads/ZorazRewarded.h"
 #include "flow/models/GlobalsModel.h"
+#include "platform/core/subscriptions.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "screens/ZorazView.h"
@@ -47,7 +48,7 @@ private:
     engine::Ref<Kernel::Advertising::ZorazRewarded> zorazRewarded;
     engine::Ref<Controllers::GameController> gameController;
     bool waitingForAd_ = false;
-    Models::GameModel* subscribed_ = nullptr;
+    engine::Subscriptions following_;  // the model's events this screen follows
 };
 
 } // namespace Views::GameEnd

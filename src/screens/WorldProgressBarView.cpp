@@ -18,14 +18,12 @@ using Models::GameState;
 void WorldProgressBarView::onStart() {
     levelLoader.reset(world().findFirst<ZorazLoader>());
     if (GameModel) {
-        GameModel->StateChangedEvent.add(this, &WorldProgressBarView::GameModelStateChangedEvent);
-        subscribed_ = GameModel;
+        following_.add(GameModel->StateChangedEvent, this, &WorldProgressBarView::GameModelStateChangedEvent);
     }
 }
 
 void WorldProgressBarView::onDestroy() {
-    if (subscribed_) subscribed_->StateChangedEvent.remove(this, &WorldProgressBarView::GameModelStateChangedEvent);
-    subscribed_ = nullptr;
+    following_.clear();
 }
 
 void WorldProgressBarView::GameModelStateChangedEvent() {
@@ -41,11 +39,11 @@ void WorldProgressBarView::showIcon(engine::Image* image, int worldIx, const cha
         return;
     }
     const std::string& path = icons[static_cast<size_t>(worldIx)];
-    std::string why;
-    auto* tex = engine::Assets::get<engine::Texture>(path, &why);
+    engine::Result<engine::Asset*> loaded = engine::Assets::load(path);
+    auto* tex = loaded ? dynamic_cast<engine::Texture*>(*loaded) : nullptr;
     if (!tex) {
         engine::logf(engine::LogLevel::Error, "WorldProgressBarView: world icon '", path, "' cannot be shown: ",
-                     why.empty() ? std::string("it is not a picture") : why);
+                     loaded ? std::string("it is not a picture") : loaded.problem().reason);
         return;
     }
     image->setSprite(tex, path);

@@ -4,6 +4,7 @@
 // of the world that follows it in the level loop.
 #include "levels/ZorazLoader.h"
 #include "platform/assets/asset.h"
+#include "platform/core/subscriptions.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectLayout.h"
@@ -31,7 +32,7 @@ protected:
 private:
     void showIcon(engine::Image* image, int world, const char* which);
     engine::Ref<ZorazLoader> levelLoader;
-    Models::GameModel* subscribed_ = nullptr;
+    engine::Subscriptions following_;  // the model's events this screen follows
 };
 
 } // namespace Views::WorldProgress

@@ -14,19 +14,14 @@ void ZorazProgressBar::onStart() {
     SetValueNow(0);
     if (GameModel) {
         SetLevel(GameModel->Level);
-        GameModel->ProgressChangedEvent.add(this, &ZorazProgressBar::GameModelProgressChangedEvent);
-        GameModel->StateChangedEvent.add(this, &ZorazProgressBar::GameModelStateChangedEvent);
-        GameModel->LevelChangedEvent.add(this, &ZorazProgressBar::GameModelOnLevelChangedEvent);
-        subscribed_ = GameModel;
+        following_.add(GameModel->ProgressChangedEvent, this, &ZorazProgressBar::GameModelProgressChangedEvent);
+        following_.add(GameModel->StateChangedEvent, this, &ZorazProgressBar::GameModelStateChangedEvent);
+        following_.add(GameModel->LevelChangedEvent, this, &ZorazProgressBar::GameModelOnLevelChangedEvent);
     }
 }
 
 void ZorazProgressBar::onDestroy() {
-    if (!subscribed_) return;
-    subscribed_->ProgressChangedEvent.remove(this, &ZorazProgressBar::GameModelProgressChangedEvent);
-    subscribed_->StateChangedEvent.remove(this, &ZorazProgressBar::GameModelStateChangedEvent);
-    subscribed_->LevelChangedEvent.remove(this, &ZorazProgressBar::GameModelOnLevelChangedEvent);
-    subscribed_ = nullptr;
+    following_.clear();
 }
 
 void ZorazProgressBar::GameModelStateChangedEvent() {

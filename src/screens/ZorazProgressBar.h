@@ -4,6 +4,7 @@
 // controller drives it with SetValueNow() every frame of a run; the finish line shows and
 // hides the hint object Tutor.
 #include "platform/core/math.h"
+#include "platform/core/subscriptions.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -38,5 +39,5 @@ public:
 private:
     engine::Vec3 verticalStartPos{0, 0, 0};
     engine::TweenHandle tween;
-    Models::GameModel* subscribed_ = nullptr;
+    engine::Subscriptions following_;  // the model's events this screen follows
 };

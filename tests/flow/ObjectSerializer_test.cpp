@@ -110,11 +110,11 @@ TEST_F(Binary, SaveManagerDates) {
 TEST(JsonHelper, ArraysTravelInsideItems) {
     EXPECT_EQ(Kernel::JsonHelper::ToJson(std::vector<int32_t>{1, 2}), R"({"Items":[1,2]})");
     EXPECT_EQ(Kernel::JsonHelper::ToJson(std::vector<int32_t>{}, true), "{\n    \"Items\": []\n}");
-    EXPECT_EQ(Kernel::JsonHelper::FromJson<int32_t>(R"({"Items":[3,4]})"), (std::vector<int32_t>{3, 4}));
-    std::string error;
-    EXPECT_TRUE(Kernel::JsonHelper::FromJson<int32_t>(R"({"Items":[3,"x"]})", &error).empty());
-    EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(Kernel::JsonHelper::FromJson<int32_t>("{", &error).empty());
+    EXPECT_EQ(Kernel::JsonHelper::FromJson<int32_t>(R"({"Items":[3,4]})").valueOr({}), (std::vector<int32_t>{3, 4}));
+    auto wrongItem = Kernel::JsonHelper::FromJson<int32_t>(R"({"Items":[3,"x"]})");
+    ASSERT_FALSE(wrongItem);
+    EXPECT_EQ(wrongItem.problem().path, "Items[1]") << wrongItem.problem().text();
+    EXPECT_FALSE(Kernel::JsonHelper::FromJson<int32_t>("{"));
 }
 
 } // namespace

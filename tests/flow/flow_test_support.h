@@ -39,7 +39,7 @@ struct StorageFixture : ::testing::Test {
     std::string file(const std::string& name) const { return engine::Storage::join(dir, name); }
     std::string read(const std::string& name) const {
         auto t = engine::Storage::readFile(file(name));
-        return t ? *t : std::string("<missing>");
+        return t.valueOr("<missing>");
     }
     void write(const std::string& name, const std::string& text) const {
         ASSERT_TRUE(engine::Storage::writeFileAtomic(file(name), text));

@@ -50,10 +50,9 @@ std::unique_ptr<Kernel::ZorazModel> makeModel(const engine::TypeInfo& t) {
 std::string readBack(const engine::TypeInfo& t, const std::string& text) {
     std::unique_ptr<Kernel::ZorazModel> model = makeModel(t);
     model->Reset();
-    std::string error;
-    if (!engine::overwriteFromJson(t, engine::Registry::self(model.get()), text, &error,
-                                   Kernel::SaveMeAttribute::kMarker))
-        fail(t.name + ": its own file is refused: " + error, text);
+    const engine::Result<void> read =
+        engine::overwriteFromJson(t, engine::Registry::self(model.get()), text, Kernel::SaveMeAttribute::kMarker);
+    if (!read) fail(t.name + ": its own file is refused: " + read.problem().text(), text);
     return Kernel::SaveMeEx::ToSaveText(*model);
 }
 
@@ -73,13 +72,13 @@ void checkModel(const engine::TypeInfo& t, const std::string& text) {
 void checkRecord(const engine::TypeInfo& t, const std::string& bytes) {
     const engine::ValueType* vt = t.valueType;
     void* value = vt->create();
-    bool isNull = false;
-    if (Kernel::ObjectSerializer::Decode(bytes, t, value, &isNull, nullptr) && !isNull) {
+    using Held = Kernel::ObjectSerializer::Held;
+    engine::Result<Held> held = Kernel::ObjectSerializer::Decode(bytes, t, value);
+    if (held && *held == Held::Object) {
         const std::string encoded = Kernel::ObjectSerializer::Encode(t, value);
         void* again = vt->create();
-        std::string error;
-        if (!Kernel::ObjectSerializer::Decode(encoded, t, again, &isNull, &error))
-            fail(t.name + ": its own encoding is refused: " + error, "");
+        engine::Result<Held> back = Kernel::ObjectSerializer::Decode(encoded, t, again);
+        if (!back) fail(t.name + ": its own encoding is refused: " + back.problem().text(), "");
         if (Kernel::ObjectSerializer::Encode(t, again) != encoded) fail(t.name + ": the encoding reads back different", "");
         vt->destroy(again);
     }

@@ -70,8 +70,8 @@ void readOnce(Kind kind, const std::string& path, bool wake) {
             engine::spawnTemplate(world, engine::TemplateRef{path}, nullptr, &problems);
             engine::forgetTemplate(path);
         } else if (kind == Kind::Asset) {
-            std::string why;
-            if (!engine::Assets::load(path, &why) && why.empty()) fail("an asset refused without a reason");
+            engine::Result<engine::Asset*> a = engine::Assets::load(path);
+            if (!a && a.problem().reason.empty()) fail("an asset refused without a reason");
         }
         if (wake)
             for (int i = 0; i < 3; ++i) world.step(1.0f / 60.0f);

@@ -128,7 +128,7 @@ TEST_F(Loader, LevelListFileRoundTripRenumbersOrder) {
     loader->Levels[1].boss = true;
     ASSERT_TRUE(loader->saveLevelList());
     auto text = engine::Storage::readFile(dir + "/Resources/levels.json");
-    ASSERT_TRUE(text.has_value());
+    ASSERT_TRUE(text);
     EXPECT_EQ(text->substr(0, 60), "{\n    \"Items\": [\n        {\n            \"scene\": \"L5\",\n      ");
     EXPECT_NE(text->find("\"boss\": true,\n            \"tutorial\": false,\n            \"ix\": 2,\n            \"order\": 2"),
               std::string::npos)

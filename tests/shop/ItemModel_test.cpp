@@ -70,9 +70,9 @@ TEST(InventoryModel, OneSelectionPerTypeAndNoneAfterReset) {
 TEST(ShippedShopData, TwoTypesOfSixItemsWithDefaultsUnlockablesAndPictures) {
     app::registerGameTypes();
     engine::Storage::setDataFolder(ZORAZ_SOURCE_DIR "/assets");
-    std::string why;
-    auto* inv = engine::Assets::get<InventoryModel>("shop/Inventory.asset.json", &why);
-    ASSERT_NE(inv, nullptr) << why;
+    auto loaded = engine::Assets::get<InventoryModel>("shop/Inventory.asset.json");
+    ASSERT_TRUE(loaded) << loaded.problem().text();
+    InventoryModel* inv = *loaded;
     std::map<int, int> perType, defaults, unlockables;
     std::set<std::string> names;
     for (auto& ref : inv->Items) {

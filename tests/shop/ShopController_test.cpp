@@ -237,7 +237,7 @@ TEST_F(Shop, ScenarioCallsNameItemsByTheirAssetName) {
     const engine::MethodInfo* buy = t->findMethod("PurchaseItem", 1);
     ASSERT_TRUE(inc && name && buy);
     inc->invoke(shop, {});
-    EXPECT_EQ(name->invoke(shop, {}), engine::Value(std::string("A")));
+    EXPECT_EQ(name->invoke(shop, {}).valueOr({}), engine::Value(std::string("A")));
     buy->invoke(shop, {std::string("A")});
     EXPECT_TRUE(item("A")->IsPurchased);
     engine::Log::resetCounts();

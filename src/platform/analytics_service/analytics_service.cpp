@@ -192,9 +192,11 @@ bool AnalyticsService::initialize() {
     uint64_t counter = 1;
     const std::string idPath = path(kIdFile);
     if (Storage::exists(idPath)) {
-        std::optional<std::string> text = Storage::readFile(idPath, nullptr, Storage::Links::Refuse);
+        Result<std::string> text = Storage::readFile(idPath, Storage::Links::Refuse);
         uint64_t v = 0;
-        if (text) {
+        if (!text) {
+            logf(LogLevel::Error, "Storage: ", text.problem().text());
+        } else {
             auto r = std::from_chars(text->data(), text->data() + text->size(), v);
             if (r.ec != std::errc() || r.ptr != text->data() + text->size() || v == 0) {
                 logf(LogLevel::Warning, "analytics: ", idPath, ": not an id counter; continuing from the ids on file");
@@ -212,10 +214,9 @@ bool AnalyticsService::initialize() {
     uint64_t maxId = lastDelivered;
     size_t alreadyDelivered = 0, fileLines = 0;
     bool changed = false;
-    std::string readError;
-    std::optional<std::string> text = Storage::readFile(queuePath, &readError, Storage::Links::Refuse);
+    Result<std::string> text = Storage::readFile(queuePath, Storage::Links::Refuse);
     if (!text && Storage::exists(queuePath)) {
-        logf(LogLevel::Error, "analytics: ", readError);
+        logf(LogLevel::Error, "analytics: ", text.problem().text());
     }
     if (text) {
         size_t pos = 0;

@@ -33,6 +33,20 @@ class Event {
 public:
     using Fn = std::function<void(Args...)>;
 
+    Event() = default;
+    // A copy has the same handlers but a life of its own.
+    Event(const Event& other) : list_(other.list_) {}
+    Event& operator=(const Event& other) {
+        list_ = other.list_;
+        return *this;
+    }
+
+    // Read "gone" once this event is destroyed: lets a subscription outlive the event's owner.
+    std::weak_ptr<void> lifeToken() const {
+        if (!life_) life_ = std::make_shared<char>(0);
+        return life_;
+    }
+
     // Subscribe a member function of `target`.
     template <typename T>
     void add(T* target, void (T::*method)(Args...)) {
@@ -129,6 +143,7 @@ private:
     }
 
     std::shared_ptr<List> list_;
+    mutable std::shared_ptr<char> life_;  // made on the first lifeToken()
 };
 
 } // namespace engine

@@ -57,6 +57,11 @@ public:
         return std::get<0>(std::move(v_));
     }
     T valueOr(T fallback) const& { return ok() ? std::get<0>(v_) : std::move(fallback); }
+    // As for std::optional: the value of a good result.
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
 
     const Problem& problem() const {
         ENGINE_ASSERT(!ok(), "problem() of a good result");

@@ -74,7 +74,7 @@ int SceneObject::deliverRequest(std::string_view method, SceneObject* arg, bool 
             world_.safeCall(*c, "request", [&] { withObject->invokeWithObject(c, arg); });
         } else if (const MethodInfo* plain = t->findMethod(method, 0)) {
             // A handler without a parameter still hears a request that carries one.
-            world_.safeCall(*c, "request", [&] { plain->invoke(c, {}); });
+            world_.safeCall(*c, "request", [&] { static_cast<void>(plain->invoke(c, {})); });  // no arguments
         } else {
             continue;
         }

@@ -295,14 +295,10 @@ JsonParseResult parseJsonFile(const std::string& path, const JsonLimits& limits)
     const std::string where = "JSON file '" + path + "': ";
     // Only regular files, opened without blocking: a FIFO or a device in place of a data
     // file must not stop the game.
-    std::string why;
-    std::optional<std::string> text = Storage::readFile(path, &why, Storage::Links::Follow, limits.maxBytes);
-    if (!text) {
-        // readFile names the path first; the prefix above names it already.
-        if (why.compare(0, path.size() + 2, path + ": ") == 0) why.erase(0, path.size() + 2);
-        return failure(where + why);
-    }
-    JsonParseResult r = parseJson(*text, limits);
+    Result<std::string> text = Storage::readFile(path, Storage::Links::Follow, limits.maxBytes);
+    // The problem's file is the path, which the prefix above names already.
+    if (!text) return failure(where + text.problem().reason);
+    JsonParseResult r = parseJson(text.value(), limits);
     if (!r.ok) r.error = where + r.error;
     return r;
 }

@@ -1,8 +1,6 @@
 #include "platform/reflect/registry.h"
 #include "platform/core/services.h"
 
-#include <stdexcept>
-
 namespace engine {
 
 const char* kindName(Kind k) {
@@ -33,10 +31,10 @@ const char* kindName(Kind k) {
 const TypeInfo* ValueType::target() const { return Registry::instance().find(targetType_); }
 const EnumInfo* ValueType::enumInfo() const { return Registry::instance().findEnum(targetType_); }
 
-Value MethodInfo::invoke(void* self, const std::vector<Value>& args) const {
+Result<Value> MethodInfo::invoke(void* self, const std::vector<Value>& args) const {
     if (args.size() != params.size())
-        throw std::invalid_argument(name + " takes " + std::to_string(params.size()) + " argument(s), got " +
-                                    std::to_string(args.size()));
+        return fail("", "", name + " takes " + std::to_string(params.size()) + " argument(s), got " +
+                                std::to_string(args.size()));
     return invoker(self, args);
 }
 
@@ -50,17 +48,17 @@ void* selfAt(const TypeInfo* owner, Component* c) {
 }
 } // namespace
 
-Value MethodInfo::invoke(Component* c, const std::vector<Value>& args) const {
+Result<Value> MethodInfo::invoke(Component* c, const std::vector<Value>& args) const {
     return invoke(selfAt(owner, c), args);
 }
 
 std::any MethodInfo::invokeBoxed(Component* c) const {
-    if (!boxedInvoker) throw std::invalid_argument(name + " takes arguments");
+    ENGINE_ASSERT(boxedInvoker, "invokeBoxed of a method with parameters or an uncopyable result");
     return boxedInvoker(selfAt(owner, c));
 }
 
 void MethodInfo::invokeWithObject(Component* c, SceneObject* arg) const {
-    if (!objectInvoker) throw std::invalid_argument(name + " does not take a scene object");
+    ENGINE_ASSERT(objectInvoker, "invokeWithObject of a method that takes no scene object");
     const TypeInfo* t = Registry::instance().typeOf(*c);
     void* self = Registry::self(c);
     if (t && owner) self = t->adjustTo(owner, self);

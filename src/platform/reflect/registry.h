@@ -143,7 +143,7 @@ private:
         m.returnsVoid = std::is_void_v<R>;
         if constexpr (detail::IsLooseResult<std::decay_t<R>>::value) m.returnType = ValueTypeOf<std::decay_t<R>>::get();
         (m.params.push_back(ValueTypeOf<std::decay_t<P>>::get()), ...);
-        m.invoker = [call](void* self, const std::vector<Value>& args) -> Value {
+        m.invoker = [call](void* self, const std::vector<Value>& args) -> Result<Value> {
             return invokeWith<R, std::decay_t<P>...>(call, self, args, std::index_sequence_for<P...>{});
         };
         if constexpr (sizeof...(P) == 0 && (std::is_void_v<R> || std::is_copy_constructible_v<std::decay_t<R>>)) {
@@ -170,17 +170,17 @@ private:
     }
 
     template <typename R, typename... P, typename Call, size_t... I>
-    static Value invokeWith(Call& call, void* self, const std::vector<Value>& args, std::index_sequence<I...>) {
+    static Result<Value> invokeWith(Call& call, void* self, const std::vector<Value>& args, std::index_sequence<I...>) {
         std::tuple<P...> converted;
         bool ok = true;
         ((ok = ok && ValueTypeOf<P>::get()->set(&std::get<I>(converted), args[I])), ...);
-        if (!ok) throw std::invalid_argument("argument does not fit the parameter type");
+        if (!ok) return fail("", "", "argument does not fit the parameter type");
         if constexpr (std::is_void_v<R>) {
             call(self, std::get<I>(converted)...);
-            return {};
+            return Value{};
         } else if constexpr (!detail::IsLooseResult<std::decay_t<R>>::value) {
             call(self, std::get<I>(converted)...);
-            return {};  // an object result has no loose form: see boxedInvoker
+            return Value{};  // an object result has no loose form: see boxedInvoker
         } else {
             std::decay_t<R> r = call(self, std::get<I>(converted)...);
             return ValueTypeOf<std::decay_t<R>>::get()->get(&r);

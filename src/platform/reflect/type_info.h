@@ -15,6 +15,7 @@
 #include "platform/assets/asset.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/result.h"
 #include "platform/reflect/value.h"
 
 namespace engine {
@@ -125,7 +126,8 @@ struct MethodInfo {
     const ValueType* returnType = nullptr;
     bool returnsVoid = true;
     std::vector<const ValueType*> params;
-    std::function<Value(void*, const std::vector<Value>&)> invoker;
+    // Refuses (with the problem) arguments that do not fit the parameter types.
+    std::function<Result<Value>(void*, const std::vector<Value>&)> invoker;
     // Parameterless methods only: calls it and returns its result as it is, boxed (empty for
     // a method that returns nothing). Null for methods with parameters, and for results that
     // cannot be copied into a box.
@@ -141,10 +143,13 @@ struct MethodInfo {
         return nullptr;
     }
     // `self` is a pointer to the most derived object (as returned by Registry::self()).
-    Value invoke(void* self, const std::vector<Value>& args) const;
-    Value invoke(Component* c, const std::vector<Value>& args) const;
-    // Parameterless methods: the result boxed as it is (throws for a method with parameters).
+    // Arguments come from data (scene bindings, scenario lines): a wrong number of them, or
+    // one that does not fit its parameter, is the problem ("Add takes 2 argument(s), got 1").
+    Result<Value> invoke(void* self, const std::vector<Value>& args) const;
+    Result<Value> invoke(Component* c, const std::vector<Value>& args) const;
+    // Parameterless methods only (boxedInvoker set): the result boxed as it is.
     std::any invokeBoxed(Component* c) const;
+    // Methods with objectInvoker set only.
     void invokeWithObject(Component* c, SceneObject* arg) const;
 };
 

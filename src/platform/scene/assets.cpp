@@ -28,9 +28,9 @@ bool endsWith(const std::string& s, const std::string& e) {
     return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
 }
 
-std::unique_ptr<Asset> loadPng(const std::string& full, std::string* why) {
-    auto bytes = Storage::readFile(full, why);
-    if (!bytes) return nullptr;
+Result<std::unique_ptr<Asset>> loadPng(const std::string& full) {
+    auto bytes = Storage::readFile(full);
+    if (!bytes) return bytes.problem();
     int w = 0, h = 0, n = 0;
     // Our textures store rows bottom to top. The flip switch is global to the decoder, so it is
     // put back at once for any other user.
@@ -38,35 +38,24 @@ std::unique_ptr<Asset> loadPng(const std::string& full, std::string* why) {
     unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()),
                                               static_cast<int>(bytes->size()), &w, &h, &n, 4);
     stbi_set_flip_vertically_on_load(0);
-    if (!px) {
-        if (why) *why = "not a readable PNG picture";
-        return nullptr;
-    }
+    if (!px) return fail("", "", "not a readable PNG picture");
     auto tex = std::make_unique<Texture>();
     tex->width = w;
     tex->height = h;
     tex->pixels.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     stbi_image_free(px);
-    return tex;
+    return std::unique_ptr<Asset>(std::move(tex));
 }
 
-std::unique_ptr<Asset> loadDataAsset(const std::string& path, const std::string& full, std::string* why) {
+Result<std::unique_ptr<Asset>> loadDataAsset(const std::string& path, const std::string& full) {
     JsonParseResult parsed = parseJsonFile(full);
-    if (!parsed.ok) {
-        if (why) *why = parsed.error;
-        return nullptr;
-    }
+    if (!parsed.ok) return fail("", "", parsed.error);
     const auto& j = parsed.value;
-    if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
-        if (why) *why = "a data asset needs a \"type\" member naming its type";
-        return nullptr;
-    }
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+        return fail("", "", "a data asset needs a \"type\" member naming its type");
     std::string typeName = j["type"].get<std::string>();
     const TypeInfo* t = Registry::instance().find(typeName);
-    if (!t || !t->createAsset) {
-        if (why) *why = "unknown data asset type '" + typeName + "'";
-        return nullptr;
-    }
+    if (!t || !t->createAsset) return fail("", "", "unknown data asset type '" + typeName + "'");
     std::unique_ptr<Asset> a = t->createAsset();
     std::string name = path;
     size_t slash = name.find_last_of('/');
@@ -107,38 +96,32 @@ std::string Assets::fullPath(const std::string& path) {
 
 bool Assets::exists(const std::string& path) { return Storage::exists(fullPath(path)); }
 
-Asset* Assets::load(const std::string& path, std::string* why) {
+Result<Asset*> Assets::load(const std::string& path) {
     State& s = state();
     // Cached by full path: after the data folder changes, the new folder's file is read.
     const std::string full = fullPath(path);
     auto it = s.loaded.find(full);
     if (it != s.loaded.end()) return it->second.get();
     for (auto& l : s.loading)
-        if (l == path) {
-            if (why) *why = "the asset refers to itself";
-            return nullptr;
-        }
-    if (!Storage::exists(full)) {
-        if (why) *why = "file not found (" + full + ")";
-        return nullptr;
-    }
+        if (l == path) return fail(path, "", "the asset refers to itself");
+    if (!Storage::exists(full)) return fail(path, "", "file not found (" + full + ")");
     s.loading.push_back(path);
-    std::unique_ptr<Asset> a;
-    std::string reason;
+    Result<std::unique_ptr<Asset>> loaded = fail("", "", "no loader for this kind of file");
     if (endsWith(path, ".json")) {
-        a = loadDataAsset(path, full, &reason);
+        loaded = loadDataAsset(path, full);
     } else if (endsWith(path, ".png")) {
-        a = loadPng(full, &reason);
+        loaded = loadPng(full);
     } else {
         for (auto& [ending, loader] : s.loaders)
-            if (endsWith(path, ending)) { a = loader(full, &reason); break; }
-        if (!a && reason.empty()) reason = "no loader for this kind of file";
+            if (endsWith(path, ending)) {
+                loaded = loader(full);
+                break;
+            }
     }
     s.loading.pop_back();
-    if (!a) {
-        if (why) *why = reason;
-        return nullptr;
-    }
+    // The loader's problem (a file it could not read names that file) is the reason here.
+    if (!loaded) return fail(path, "", loaded.problem().text());
+    std::unique_ptr<Asset> a = std::move(loaded).value();
     if (a->assetPath.empty()) a->assetPath = path;
     if (a->assetName.empty()) {
         std::string n = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);

@@ -7,20 +7,27 @@
 #include <vector>
 
 #include "platform/assets/asset.h"
+#include "platform/core/result.h"
 #include "platform/scene/data_reader.h"
 
 namespace engine {
 
 class Assets {
 public:
-    // Loads (or returns the already loaded) asset at `path`. Null with a reason on failure.
-    static Asset* load(const std::string& path, std::string* why = nullptr);
+    // Loads (or returns the already loaded) asset at `path`; the problem names the path.
+    static Result<Asset*> load(const std::string& path);
+    // As load, for an asset that must be a T.
     template <typename T>
-    static T* get(const std::string& path, std::string* why = nullptr) { return dynamic_cast<T*>(load(path, why)); }
+    static Result<T*> get(const std::string& path) {
+        Result<Asset*> a = load(path);
+        if (!a) return a.problem();
+        if (T* t = dynamic_cast<T*>(*a)) return t;
+        return fail(path, "", "not the expected kind of asset");
+    }
     static bool exists(const std::string& path);
     static std::string fullPath(const std::string& path);
     // Loaders by file ending (".png"); ".json" files are reflected data assets.
-    using Loader = std::function<std::unique_ptr<Asset>(const std::string& fullPath, std::string* why)>;
+    using Loader = std::function<Result<std::unique_ptr<Asset>>(const std::string& fullPath)>;
     static void registerLoader(const std::string& ending, Loader loader);
     // Problems found while reading data assets (for validation).
     static void setProblemSink(std::vector<DataProblem>* sink);

@@ -5,6 +5,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/json/json.h"
+#include "platform/reflect/value_visit.h"
 #include "platform/scene/assets.h"
 #include "platform/storage/storage.h"
 
@@ -21,8 +22,15 @@ std::string DataReader::path() const {
 
 bool DataReader::problem(const std::string& reason) {
     ++failures_;
+    if (!first_) first_ = Problem{file, path(), reason};
     if (problems) problems->push_back({file, path(), reason});
     return false;
+}
+
+Problem DataReader::firstProblem() const {
+    if (!first_) return fail("", "", "invalid value");
+    // The file is the caller's to name: the reader's own text is "path: reason".
+    return fail("", first_->path, first_->reason);
 }
 
 namespace {
@@ -139,9 +147,9 @@ bool readReference(const ValueType& t, void* dst, const nlohmann::json& j, DataR
             t.setTemplate(dst, path);
             return true;
         }
-        std::string why;
-        Asset* a = Assets::load(path, &why);
-        if (!a) return r.problem("asset '" + path + "': " + why);
+        Result<Asset*> loaded = Assets::load(path);
+        if (!loaded) return r.problem("asset '" + path + "': " + loaded.problem().reason);
+        Asset* a = *loaded;
         if (!t.setAsset(dst, a, path)) {
             const TypeInfo* want = t.target();
             return r.problem("asset '" + path + "' is not a " + (want ? want->name : std::string("fitting type")));
@@ -325,70 +333,62 @@ bool readFields(const TypeInfo& type, void* self, const nlohmann::json& obj, Dat
     return ok;
 }
 
-void writeValue(const ValueType& t, const void* src, JsonWriter& w) {
-    void* p = const_cast<void*>(src);
-    switch (t.kind) {
-    case Kind::Bool: w.value(std::get<bool>(t.get(src))); break;
-    case Kind::Int32: w.value(static_cast<int32_t>(std::get<int64_t>(t.get(src)))); break;
-    case Kind::Int64: w.value(std::get<int64_t>(t.get(src))); break;
-    case Kind::Float: w.value(static_cast<float>(std::get<double>(t.get(src)))); break;
-    case Kind::Double: w.value(std::get<double>(t.get(src))); break;
-    case Kind::String: w.value(std::get<std::string>(t.get(src))); break;
-    case Kind::Enum: {
-        int64_t v = std::get<int64_t>(t.get(src));
-        const EnumInfo* e = t.enumInfo();
+namespace {
+// Scene data as a designer writes it: enums by name, references by path, null for none.
+struct DataWriter {
+    JsonWriter& w;
+    void boolean(bool b) { w.value(b); }
+    void int32(int32_t v) { w.value(v); }
+    void int64(int64_t v) { w.value(v); }
+    void float32(float v) { w.value(v); }
+    void float64(double v) { w.value(v); }
+    void text(const std::string& v) { w.value(v); }
+    void enumeration(int64_t v, const EnumInfo* e) {
         const std::string* n = e ? e->nameOf(v) : nullptr;
         if (n) w.value(*n);
         else w.value(v);
-        break;
     }
-    case Kind::Vec2: case Kind::Vec3: case Kind::Vec4: case Kind::Quat: case Kind::Color: {
+    void floats(const float* f, int n) {
         w.beginArray();
-        const float* f = t.floats(p);
-        for (int i = 0; i < t.floatCount(); ++i) w.value(f[i]);
+        for (int i = 0; i < n; ++i) w.value(f[i]);
         w.endArray();
-        break;
     }
-    case Kind::List: {
+    void boolList(const std::vector<bool>& v) {
         w.beginArray();
-        if (t.element->kind == Kind::Bool) {
-            for (bool b : *static_cast<const std::vector<bool>*>(src)) w.value(b);
-        } else {
-            for (size_t i = 0; i < t.size(src); ++i) writeValue(*t.element, t.at(p, i), w);
-        }
+        for (bool b : v) w.value(b);
         w.endArray();
-        break;
     }
-    case Kind::Map:
+    void list(const ValueType& t, const void* src) {
+        w.beginArray();
+        forEachItem(t, src, [&](size_t, const void* item) { writeValue(*t.element, item, w); });
+        w.endArray();
+    }
+    void map(const ValueType& t, const void* src) {
         w.beginObject();
         t.forEachEntry(src, [&](const std::string& k, const void* v) {
             w.key(k);
             writeValue(*t.element, v, w);
         });
         w.endObject();
-        break;
-    case Kind::Record:
-        if (const TypeInfo* rec = t.target()) writeFields(*rec, src, w);
+    }
+    void record(const TypeInfo* rec, const void* src) {
+        if (rec) writeFields(*rec, src, w);
         else w.null();
-        break;
-    case Kind::ObjectRef: {
-        SceneObject* o = t.getObject(src);
+    }
+    void objectRef(SceneObject* o) {
         if (o) w.value(o->path()); else w.null();
-        break;
     }
-    case Kind::ComponentRef: {
-        Component* c = t.getComponent(src);
+    void componentRef(Component* c) {
         if (c) w.value(c->object().path()); else w.null();
-        break;
     }
-    case Kind::AssetRef:
-    case Kind::TemplateRef: {
-        std::string path = t.getPath(src);
+    void assetRef(Asset*, const std::string& path) { templateRef(path); }
+    void templateRef(const std::string& path) {
         if (path.empty()) w.null(); else w.value(path);
-        break;
     }
-    }
-}
+};
+} // namespace
+
+void writeValue(const ValueType& t, const void* src, JsonWriter& w) { visitValue(t, src, DataWriter{w}); }
 
 void writeFields(const TypeInfo& type, const void* self, JsonWriter& w) {
     w.beginObject();
@@ -411,23 +411,14 @@ const char* nonFiniteName(double v) {
     return v > 0 ? "Infinity" : "-Infinity";
 }
 
-bool overwriteFromJson(const TypeInfo& type, void* self, std::string_view text, std::string* error,
-                       const std::string& onlyMarked) {
+Result<void> overwriteFromJson(const TypeInfo& type, void* self, std::string_view text, const std::string& onlyMarked) {
     JsonParseResult parsed = parseJson(text);
-    if (!parsed.ok) {
-        if (error) *error = parsed.error;
-        return false;
-    }
-    if (!parsed.value.is_object()) {
-        if (error) *error = std::string("expected an object, found ") + parsed.value.type_name();
-        return false;
-    }
+    if (!parsed.ok) return fail("", "", parsed.error);
+    if (!parsed.value.is_object()) return fail("", "", std::string("expected an object, found ") + parsed.value.type_name());
     // Read every named field into a scratch value first; apply only when all of them fit.
     struct Pending { const ValueType* type; void* target; void* scratch; };
     std::vector<Pending> pending;
-    std::vector<DataProblem> problems;
     DataReader r;
-    r.problems = &problems;
     r.readMaps = false;
     r.unknownFieldsAreProblems = false;
     r.onlyMarked = onlyMarked;
@@ -449,8 +440,8 @@ bool overwriteFromJson(const TypeInfo& type, void* self, std::string_view text, 
         if (ok) p.type->moveAssign(p.target, p.scratch);
         p.type->destroy(p.scratch);
     }
-    if (!ok && error) *error = problems.empty() ? "invalid value" : problems.front().path + ": " + problems.front().reason;
-    return ok;
+    if (!ok) return r.firstProblem();
+    return {};
 }
 
 } // namespace engine

@@ -2,12 +2,14 @@
 // Reading and writing reflected values as JSON: scene data, data assets, the overwrite reader
 // of model files, and plain records written by the JSON helpers.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/result.h"
 #include "platform/reflect/registry.h"
 
 namespace engine {
@@ -16,18 +18,15 @@ class JsonWriter;
 class SceneObject;
 
 // One problem found in a data file: which file, where in it (a JSON path like
-// "objects[2].components[0].fields.speed") and why.
-struct DataProblem {
-    std::string file;
-    std::string path;
-    std::string reason;
-    std::string text() const { return file + ": " + (path.empty() ? "" : path + ": ") + reason; }
-};
+// "objects[2].components[0].fields.speed") and why; text() is the "file: path: reason" line.
+using DataProblem = Problem;
 
 class DataReader {
 public:
     std::string file;
-    std::vector<DataProblem>* problems = nullptr;  // where problems go (may be null)
+    // Where problems go (may be null). Scene building and validation share one list with the
+    // asset database, so that problems read in the order they were found.
+    std::vector<DataProblem>* problems = nullptr;
     bool readMaps = true;
     bool unknownFieldsAreProblems = true;
     // Set: only fields carrying this marker are read; the others are skipped (saved files
@@ -47,12 +46,15 @@ public:
     std::string path() const;
     // Records a problem at the current path; always returns false.
     bool problem(const std::string& reason);
+    // The first problem recorded (see first_) as "path: reason", for readers that report one.
+    Problem firstProblem() const;
     bool failed() const { return failures_ > 0; }
     int failures() const { return failures_; }
 
 private:
     std::vector<std::string> path_;
     int failures_ = 0;
+    std::optional<Problem> first_;
 };
 
 // Reads `j` into the value at `dst` of type `t`. On failure records a problem and leaves what
@@ -71,10 +73,10 @@ std::string recordToJson(const TypeInfo& type, const void* self, bool indent);
 
 // The overwrite reader: fields named in the text take their value, unknown names are ignored,
 // fields not named keep theirs, maps are not read back. Malformed text or a value of the wrong
-// type changes nothing and returns false with a reason.
+// type changes nothing; the problem is the first one found ("path: reason").
 // With `onlyMarked`, only fields carrying that marker are read (at every level).
-bool overwriteFromJson(const TypeInfo& type, void* self, std::string_view text, std::string* error,
-                       const std::string& onlyMarked = {});
+Result<void> overwriteFromJson(const TypeInfo& type, void* self, std::string_view text,
+                               const std::string& onlyMarked = {});
 
 // The text a non-finite float is kept as in our own files ("NaN", "Infinity", "-Infinity").
 const char* nonFiniteName(double v);

@@ -379,8 +379,7 @@ std::vector<DataProblem> validateData() {
             if (o) scratch.destroy(*o);
             scratch.step(0);
         } else if (j.is_object() && j.contains("type")) {
-            std::string why;
-            if (!Assets::load(f, &why)) problems.push_back({f, "", why});
+            if (Result<Asset*> a = Assets::load(f); !a) problems.push_back(a.problem());
         } else if (j.is_object() && j.contains("scenes")) {
             for (size_t i = 0; j["scenes"].is_array() && i < j["scenes"].size(); ++i) {
                 const std::string where = "scenes[" + std::to_string(i) + "]";

@@ -63,15 +63,9 @@ int openRetry(const char* path, int flags, mode_t mode = 0) {
     return fd;
 }
 
-// Reports a failure either to the caller's string or, when there is none, to the log.
-// A missing file is an ordinary situation (first run, no save yet) and is never logged.
-void reportFailure(std::string* error, const std::string& what, int err) {
-    std::string msg = what + ": " + reason(err);
-    if (error) {
-        *error = std::move(msg);
-    } else if (err != ENOENT) {
-        Log::error("Storage: " + msg);
-    }
+// The problem of a failed system call on `file`: "<file>: [<what>: ]<reason of err>".
+Problem failure(const std::string& file, const std::string& what, int err) {
+    return fail(file, "", what.empty() ? reason(err) : what + ": " + reason(err));
 }
 
 // The write() call of the atomic save, with the fault seam in front of it.
@@ -380,15 +374,9 @@ Result<int> Storage::openRegular(const std::string& path, int flags, Links links
     return fd;
 }
 
-std::optional<std::string> Storage::readFile(const std::string& path, std::string* error, Links links,
-                                             std::size_t maxBytes) {
-    const Result<int> opened = openRegular(path, O_RDONLY, links);
-    if (!opened) {
-        const int err = errno;
-        if (error) *error = opened.problem().text();
-        else if (err != ENOENT) Log::error("Storage: " + opened.problem().text());
-        return std::nullopt;
-    }
+Result<std::string> Storage::readFile(const std::string& path, Links links, std::size_t maxBytes) {
+    Result<int> opened = openRegular(path, O_RDONLY, links);
+    if (!opened) return opened.problem();
     const int fd = opened.value();
     // Read straight into the result: a large buffer on the stack would not fit the small
     // stacks of the web build. One spare byte lets the final, empty read end the loop
@@ -397,9 +385,8 @@ std::optional<std::string> Storage::readFile(const std::string& path, std::strin
     const bool sized = ::fstat(fd, &st) == 0 && st.st_size > 0;
     if (sized && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
-        reportFailure(error, path + ": " + std::to_string(st.st_size) + " bytes, over the limit of " +
-                                 std::to_string(maxBytes) + " bytes", EFBIG);
-        return std::nullopt;
+        return failure(path, std::to_string(st.st_size) + " bytes, over the limit of " + std::to_string(maxBytes) + " bytes",
+                       EFBIG);
     }
     std::string out;
     std::size_t used = 0;
@@ -412,22 +399,19 @@ std::optional<std::string> Storage::readFile(const std::string& path, std::strin
                 if (errno == EINTR) continue;
                 const int err = errno;
                 ::close(fd);
-                reportFailure(error, path, err);
-                return std::nullopt;
+                return failure(path, "", err);
             }
             if (n == 0) break;
             used += static_cast<std::size_t>(n);
             // A file that grows while it is read: stop as soon as the cap is passed.
             if (used > maxBytes) {
                 ::close(fd);
-                reportFailure(error, path + ": more than the limit of " + std::to_string(maxBytes) + " bytes", EFBIG);
-                return std::nullopt;
+                return failure(path, "more than the limit of " + std::to_string(maxBytes) + " bytes", EFBIG);
             }
         }
     } catch (const std::bad_alloc&) {
         ::close(fd);
-        reportFailure(error, path, ENOMEM);
-        return std::nullopt;
+        return failure(path, "", ENOMEM);
     }
     out.resize(used);
     ::close(fd);
@@ -439,19 +423,17 @@ bool Storage::exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool Storage::removeFile(const std::string& path, std::string* error) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-    const int err = errno;
-    reportFailure(error, "cannot remove " + path, err);
-    return false;
+Result<void> Storage::removeFile(const std::string& path) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};
+    return failure(path, "cannot be removed", errno);
 }
 
-std::vector<std::string> Storage::listFiles(const std::string& folder, std::string* error) {
+Result<std::vector<std::string>> Storage::listFiles(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {
         const int err = errno;
-        if (err != ENOENT) reportFailure(error, "cannot list " + folder, err);
+        if (err != ENOENT) return failure(folder, "cannot be listed", err);
         return names;
     }
     for (;;) {
@@ -459,7 +441,10 @@ std::vector<std::string> Storage::listFiles(const std::string& folder, std::stri
         const dirent* entry = ::readdir(dir);
         if (!entry) {
             const int err = errno;
-            if (err != 0) reportFailure(error, "cannot list " + folder, err);
+            if (err != 0) {
+                ::closedir(dir);
+                return failure(folder, "cannot be listed", err);
+            }
             break;
         }
         const std::string_view name = entry->d_name;
@@ -470,6 +455,7 @@ std::vector<std::string> Storage::listFiles(const std::string& folder, std::stri
     std::sort(names.begin(), names.end());
     return names;
 }
+
 
 int Storage::removeStrayTemporaries(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());

@@ -87,23 +87,22 @@ public:
     // file or directory"), or an empty text when it is one. Nothing is opened.
     static std::string regularFileProblem(const std::string& path, Links links = Links::Follow);
 
-    // Whole file content; nullopt when missing or unreadable. With `error` the reason
-    // ("<path>: <why>") is stored there and nothing is logged; without it, failures other
-    // than a missing file are logged, so an unreadable save is never silent. Only regular
-    // files are read (see openRegular); over `maxBytes` is an error.
-    static std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr,
-                                               Links links = Links::Follow, std::size_t maxBytes = SIZE_MAX);
+    // Whole file content, or the problem (file = path, reason e.g. "No such file or
+    // directory"; text() reads "<path>: <why>"). Nothing is logged: whoever handles the
+    // problem reports it (a missing save is ordinary, an unreadable one is not). Only regular
+    // files are read (see openRegular); over `maxBytes` is a problem.
+    static Result<std::string> readFile(const std::string& path, Links links = Links::Follow,
+                                        std::size_t maxBytes = SIZE_MAX);
 
     static bool exists(const std::string& path);
 
-    // True when the file no longer exists afterwards (a missing file counts as removed).
-    // Same error reporting rule as readFile.
-    static bool removeFile(const std::string& path, std::string* error = nullptr);
+    // Good when the file no longer exists afterwards (a missing file counts as removed).
+    // Nothing is logged, as for readFile.
+    static Result<void> removeFile(const std::string& path);
 
     // Names (not paths) of the regular files in folder, sorted, without stray temporary
-    // files. A missing folder gives an empty list without an error; any other failure is
-    // reported like readFile does.
-    static std::vector<std::string> listFiles(const std::string& folder, std::string* error = nullptr);
+    // files. A missing folder gives an empty list; any other failure is the problem.
+    static Result<std::vector<std::string>> listFiles(const std::string& folder);
 
     // Deletes the temporary files a crash left in folder; returns how many were removed.
     // Call it at start-up, before anything else writes into that folder.

@@ -105,11 +105,15 @@ void invokeBinding(const ButtonBinding& b, const std::string& where) {
         bool textParam = m->params[0] && m->params[0]->kind == Kind::String;
         args.push_back(textParam ? Value(b.argument) : parseLiteral(b.argument));
     }
+    // The method itself may throw; an argument that does not fit is refused as a problem.
+    std::string failed;
     try {
-        m->invoke(target, args);
+        if (Result<Value> r = m->invoke(target, args); !r) failed = r.problem().text();
     } catch (const std::exception& e) {
-        logf(LogLevel::Error, where, ": ", type->name, ".", b.method, "(", b.argument, ") failed: ", e.what());
+        failed = e.what();
     }
+    if (!failed.empty())
+        logf(LogLevel::Error, where, ": ", type->name, ".", b.method, "(", b.argument, ") failed: ", failed);
 }
 
 // ---- Slider ---------------------------------------------------------------------------------

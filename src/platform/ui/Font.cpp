@@ -35,14 +35,13 @@ namespace {
 constexpr int kAtlasSize = 1024;
 }
 
-bool Font::loadFromMemory(std::string bytes, std::string* why) {
+Result<void> Font::loadFromMemory(std::string bytes) {
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
     const auto* data = reinterpret_cast<const unsigned char*>(impl->bytes.data());
     int offset = impl->bytes.size() >= 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
     if (offset < 0 || !stbtt_InitFont(&impl->info, data, offset)) {
-        if (why) *why = "not a readable TrueType font";
-        return false;
+        return fail("", "", "not a readable TrueType font");
     }
     impl->scale = stbtt_ScaleForPixelHeight(&impl->info, kBakeSize);
     int asc = 0, desc = 0, gap = 0;
@@ -58,8 +57,7 @@ bool Font::loadFromMemory(std::string bytes, std::string* why) {
     std::vector<stbtt_packedchar> packed(cps.size());
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, alpha.data(), kAtlasSize, kAtlasSize, 0, 1, nullptr)) {
-        if (why) *why = "could not start the glyph atlas";
-        return false;
+        return fail("", "", "could not start the glyph atlas");
     }
     stbtt_pack_range range{};
     range.font_size = kBakeSize;
@@ -69,8 +67,7 @@ bool Font::loadFromMemory(std::string bytes, std::string* why) {
     int ok = stbtt_PackFontRanges(&pc, data, 0, &range, 1);
     stbtt_PackEnd(&pc);
     if (!ok) {
-        if (why) *why = "the glyphs do not fit the atlas";
-        return false;
+        return fail("", "", "the glyphs do not fit the atlas");
     }
 
     atlas_.resize(kAtlasSize, kAtlasSize);
@@ -100,7 +97,7 @@ bool Font::loadFromMemory(std::string bytes, std::string* why) {
     descent_ = static_cast<float>(desc) * impl->scale;
     lineGap_ = static_cast<float>(gap) * impl->scale;
     impl_ = std::move(impl);
-    return true;
+    return {};
 }
 
 const Font::Glyph* Font::glyph(char32_t cp) const {
@@ -116,23 +113,23 @@ float Font::kerning(char32_t a, char32_t b) const {
            impl_->scale;
 }
 
-std::unique_ptr<Asset> Font::loadFile(const std::string& fullPath, std::string* why) {
-    auto bytes = Storage::readFile(fullPath, why);
-    if (!bytes) return nullptr;
+Result<std::unique_ptr<Asset>> Font::loadFile(const std::string& fullPath) {
+    auto bytes = Storage::readFile(fullPath);
+    if (!bytes) return bytes.problem();
     auto f = std::make_unique<Font>();
-    if (!f->loadFromMemory(std::move(*bytes), why)) return nullptr;
-    return f;
+    if (Result<void> baked = f->loadFromMemory(std::move(*bytes)); !baked) return baked.problem();
+    return std::unique_ptr<Asset>(std::move(f));
 }
 
 namespace {
 Font* bundled(const char* path) {
-    std::string why;
-    Font* f = Assets::get<Font>(path, &why);
+    Result<Asset*> loaded = Assets::load(path);
+    Font* f = loaded ? dynamic_cast<Font*>(*loaded) : nullptr;
     if (!f) {
         // One message per missing font, not one per frame.
         static std::set<std::string> reported;
         if (reported.insert(path).second)
-            logf(LogLevel::Error, "font ", Assets::fullPath(path), ": ", why.empty() ? "not a font" : why,
+            logf(LogLevel::Error, "font ", Assets::fullPath(path), ": ", loaded ? std::string("not a font") : loaded.problem().reason,
                  "; labels using it draw nothing");
     }
     return f;

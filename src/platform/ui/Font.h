@@ -9,6 +9,7 @@
 
 #include "platform/assets/asset.h"
 #include "platform/core/math.h"
+#include "platform/core/result.h"
 #include "platform/render/texture.h"
 
 namespace engine {
@@ -29,9 +30,9 @@ public:
 
     Font();
     ~Font() override;
-    // Bakes the atlas from a TrueType file's bytes. False with a reason when the bytes are no
+    // Bakes the atlas from a TrueType file's bytes; the problem says why the bytes are no
     // usable font.
-    bool loadFromMemory(std::string bytes, std::string* why = nullptr);
+    Result<void> loadFromMemory(std::string bytes);
 
     // The glyph for a code point; a missing one falls back to '?' (null only when even that
     // is missing).
@@ -48,7 +49,7 @@ public:
     static Font* regular();
     static Font* bold();
     // Asset loader for ".ttf" files.
-    static std::unique_ptr<Asset> loadFile(const std::string& fullPath, std::string* why);
+    static Result<std::unique_ptr<Asset>> loadFile(const std::string& fullPath);
 
 private:
     struct Impl;

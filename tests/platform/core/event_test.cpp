@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/event.h"
+#include "platform/core/subscriptions.h"
 #include "platform/core/world.h"
 
 using namespace engine;
@@ -76,6 +77,37 @@ TEST(Event, HandlersOfDestroyedComponentsAreSkipped) {
     world.step(0.016f);
     ev.raise();  // must not touch freed memory (the sanitizer build checks it)
     EXPECT_EQ(ev.count(), 0u);
+}
+
+// The subscription member: clear() and the destructor undo every handler it added, a second
+// add of the same handler is ignored, and an event destroyed first is left alone.
+TEST(Subscriptions, UndoTheirHandlersOnClearAndDestruction) {
+    std::vector<std::string> log;
+    Listener a{&log, "a"};
+    Event<int> ev, other;
+    {
+        Subscriptions subs;
+        subs.add(ev, &a, &Listener::onA);
+        subs.add(ev, &a, &Listener::onA);
+        subs.add(other, &a, &Listener::onB);
+        ev.raise(1);
+        other.raise(2);
+        EXPECT_EQ(log, (std::vector<std::string>{"a.a1", "a.b2"}));
+        subs.clear();
+        EXPECT_TRUE(subs.empty());
+        EXPECT_EQ(ev.count() + other.count(), 0u);
+        subs.add(ev, &a, &Listener::onA);
+        EXPECT_EQ(ev.count(), 1u);
+    }
+    EXPECT_EQ(ev.count(), 0u) << "the destructor removes what is left";
+
+    Subscriptions outliving;
+    {
+        Event<int> shortLived;
+        outliving.add(shortLived, &a, &Listener::onA);
+    }
+    outliving.clear();  // must not touch the destroyed event (the sanitizer build checks it)
+    EXPECT_TRUE(outliving.empty());
 }
 
 } // namespace

@@ -29,7 +29,7 @@ TEST(Png, WrittenFileDecodesToTheSamePixels) {
     ASSERT_TRUE(writePng(path, w, h, rgba));
 
     auto bytes = Storage::readFile(path);
-    ASSERT_TRUE(bytes.has_value());
+    ASSERT_TRUE(bytes);
     int dw = 0, dh = 0, comp = 0;
     stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
                                         &dw, &dh, &comp, 4);

@@ -180,8 +180,8 @@ TEST_F(DataFixture, OverwriteReaderKeepsUnnamedIgnoresUnknownSkipsMapsAndIsAllOr
     k.i = 5;
     k.s = "keep";
     k.ms = {{"stay", 1}};
-    std::string err;
-    EXPECT_TRUE(overwriteFromJson(t, &k, R"({"i": 9, "gone": 1, "ms": {"x": 2}})", &err)) << err;
+    Result<void> read = overwriteFromJson(t, &k, R"({"i": 9, "gone": 1, "ms": {"x": 2}})");
+    EXPECT_TRUE(read) << (read ? "" : read.problem().text());
     EXPECT_EQ(k.i, 9);
     EXPECT_EQ(k.s, "keep");
     EXPECT_EQ(k.ms, (std::map<std::string, int>{{"stay", 1}}));
@@ -193,8 +193,9 @@ TEST_F(DataFixture, OverwriteReaderKeepsUnnamedIgnoresUnknownSkipsMapsAndIsAllOr
         before.i = 42;
         before.s = "same";
         before.li = {7};
-        EXPECT_FALSE(overwriteFromJson(t, &before, b.text, &err)) << b.text;
-        EXPECT_FALSE(err.empty());
+        Result<void> refused = overwriteFromJson(t, &before, b.text);
+        ASSERT_FALSE(refused) << b.text;
+        EXPECT_FALSE(refused.problem().text().empty());
         EXPECT_EQ(before.i, 42) << b.text;
         EXPECT_EQ(before.s, "same") << b.text;
         EXPECT_EQ(before.li, std::vector<int>{7}) << b.text;
@@ -226,7 +227,7 @@ TEST_F(DataFixture, SceneReferencesAndTemplatesResolveBeforeCreation) {
     ASSERT_TRUE(h->kitchen);
     EXPECT_EQ(h->kitchen->i, 3);
     EXPECT_EQ(h->kitchen->assetName, "k");
-    EXPECT_EQ(Assets::load("assets/k.asset.json"), h->kitchen.get()) << "assets are shared, loaded once";
+    EXPECT_EQ(Assets::load("assets/k.asset.json").valueOr(nullptr), h->kitchen.get()) << "assets are shared, loaded once";
 
     SceneObject* spawned = spawnTemplate(world, h->spawnable, &h->transform());
     ASSERT_TRUE(spawned);
@@ -311,7 +312,7 @@ TEST_F(DataFixture, ANewDataFolderReadsItsOwnTemplatesAndAssets) {
     write("assets/k.asset.json", R"({"type": "Kitchen", "fields": {"i": 1}})");
     World world;
     EXPECT_EQ(spawnedName(world), "FromA");
-    auto* a = dynamic_cast<Kitchen*>(Assets::load("assets/k.asset.json"));
+    auto* a = dynamic_cast<Kitchen*>(Assets::load("assets/k.asset.json").valueOr(nullptr));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->i, 1);
 
@@ -322,7 +323,7 @@ TEST_F(DataFixture, ANewDataFolderReadsItsOwnTemplatesAndAssets) {
     write("assets/k.asset.json", R"({"type": "Kitchen", "fields": {"i": 2}})");
     Storage::setDataFolder(dir.string());
     EXPECT_EQ(spawnedName(world), "FromB");
-    auto* b = dynamic_cast<Kitchen*>(Assets::load("assets/k.asset.json"));
+    auto* b = dynamic_cast<Kitchen*>(Assets::load("assets/k.asset.json").valueOr(nullptr));
     ASSERT_TRUE(b);
     EXPECT_EQ(b->i, 2);
     std::filesystem::remove_all(first);
@@ -333,12 +334,19 @@ TEST_F(DataFixture, MethodsAreCalledByNameWithLooseArguments) {
     Target& t = world.createObject("t").addComponent<Target>();
     const TypeInfo* ti = Registry::instance().find("Target");
     ASSERT_TRUE(ti);
-    ti->findMethod("Hit")->invoke(&t, {});
+    EXPECT_TRUE(ti->findMethod("Hit")->invoke(&t, {}));
     EXPECT_EQ(t.hits, 1);
-    Value v = ti->findMethod("Add")->invoke(&t, {Value(int64_t(2)), Value(3.0)});
-    EXPECT_EQ(std::get<int64_t>(v), 5);
-    EXPECT_THROW(ti->findMethod("Add")->invoke(&t, {Value(std::string("x")), Value(1.0)}), std::invalid_argument);
-    EXPECT_THROW(ti->findMethod("Add")->invoke(&t, {}), std::invalid_argument);
+    Result<Value> v = ti->findMethod("Add")->invoke(&t, {Value(int64_t(2)), Value(3.0)});
+    ASSERT_TRUE(v);
+    EXPECT_EQ(std::get<int64_t>(*v), 5);
+    // Arguments come from data: the wrong kind or number is refused, not thrown.
+    struct Refused { std::vector<Value> args; const char* reason; };
+    for (const Refused& c : {Refused{{Value(std::string("x")), Value(1.0)}, "argument does not fit the parameter type"},
+                             Refused{{}, "Add takes 2 argument(s), got 0"}}) {
+        Result<Value> r = ti->findMethod("Add")->invoke(&t, c.args);
+        ASSERT_FALSE(r) << c.reason;
+        EXPECT_EQ(r.problem().text(), c.reason);
+    }
     EXPECT_EQ(t.object().sendRequest("Hit"), 1);
     EXPECT_EQ(t.hits, 2);
     EXPECT_EQ(t.object().sendRequest("Nobody"), 0);

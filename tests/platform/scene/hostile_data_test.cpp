@@ -75,8 +75,7 @@ struct HostileData : ::testing::Test {
             world.loadScene(0);
         } else {
             Assets::setProblemSink(&problems);
-            std::string why;
-            if (!Assets::load(rel, &why)) problems.push_back({rel, "", why});
+            if (Result<Asset*> a = Assets::load(rel); !a) problems.push_back(a.problem());
             Assets::setProblemSink(nullptr);
         }
         return problems;

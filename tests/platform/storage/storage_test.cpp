@@ -88,15 +88,15 @@ TEST_F(StorageTest, WritesCreateAndReplaceFilesExactly) {
     EXPECT_FALSE(Storage::exists(target));
 
     ASSERT_TRUE(Storage::writeFileAtomic(target, "first"));
-    EXPECT_EQ(Storage::readFile(target), "first");
+    EXPECT_EQ(Storage::readFile(target).valueOr("<unread>"), "first");
 
     const std::string binary("a\0b\0\xff\n", 6);
     ASSERT_TRUE(Storage::writeFileAtomic(target, binary));
-    EXPECT_EQ(Storage::readFile(target), binary);
+    EXPECT_EQ(Storage::readFile(target).valueOr("<unread>"), binary);
 
     ASSERT_TRUE(Storage::writeFileAtomic(target, ""));
     EXPECT_TRUE(Storage::exists(target));
-    EXPECT_EQ(Storage::readFile(target), "");
+    EXPECT_EQ(Storage::readFile(target).valueOr("<unread>"), "");
 
     EXPECT_EQ(rawEntries(dir_), std::vector<std::string>{"Game.save"});
     EXPECT_EQ(Log::errorCount(), 0);
@@ -219,22 +219,16 @@ TEST_F(StorageTest, FailedFolderFlushIsReportedAfterTheNewContentIsInPlace) {
 
 TEST_F(StorageTest, ReadFileReportsMissingAndUnreadableFiles) {
     fs::create_directory(path("adir"));
-    std::string error;
 
-    EXPECT_EQ(Storage::readFile(path("nope"), &error), std::nullopt);
-    EXPECT_NE(error.find(path("nope")), std::string::npos) << error;
-    EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
+    Result<std::string> missing = Storage::readFile(path("nope"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.problem().text(), path("nope") + ": " + std::strerror(ENOENT));
 
-    EXPECT_EQ(Storage::readFile(path("adir"), &error), std::nullopt);
-    EXPECT_NE(error.find("is a directory, not a regular file"), std::string::npos) << error;
-    EXPECT_EQ(Log::errorCount(), 0) << "the caller took the reason, so nothing is logged";
-
-    // Without a place for the reason: a missing save is ordinary, an unreadable one is not.
-    EXPECT_EQ(Storage::readFile(path("nope")), std::nullopt);
-    EXPECT_EQ(Log::errorCount(), 0);
-    EXPECT_EQ(Storage::readFile(path("adir")), std::nullopt);
-    ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_NE(errors_[0].find(path("adir")), std::string::npos) << errors_[0];
+    Result<std::string> folder = Storage::readFile(path("adir"));
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.problem().file, path("adir"));
+    EXPECT_EQ(folder.problem().reason, "is a directory, not a regular file");
+    EXPECT_EQ(Log::errorCount(), 0) << "the caller handles the problem, so nothing is logged";
 }
 
 TEST_F(StorageTest, OnlyRegularFilesAreOpenedAndNothingBlocks) {
@@ -252,38 +246,37 @@ TEST_F(StorageTest, OnlyRegularFilesAreOpenedAndNothingBlocks) {
         {"nope", Storage::Links::Follow, std::strerror(ENOENT)},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_EQ(Storage::readFile(path(c.name), &error, c.links), std::nullopt) << c.name;
-        EXPECT_NE(error.find(path(c.name) + ": " + c.inError), std::string::npos) << error;
+        Result<std::string> read = Storage::readFile(path(c.name), c.links);
+        ASSERT_FALSE(read) << c.name;
+        EXPECT_NE(read.problem().text().find(path(c.name) + ": " + c.inError), std::string::npos) << read.problem().text();
         const Result<int> opened = Storage::openRegular(path(c.name), O_WRONLY | O_APPEND, c.links);
         ASSERT_FALSE(opened) << c.name;
         EXPECT_EQ(opened.problem().file, path(c.name));
         EXPECT_EQ(opened.problem().reason.find(c.inError), 0u) << opened.problem().reason;
         EXPECT_EQ(Storage::regularFileProblem(path(c.name), c.links).find(c.inError), 0u) << c.name;
     }
-    EXPECT_EQ(Storage::readFile(path("link")), "content") << "data files may be links";
-    EXPECT_EQ(Storage::readFile(path("real.save"), nullptr, Storage::Links::Refuse), "content");
+    EXPECT_EQ(Storage::readFile(path("link")).valueOr("<unread>"), "content") << "data files may be links";
+    EXPECT_EQ(Storage::readFile(path("real.save"), Storage::Links::Refuse).valueOr("<unread>"), "content");
     EXPECT_EQ(Storage::regularFileProblem(path("real.save")), "");
-    std::string error;
-    EXPECT_EQ(Storage::readFile(path("real.save"), &error, Storage::Links::Follow, 3), std::nullopt);
-    EXPECT_NE(error.find("7 bytes, over the limit of 3 bytes"), std::string::npos) << error;
+    Result<std::string> tooLong = Storage::readFile(path("real.save"), Storage::Links::Follow, 3);
+    ASSERT_FALSE(tooLong);
+    EXPECT_EQ(tooLong.problem().text(), path("real.save") + ": 7 bytes, over the limit of 3 bytes: " + std::strerror(EFBIG));
 }
 
 TEST_F(StorageTest, RemoveFile) {
     put("Game.save", "x");
     fs::create_directories(path("adir/inner"));
-    std::string error;
 
-    EXPECT_TRUE(Storage::removeFile(path("Game.save"), &error));
+    EXPECT_TRUE(Storage::removeFile(path("Game.save")));
     EXPECT_FALSE(Storage::exists(path("Game.save")));
-    EXPECT_TRUE(Storage::removeFile(path("Game.save"), &error)) << "already gone counts as removed";
+    EXPECT_TRUE(Storage::removeFile(path("Game.save"))) << "already gone counts as removed";
 
-    EXPECT_FALSE(Storage::removeFile(path("adir"), &error));
+    Result<void> folder = Storage::removeFile(path("adir"));
+    ASSERT_FALSE(folder);
     EXPECT_TRUE(fs::is_directory(path("adir/inner")));
-    EXPECT_NE(error.find(path("adir")), std::string::npos) << error;
+    EXPECT_EQ(folder.problem().file, path("adir"));
+    EXPECT_EQ(folder.problem().reason.find("cannot be removed: "), 0u) << folder.problem().reason;
     EXPECT_EQ(Log::errorCount(), 0);
-    EXPECT_FALSE(Storage::removeFile(path("adir")));
-    EXPECT_EQ(Log::errorCount(), 1);
 }
 
 TEST_F(StorageTest, ListFilesHidesTemporariesAndFolders) {
@@ -295,24 +288,25 @@ TEST_F(StorageTest, ListFilesHidesTemporariesAndFolders) {
     fs::create_symlink(path("Game.save"), path("link.save"));
 
     const std::vector<std::string> expected{".hidden", ".tmp", "Game.save", "link.save", "notes.tmp", "settings.json"};
-    EXPECT_EQ(Storage::listFiles(dir_), expected);
+    EXPECT_EQ(Storage::listFiles(dir_).valueOr({}), expected);
 
     EXPECT_EQ(Storage::removeStrayTemporaries(dir_), 2);
     EXPECT_EQ(Storage::removeStrayTemporaries(dir_), 0);
-    EXPECT_EQ(Storage::listFiles(dir_), expected);
+    EXPECT_EQ(Storage::listFiles(dir_).valueOr({}), expected);
     EXPECT_FALSE(Storage::exists(path(".Game.save.123.4.tmp")));
     EXPECT_EQ(Log::errorCount(), 0);
 }
 
 TEST_F(StorageTest, ListFilesOfMissingFolderIsEmptyButANonFolderIsAnError) {
     put("blocker", "x");
-    std::string error;
-    EXPECT_TRUE(Storage::listFiles(path("missing"), &error).empty());
-    EXPECT_TRUE(error.empty()) << error;
+    Result<std::vector<std::string>> missing = Storage::listFiles(path("missing"));
+    ASSERT_TRUE(missing) << missing.problem().text();
+    EXPECT_TRUE(missing->empty());
     EXPECT_EQ(Storage::removeStrayTemporaries(path("missing")), 0);
 
-    EXPECT_TRUE(Storage::listFiles(path("blocker"), &error).empty());
-    EXPECT_NE(error.find(std::strerror(ENOTDIR)), std::string::npos) << error;
+    Result<std::vector<std::string>> blocked = Storage::listFiles(path("blocker"));
+    ASSERT_FALSE(blocked);
+    EXPECT_EQ(blocked.problem().text(), path("blocker") + ": cannot be listed: " + std::strerror(ENOTDIR));
     EXPECT_EQ(Log::errorCount(), 0);
 }
 
@@ -416,8 +410,8 @@ TEST_F(StorageTest, SaveKilledAtRandomMomentLeavesOldOrNewContent) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself, status " << status;
 
-        const std::optional<std::string> now = Storage::readFile(target);
-        ASSERT_TRUE(now.has_value()) << "iteration " << i;
+        const Result<std::string> now = Storage::readFile(target);
+        ASSERT_TRUE(now) << "iteration " << i;
         ASSERT_TRUE(*now == a || *now == b) << "iteration " << i << ": " << now->size() << " bytes, mixed or truncated";
         if (*now != previous) ++replaced;
         previous = *now;
@@ -428,7 +422,7 @@ TEST_F(StorageTest, SaveKilledAtRandomMomentLeavesOldOrNewContent) {
                 EXPECT_TRUE(Storage::isTemporaryName(name)) << name;
             }
         }
-        ASSERT_EQ(Storage::listFiles(dir_), std::vector<std::string>{"Game.save"});
+        ASSERT_EQ(Storage::listFiles(dir_).valueOr({}), std::vector<std::string>{"Game.save"});
         const int stray = Storage::removeStrayTemporaries(dir_);
         EXPECT_EQ(stray, static_cast<int>(entries.size()) - 1);
         if (stray > 0) ++leftovers;
