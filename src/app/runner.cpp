@@ -535,7 +535,7 @@ ScenarioTask Runner::scenarioSteps(std::string path) {
             for (size_t i = 3; i < w.size(); ++i) args.push_back(engine::parseLiteral(w[i]));
             try {
                 if (engine::Result<engine::Value> r = m->invoke(target, args); !r)
-                    return fail("call " + w[1] + "." + w[2] + ": " + r.problem().text());
+                    co_return fail("call " + w[1] + "." + w[2] + ": " + r.problem().text());
             } catch (const std::exception& e) {
                 co_return fail("call " + w[1] + "." + w[2] + ": " + e.what());
             }
