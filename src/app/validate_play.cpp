@@ -110,6 +110,7 @@ struct ChildArgs {
     bool idle = false;          // no input at all: the run is started and left alone
     std::string data;           // data folder, empty: the shipped one
     std::string scene;          // scene file played in the place of the level's own, or empty
+    std::string trace;          // trace file of the run, or empty
 };
 
 class KerbCheck {
@@ -163,6 +164,7 @@ int playOne(const ChildArgs& a) {
     o.storage = tmpl;
     o.data = a.data;
     o.seed = 1;
+    o.trace = a.trace;
     int code = 0;
     {
         Runner runner(o);
@@ -228,15 +230,18 @@ int playOne(const ChildArgs& a) {
                 }
                 std::vector<Dirt_Part*> dirt = w.findAll<Dirt_Part>(true);
                 std::vector<Gate*> gates = w.findAll<Gate>(true);
-                int cleaned = 0, passed = 0;
-                for (Dirt_Part* d : dirt) cleaned += d->IsCleaning() ? 1 : 0;
+                int cleaned = 0, passed = 0, touched = 0;
+                for (Dirt_Part* d : dirt) {
+                    cleaned += d->IsCleaning() ? 1 : 0;
+                    touched += d->WasTouched() ? 1 : 0;
+                }
                 for (Gate* g : gates) passed += g->IsEntered() ? 1 : 0;
                 Player* p = w.findFirst<Player>(true);
-                std::printf("stat\tstarted=%d\tcrossed=%d\tcompleted=%d\tplay=%s\tdirt=%zu\tcleaned=%d\tgates=%zu\tpassed=%d\t"
+                std::printf("stat\tstarted=%d\tcrossed=%d\tcompleted=%d\tplay=%s\tdirt=%zu\tcleaned=%d\ttouched=%d\tgates=%zu\tpassed=%d\t"
                             "drops=%d\tpeakMs=%s\tmeanMs=%s\n",
                             start >= 0 ? 1 : 0, crossed >= 0 ? 1 : 0, completed ? 1 : 0,
                             fmt(crossed >= 0 ? crossed - start : (start >= 0 ? w.time().time - start : 0), 2).c_str(),
-                            dirt.size(), cleaned, gates.size(), passed, p ? p->FoamDrops() : 0, fmt(peakMs, 2).c_str(),
+                            dirt.size(), cleaned, touched, gates.size(), passed, p ? p->FoamDrops() : 0, fmt(peakMs, 2).c_str(),
                             fmt(runFrames ? sumMs / runFrames : 0, 3).c_str());
                 // Only a run that got to the finish can say what it never reached.
                 if (crossed >= 0) {
@@ -415,6 +420,7 @@ int runValidatePlay(const std::vector<std::string>& args) {
         if (a == "--play") continue;
         if (a == "--data" && hasValue) child.data = args[++i];
         else if (a == "--scene" && hasValue) scenes.push_back(args[++i]);
+        else if (a == "--trace" && hasValue) child.trace = args[++i];
         else if (a == "--jobs" && hasValue) {
             if (!parseInt(args[++i], jobs) || jobs < 1) return usage("--jobs needs a number of at least 1");
         } else if (a == "--play-one" && hasValue) {
@@ -490,17 +496,17 @@ int runValidatePlay(const std::vector<std::string>& args) {
     for (int i = 0; i < jobs; ++i) pool.emplace_back(worker);
     for (auto& t : pool) t.join();
 
-    std::printf("%-5s %-22s %7s %5s %5s %5s %6s %6s %8s  %s\n", "level", "scene", "play s", "dirt", "bot", "idle", "gates",
-                "drops", "peak ms", "problems");
+    std::printf("%-5s %-22s %7s %5s %5s %5s %6s %6s %8s %8s  %s\n", "level", "scene", "play s", "dirt", "bot", "idle", "gates",
+                "drops", "peak ms", "mean ms", "problems");
     size_t problemCount = listProblems.size();
     for (LevelJob& j : levels) {
         judge(j);
         problemCount += j.problems.size();
         std::string gates = fmt(j.bot.num("passed"), 0) + "/" + fmt(j.bot.num("gates"), 0);
-        std::printf("%-5d %-22s %7s %5s %5s %5s %6s %6s %8s  %s\n", j.level, j.name.substr(0, 22).c_str(),
+        std::printf("%-5d %-22s %7s %5s %5s %5s %6s %6s %8s %8s  %s\n", j.level, j.name.substr(0, 22).c_str(),
                     fmt(j.bot.num("play"), 1).c_str(), fmt(j.bot.num("dirt"), 0).c_str(), fmt(j.bot.num("cleaned"), 0).c_str(),
                     fmt(j.idle.num("cleaned"), 0).c_str(), gates.c_str(), fmt(j.bot.num("drops"), 0).c_str(),
-                    fmt(j.bot.num("peakMs"), 2).c_str(), j.problems.empty() ? "-" : std::to_string(j.problems.size()).c_str());
+                    fmt(j.bot.num("peakMs"), 2).c_str(), fmt(j.bot.num("meanMs"), 3).c_str(), j.problems.empty() ? "-" : std::to_string(j.problems.size()).c_str());
     }
     for (auto& p : listProblems) std::printf("%s: level list: %s\n", bootName.c_str(), p.c_str());
     for (LevelJob& j : levels)
