@@ -198,7 +198,7 @@ class Level:
         sides = {"left": [-1], "right": [1], "both": [-1, 1]}[p.get("side", "both")]
         for i in range(p.get("count", 3)):
             for s in sides:
-                self.add_dirt(s * SIDE_X, y, z + 1.0 * i, 0.9, side=True)
+                self.add_dirt(s * p.get("x", SIDE_X), y, z + 1.0 * i, 0.9, side=True)
 
     # Dirt beside the body whose height follows a wave: the ring has to follow it.
     def piece_wave(self, p):
@@ -222,10 +222,10 @@ class Level:
         "steady": 1.0, "boost": 1.12, "rush": 1.2, "brake": 0.9,
     }
 
-    def add_gate(self, z, kind, modifiers):
+    def add_gate(self, z, kind, modifiers, x=0):
         self.gates += 1
         name = "Gate %d" % self.gates
-        g = instance(self.tpl["Gate"], name, (0, 0, z))
+        g = instance(self.tpl["Gate"], name, (x, 0, z))
         end = self.CURVES[kind]
         component(g, "Gate")["Curve"] = {"keys": [
             {"time": 0, "value": 1, "inTangent": round(end - 1, 3), "outTangent": round(end - 1, 3)},
@@ -241,7 +241,7 @@ class Level:
         self.objects.append(g)
 
     def piece_gate(self, p):
-        self.add_gate(p["z"], p.get("kind", "boost"), p.get("modifiers", 2))
+        self.add_gate(p["z"], p.get("kind", "boost"), p.get("modifiers", 2), p.get("x", 0))
 
     # Two gates in quick succession: the cloud is deflated twice.
     def piece_gates(self, p):
@@ -279,6 +279,10 @@ class Level:
             self.add_prop(kinds[i % len(kinds)], x, z, p.get("spin"))
             z += p.get("every", 16)
             i += 1
+
+    # One prop where the description puts it.
+    def piece_prop(self, p):
+        self.add_prop(p.get("kind", "Pillar"), p["x"], p["z"], p.get("spin"))
 
     # A narrow passage: pillars close to the kerbs on both sides.
     def piece_passage(self, p):
@@ -325,7 +329,7 @@ class Level:
                 args["z"] = v
             getattr(self, "piece_" + kinds[0])(args)
         # The finish line fits between the kerbs and its arch stands beside them.
-        fin = instance(self.tpl["Finish"], "Finish", (0, 0, length))
+        fin = instance(self.tpl["Finish"], "Finish", (d.get("finishX", 0), 0, length))
         narrow = TRACK_WIDTH / 3.6
         for ch in fin["children"]:
             if ch["name"].startswith("Tile"):
@@ -363,6 +367,25 @@ PIECES = sorted(k[len("piece_"):] for k in dir(Level) if k.startswith("piece_"))
 
 
 # ---- The whole set -------------------------------------------------------------------------
+
+def write_fixtures(worlds, tpl, check):
+    """Small broken levels for the level checks' tests: tests/app/fixtures/levels/*.json."""
+    folder = os.path.join(ROOT, "tests", "app", "fixtures", "levels")
+    by_id = {w["id"]: w for w in worlds["worlds"]}
+    changed = []
+    for f in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if not f.endswith(".json") or f.endswith(".scene.json"):
+            continue
+        desc = load(os.path.join(folder, f))
+        out = os.path.join(folder, desc["scene"] + ".scene.json")
+        text = dump(Level(desc, by_id[desc["world"]], tpl).build())
+        if (open(out).read() if os.path.exists(out) else None) != text:
+            changed.append(os.path.relpath(out, ROOT))
+            if not check:
+                with open(out, "w") as fh:
+                    fh.write(text)
+    return changed
+
 
 def main():
     check = "--check" in sys.argv[1:]
@@ -416,6 +439,7 @@ def main():
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, "w") as f:
                     f.write(text)
+    changed += write_fixtures(worlds, tpl, check)
     # Level scenes that are no longer in the order are left for the designer to remove.
     for rel in changed:
         print(("would change " if check else "wrote ") + rel)

@@ -44,11 +44,11 @@ using Models::GameState;
 
 // What a level must give. Play time runs from the press on the start menu to the finish line.
 constexpr double kMinPlaySeconds = 15;
-constexpr double kMaxPlaySeconds = 90;
+constexpr double kMaxPlaySeconds = 90;  // the default of --max-play
 // Bounds of one run: the start menu must be reached and left, the finish crossed within the play
 // bound plus a margin, and the win reported a few seconds after the crossing (5 s by the rules).
 constexpr double kMenuBoundSeconds = 15;
-constexpr double kPlayBoundSeconds = kMaxPlaySeconds + 10;
+constexpr double kPlayMarginSeconds = 10;
 constexpr double kWinBoundSeconds = 8;
 // Playing well must pay: the bot cleans this many times the dirt of a run without input, and at
 // least this share of the level's dirt.
@@ -111,6 +111,7 @@ struct ChildArgs {
     std::string data;           // data folder, empty: the shipped one
     std::string scene;          // scene file played in the place of the level's own, or empty
     std::string trace;          // trace file of the run, or empty
+    double maxPlay = kMaxPlaySeconds;
 };
 
 class KerbCheck {
@@ -225,7 +226,7 @@ int playOne(const ChildArgs& a) {
                     }
                     if (a.idle && crossed >= 0) break;
                     if (start < 0 && now > kMenuBoundSeconds) break;
-                    if (start >= 0 && crossed < 0 && now - start > kPlayBoundSeconds) break;
+                    if (start >= 0 && crossed < 0 && now - start > a.maxPlay + kPlayMarginSeconds) break;
                     if (crossed >= 0 && now - crossed > kWinBoundSeconds) break;
                 }
                 std::vector<Dirt_Part*> dirt = w.findAll<Dirt_Part>(true);
@@ -361,7 +362,7 @@ struct LevelJob {
     std::vector<std::string> problems;
 };
 
-void judge(LevelJob& j) {
+void judge(LevelJob& j, double maxPlay) {
     auto add = [&](const std::string& why) { j.problems.push_back(why); };
     if (!j.bot.ok) return add(j.bot.error);
     if (!j.idle.ok) return add("the run without input: " + j.idle.error);
@@ -369,11 +370,12 @@ void judge(LevelJob& j) {
     if (b.num("started") == 0) return add("the run never started from the start menu within " +
                                           fmt(kMenuBoundSeconds, 0) + " s");
     const double play = b.num("play");
-    if (b.num("crossed") == 0) add("finish not reached within " + fmt(kPlayBoundSeconds, 0) + " s of play");
+    if (b.num("crossed") == 0) add("finish not reached within " + fmt(maxPlay + kPlayMarginSeconds, 0) + " s of play");
     else if (b.num("completed") == 0) add("the finish was crossed but the level was not reported won");
     if (b.num("crossed") != 0 && play < kMinPlaySeconds)
         add("too short: " + fmt(play, 1) + " s of play (at least " + fmt(kMinPlaySeconds, 0) + " s)");
-    if (play > kMaxPlaySeconds) add("too long: " + fmt(play, 1) + " s of play (at most " + fmt(kMaxPlaySeconds, 0) + " s)");
+    if (b.num("crossed") != 0 && play > maxPlay)
+        add("too long: " + fmt(play, 1) + " s of play (at most " + fmt(maxPlay, 0) + " s)");
     for (auto& l : b.lines) {
         if (l[0] == "dirt-out" && l.size() >= 5)
             add("dirt '" + l[4] + "' at (" + l[1] + ", " + l[2] + ", " + l[3] + ") is out of the ring's reach: the body never touched it");
@@ -400,8 +402,10 @@ bool parseInt(const std::string& s, int& out) {
 
 int usage(const std::string& why) {
     std::fprintf(stderr, "zoraz validate --play: %s\n"
-                         "usage: zoraz validate --play [--data DIR] [--jobs N] [--scene FILE]...\n"
-                         "  --scene FILE   play these scene files (each in the place of the first level) instead of the list\n",
+                         "usage: zoraz validate --play [--data DIR] [--jobs N] [--max-play SECONDS] [--scene FILE]...\n"
+                         "  --jobs N          level runs at a time (default: the number of cores, at most 8)\n"
+                         "  --max-play S      longest play a level may take (default 90 s)\n"
+                         "  --scene FILE      play these scene files (each in the place of the first level) instead of the list\n",
                  why.c_str());
     return 1;
 }
@@ -421,6 +425,11 @@ int runValidatePlay(const std::vector<std::string>& args) {
         if (a == "--data" && hasValue) child.data = args[++i];
         else if (a == "--scene" && hasValue) scenes.push_back(args[++i]);
         else if (a == "--trace" && hasValue) child.trace = args[++i];
+        else if (a == "--max-play" && hasValue) {
+            int s = 0;
+            if (!parseInt(args[++i], s) || s < 1) return usage("--max-play needs a number of seconds");
+            child.maxPlay = s;
+        }
         else if (a == "--jobs" && hasValue) {
             if (!parseInt(args[++i], jobs) || jobs < 1) return usage("--jobs needs a number of at least 1");
         } else if (a == "--play-one" && hasValue) {
@@ -475,7 +484,9 @@ int runValidatePlay(const std::vector<std::string>& args) {
             for (const std::string& s : scenes) {
                 namespace fs = std::filesystem;
                 if (!fs::exists(s)) return usage("no scene file '" + s + "'");
-                levels.push_back({0, fs::path(s).filename().string(), s, s, {}, {}, {}});
+                std::string name = fs::path(s).filename().string();
+                if (name.size() > 11 && name.substr(name.size() - 11) == ".scene.json") name.resize(name.size() - 11);
+                levels.push_back({0, name, s, s, {}, {}, {}});
             }
         }
     }
@@ -489,6 +500,7 @@ int runValidatePlay(const std::vector<std::string>& args) {
             std::vector<std::string> a = {"validate", "--play", "--play-one", std::to_string(j.level), "--mode", idle ? "idle" : "bot"};
             if (!child.data.empty()) a.insert(a.end(), {"--data", child.data});
             if (!j.scene.empty()) a.insert(a.end(), {"--scene", j.scene});
+            a.insert(a.end(), {"--max-play", fmt(child.maxPlay, 0)});
             (idle ? j.idle : j.bot) = runChild(a);
         }
     };
@@ -500,7 +512,7 @@ int runValidatePlay(const std::vector<std::string>& args) {
                 "drops", "peak ms", "mean ms", "problems");
     size_t problemCount = listProblems.size();
     for (LevelJob& j : levels) {
-        judge(j);
+        judge(j, child.maxPlay);
         problemCount += j.problems.size();
         std::string gates = fmt(j.bot.num("passed"), 0) + "/" + fmt(j.bot.num("gates"), 0);
         std::printf("%-5d %-22s %7s %5s %5s %5s %6s %6s %8s %8s  %s\n", j.level, j.name.substr(0, 22).c_str(),
