@@ -304,7 +304,8 @@ class Level:
             "skyTop": sky["top"], "skyBottom": sky["bottom"], "ambient": sky["ambient"],
             "intensity": sky.get("intensity", 1.1), "exponent": sky.get("exponent", 1.6),
             "shadows": sky["shadows"],
-            "fogColor": d.get("fog", sky["fog"]), "fogStart": sky.get("fogStart", 25), "fogEnd": sky.get("fogEnd", 140)}}]})
+            "fogColor": d.get("fog", sky["fog"]), "fogStart": d.get("fogStart", sky.get("fogStart", 25)),
+            "fogEnd": d.get("fogEnd", sky.get("fogEnd", 140))}}]})
         objs.append({"name": "Sun", "rotation": w["sun"]["rotation"], "components": [
             {"type": "DirectionalLight", "fields": {"color": w["sun"]["color"], "intensity": w["sun"]["intensity"]}}]})
         objs.append({"name": "Main Camera", "position": [0, 4.6, -6.2], "rotation": [24, 0, 0], "components": [
