@@ -325,6 +325,10 @@ RunResult parseRun(const std::string& text, int exitStatus) {
 // Runs this executable with `args` and returns what it printed on stdout. The arguments go to
 // the child as they are: no shell sees them.
 RunResult runChild(const std::vector<std::string>& args) {
+#ifdef __EMSCRIPTEN__
+    (void)args;
+    return parseRun("error\tlevel runs need a native build (they start processes)\n", -1);
+#else
     std::vector<std::string> full = {"/proc/self/exe"};
     full.insert(full.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -351,6 +355,7 @@ RunResult runChild(const std::vector<std::string>& args) {
     int status = 0;
     waitpid(pid, &status, 0);
     return parseRun(out, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+#endif
 }
 
 struct LevelJob {

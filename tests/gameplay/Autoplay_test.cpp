@@ -1,9 +1,11 @@
-// The bot plays every level of the shipped list, through all the worlds, from the start menu to
-// the win, and the same seed gives the same run byte for byte. The list is played in stretches of
-// consecutive level numbers, each started from a save at its first level, and every stretch runs
-// twice; all runs go in parallel, since the sanitizer build is slow.
+// The bot plays through all the worlds from the start menu to the win, and the same seed gives the
+// same run byte for byte. The sanitizer build takes about 12 ms a frame, so the run is made of
+// stretches that each start from a save: the first level from a fresh start, and every step from
+// one world into the next, including the loop from the last level back to the first world. Each
+// stretch runs twice, all in parallel. (`zoraz validate --play` plays every level in CI.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,36 +38,35 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-// The level number of every entry of the shipped level list, in ascending order.
-std::vector<int> shippedLevelNumbers() {
-    engine::Storage::setDataFolder(ZORAZ_SOURCE_DIR "/assets");
-    app::registerGameTypes();
-    std::vector<int> out;
-    {
-        engine::World scratch;
-        scratch.beginBuild();
-        if (engine::installSceneData(scratch) && scratch.loadScene(0))
-            if (ZorazLoader* loader = scratch.findFirst<ZorazLoader>(true)) out = loader->firstLevelNumbers();
-    }
-    engine::Assets::clear();
-    Kernel::resetSingletons();
-    engine::Storage::setDataFolder("assets");
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 struct Stretch {
     int first = 0, count = 0;
 };
 
-// Consecutive level numbers, at most `most` levels a stretch.
-std::vector<Stretch> stretches(const std::vector<int>& levels, int most) {
+// The stretches of the shipped level list: level 0, and each pair of level numbers n, n + 1
+// whose worlds differ, up to the first return to a level already played.
+std::vector<Stretch> worldStretches() {
+    engine::Storage::setDataFolder(ZORAZ_SOURCE_DIR "/assets");
+    app::registerGameTypes();
     std::vector<Stretch> out;
-    for (int n : levels) {
-        if (n < 0) continue;
-        if (out.empty() || out.back().first + out.back().count != n || out.back().count == most) out.push_back({n, 0});
-        ++out.back().count;
+    {
+        engine::World scratch;
+        scratch.beginBuild();
+        if (engine::installSceneData(scratch) && scratch.loadScene(0))
+            if (ZorazLoader* loader = scratch.findFirst<ZorazLoader>(true)) {
+                out.push_back({0, 1});
+                std::set<int> seen;  // orders of the entries played so far
+                for (int n = 0;; ++n) {
+                    auto a = loader->findSceneByLevelIx(n), b = loader->findSceneByLevelIx(n + 1);
+                    if (!a || !b) break;
+                    seen.insert(a->order);
+                    if (a->world != b->world) out.push_back({n, 2});
+                    if (seen.count(b->order)) break;
+                }
+            }
     }
+    engine::Assets::clear();
+    Kernel::resetSingletons();
+    engine::Storage::setDataFolder("assets");
     return out;
 }
 
@@ -79,12 +80,11 @@ int runSim(const std::filesystem::path& dir, const Stretch& s, const std::string
     return std::system(cmd.c_str());
 }
 
-TEST(Autoplay, PlaysEveryLevelOfEveryWorldToTheWinAndTheSameSeedGivesTheSameTrace) {
+TEST(Autoplay, PlaysThroughEveryWorldToTheWinAndTheSameSeedGivesTheSameTrace) {
     namespace fs = std::filesystem;
-    const std::vector<int> levels = shippedLevelNumbers();
-    ASSERT_FALSE(levels.empty());
-    ASSERT_GE(levels.front(), 0) << "an entry of the level list is never played";
-    const std::vector<Stretch> parts = stretches(levels, 7);
+    const std::vector<Stretch> parts = worldStretches();
+    // The shipped list has three worlds and a loop: two world changes and the way back.
+    ASSERT_EQ(parts.size(), 4u);
 
     fs::path base = fs::temp_directory_path() / ("zoraz-autoplay-" + std::to_string(::getpid()));
     fs::remove_all(base);
@@ -117,7 +117,10 @@ TEST(Autoplay, PlaysEveryLevelOfEveryWorldToTheWinAndTheSameSeedGivesTheSameTrac
             won.insert(std::atoi(line.c_str() + k + 8) - 1);
         }
     }
-    EXPECT_EQ(won, std::set<int>(levels.begin(), levels.end()));
+    std::set<int> expected;
+    for (const Stretch& p : parts)
+        for (int n = p.first; n < p.first + p.count; ++n) expected.insert(n);
+    EXPECT_EQ(won, expected);
     fs::remove_all(base);
 }
 
