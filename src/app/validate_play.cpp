@@ -28,7 +28,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
-#include "platform/mesh/MeshSlot.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshDrawer.h"
 #include "platform/scene/scene_data.h"
