@@ -43,7 +43,7 @@ using engine::Vec3;
 using Models::GameState;
 
 // What a level must give. Play time runs from the press on the start menu to the finish line.
-constexpr double kMinPlaySeconds = 15;
+constexpr double kMinPlaySeconds = 15;  // the default of --min-play
 constexpr double kMaxPlaySeconds = 90;  // the default of --max-play
 // Bounds of one run: the start menu must be reached and left, the finish crossed within the play
 // bound plus a margin, and the win reported a few seconds after the crossing (5 s by the rules).
@@ -111,6 +111,7 @@ struct ChildArgs {
     std::string data;           // data folder, empty: the shipped one
     std::string scene;          // scene file played in the place of the level's own, or empty
     std::string trace;          // trace file of the run, or empty
+    double minPlay = kMinPlaySeconds;
     double maxPlay = kMaxPlaySeconds;
 };
 
@@ -367,7 +368,7 @@ struct LevelJob {
     std::vector<std::string> problems;
 };
 
-void judge(LevelJob& j, double maxPlay) {
+void judge(LevelJob& j, double minPlay, double maxPlay) {
     auto add = [&](const std::string& why) { j.problems.push_back(why); };
     if (!j.bot.ok) return add(j.bot.error);
     if (!j.idle.ok) return add("the run without input: " + j.idle.error);
@@ -377,8 +378,8 @@ void judge(LevelJob& j, double maxPlay) {
     const double play = b.num("play");
     if (b.num("crossed") == 0) add("finish not reached within " + fmt(maxPlay + kPlayMarginSeconds, 0) + " s of play");
     else if (b.num("completed") == 0) add("the finish was crossed but the level was not reported won");
-    if (b.num("crossed") != 0 && play < kMinPlaySeconds)
-        add("too short: " + fmt(play, 1) + " s of play (at least " + fmt(kMinPlaySeconds, 0) + " s)");
+    if (b.num("crossed") != 0 && play < minPlay)
+        add("too short: " + fmt(play, 1) + " s of play (at least " + fmt(minPlay, 0) + " s)");
     if (b.num("crossed") != 0 && play > maxPlay)
         add("too long: " + fmt(play, 1) + " s of play (at most " + fmt(maxPlay, 0) + " s)");
     for (auto& l : b.lines) {
@@ -407,8 +408,9 @@ bool parseInt(const std::string& s, int& out) {
 
 int usage(const std::string& why) {
     std::fprintf(stderr, "zoraz validate --play: %s\n"
-                         "usage: zoraz validate --play [--data DIR] [--jobs N] [--max-play SECONDS] [--scene FILE]...\n"
+                         "usage: zoraz validate --play [--data DIR] [--jobs N] [--min-play S] [--max-play S] [--scene FILE]...\n"
                          "  --jobs N          level runs at a time (default: the number of cores, at most 8)\n"
+                         "  --min-play S      shortest play a level may take (default 15 s)\n"
                          "  --max-play S      longest play a level may take (default 90 s)\n"
                          "  --scene FILE      play these scene files (each in the place of the first level) instead of the list\n",
                  why.c_str());
@@ -430,10 +432,10 @@ int runValidatePlay(const std::vector<std::string>& args) {
         if (a == "--data" && hasValue) child.data = args[++i];
         else if (a == "--scene" && hasValue) scenes.push_back(args[++i]);
         else if (a == "--trace" && hasValue) child.trace = args[++i];
-        else if (a == "--max-play" && hasValue) {
+        else if ((a == "--max-play" || a == "--min-play") && hasValue) {
             int s = 0;
-            if (!parseInt(args[++i], s) || s < 1) return usage("--max-play needs a number of seconds");
-            child.maxPlay = s;
+            if (!parseInt(args[++i], s) || s < 1) return usage(a + " needs a number of seconds");
+            (a == "--max-play" ? child.maxPlay : child.minPlay) = s;
         }
         else if (a == "--jobs" && hasValue) {
             if (!parseInt(args[++i], jobs) || jobs < 1) return usage("--jobs needs a number of at least 1");
@@ -517,7 +519,7 @@ int runValidatePlay(const std::vector<std::string>& args) {
                 "drops", "peak ms", "mean ms", "problems");
     size_t problemCount = listProblems.size();
     for (LevelJob& j : levels) {
-        judge(j, child.maxPlay);
+        judge(j, child.minPlay, child.maxPlay);
         problemCount += j.problems.size();
         std::string gates = fmt(j.bot.num("passed"), 0) + "/" + fmt(j.bot.num("gates"), 0);
         std::printf("%-5d %-22s %7s %5s %5s %5s %6s %6s %8s %8s  %s\n", j.level, j.name.substr(0, 22).c_str(),

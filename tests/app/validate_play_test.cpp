@@ -17,22 +17,22 @@ struct Fixture {
     const char* problem;  // part of the one problem reported for it; null: none
 };
 
-// One fixture per problem kind, and one without faults. The runs allow 25 s of play instead of
-// 90, so the long fixture stays short enough for the sanitizer build.
+// One fixture per problem kind, and one without faults. The runs allow 5 to 12 s of play instead
+// of 15 to 90, so the fixtures stay short enough for the sanitizer build.
 const Fixture kFixtures[] = {
     {"Fine", nullptr},
-    {"NoFinish", "finish not reached within 35 s of play"},
-    {"DirtOutOfReach", "dirt 'Dirt 25' at (-1.55, 1.00, 110.00) is out of the ring's reach"},
+    {"NoFinish", "finish not reached within 22 s of play"},
+    {"DirtOutOfReach", "dirt 'Dirt 19' at (-1.55, 1.00, 56.00) is out of the ring's reach"},
     {"GateOutOfReach", "gate 'Gate 2' at (9.00, 0.00, 40.00) is out of the ring's reach"},
     {"PropOnKerb", "'Pillar 1' overlaps the kerb 'Curb R'"},
     {"TooShort", "too short: "},
     {"TooLong", "too long: "},
-    {"NoSkill", "playing well does not pay: the bot cleans 20 dirt pieces, less than 1.5 x the 20 of a run without input"},
+    {"NoSkill", "playing well does not pay: the bot cleans 16 dirt pieces, less than 1.5 x the 16 of a run without input"},
 };
 
 TEST(ValidatePlay, EachBrokenFixtureLevelGetsItsOneProblem) {
     const std::string dir = std::string(ZORAZ_SOURCE_DIR) + "/tests/app/fixtures/levels/";
-    std::string cmd = std::string("\"") + ZORAZ_EXE + "\" validate --play --max-play 25";
+    std::string cmd = std::string("\"") + ZORAZ_EXE + "\" validate --play --min-play 5 --max-play 12";
     for (const Fixture& f : kFixtures) cmd += " --scene \"" + dir + f.scene + ".scene.json\"";
     cmd += " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
@@ -64,7 +64,7 @@ TEST(ValidatePlay, EachBrokenFixtureLevelGetsItsOneProblem) {
 }
 
 TEST(ValidatePlay, UsageErrorsExitWithOne) {
-    for (const char* args : {"--play --jobs 0", "--play --max-play x", "--play --scene /no/such/file.scene.json",
+    for (const char* args : {"--play --jobs 0", "--play --max-play x", "--play --min-play 0", "--play --scene /no/such/file.scene.json",
                              "--play --bogus"}) {
         SCOPED_TRACE(args);
         std::string cmd = std::string("\"") + ZORAZ_EXE + "\" validate " + args + " > /dev/null 2>&1";

@@ -1,8 +1,8 @@
 // The bot plays through all the worlds from the start menu to the win, and the same seed gives the
-// same run byte for byte. The sanitizer build takes about 12 ms a frame, so the run is made of
-// stretches that each start from a save: the first level from a fresh start, and every step from
-// one world into the next, including the loop from the last level back to the first world. Each
-// stretch runs twice, all in parallel. (`zoraz validate --play` plays every level in CI.)
+// same run byte for byte. The sanitizer build takes 5 to 12 ms a frame, so the run is made of
+// stretches that each start from a save: the first level, the first level of each later world,
+// and the loop's step from the last level back into the first world. Each stretch runs twice,
+// all in parallel. (`zoraz validate --play` plays every level in CI, in the release build.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,8 +42,9 @@ struct Stretch {
     int first = 0, count = 0;
 };
 
-// The stretches of the shipped level list: level 0, and each pair of level numbers n, n + 1
-// whose worlds differ, up to the first return to a level already played.
+// The stretches of the shipped level list: the first level from a fresh start, the first level
+// of every later world, and the step from the last level before the loop back into the first
+// world.
 std::vector<Stretch> worldStretches() {
     engine::Storage::setDataFolder(ZORAZ_SOURCE_DIR "/assets");
     app::registerGameTypes();
@@ -59,8 +60,11 @@ std::vector<Stretch> worldStretches() {
                     auto a = loader->findSceneByLevelIx(n), b = loader->findSceneByLevelIx(n + 1);
                     if (!a || !b) break;
                     seen.insert(a->order);
-                    if (a->world != b->world) out.push_back({n, 2});
-                    if (seen.count(b->order)) break;
+                    if (seen.count(b->order)) {
+                        out.push_back({n, 2});
+                        break;
+                    }
+                    if (a->world != b->world) out.push_back({n + 1, 1});
                 }
             }
     }
@@ -83,7 +87,7 @@ int runSim(const std::filesystem::path& dir, const Stretch& s, const std::string
 TEST(Autoplay, PlaysThroughEveryWorldToTheWinAndTheSameSeedGivesTheSameTrace) {
     namespace fs = std::filesystem;
     const std::vector<Stretch> parts = worldStretches();
-    // The shipped list has three worlds and a loop: two world changes and the way back.
+    // The shipped list: the start, the second and third worlds, and the way back to the first.
     ASSERT_EQ(parts.size(), 4u);
 
     fs::path base = fs::temp_directory_path() / ("zoraz-autoplay-" + std::to_string(::getpid()));
