@@ -30,7 +30,7 @@ const char* kUsage =
     "       (play and sim: [--console on|off], the developer console, on unless turned off)\n"
     "  validate [--data DIR] [--release]                       check every scene, template, data asset and the level list;\n"
     "                                                          --release also checks the development switches' shipped values\n"
-    "  validate --play [--data DIR] [--jobs N] [--scene FILE]...\n"
+    "  validate --play [--data DIR] [--jobs N] [--min-play S] [--max-play S] [--scene FILE]...\n"
     "                                                          the bot plays every level; one row per level, exit 1 on a problem\n"
     "  bench [BENCHMARK OPTIONS]                               run the benchmarks\n"
     "  report [--storage DIR] [--svg FILE]                     what the analytics of a storage folder recorded\n";
