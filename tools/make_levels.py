@@ -30,6 +30,12 @@ KERB_X = 1.8
 SIDE_X = 1.0
 # Heights of the ring's reach (world y of the ring at its two limits and between).
 LOW, MID, HIGH = 0.45, 1.0, 1.55
+# Physics layers of the scene data (see src/gameplay/physics_layers.h): gates, the finish and
+# cut triggers meet the body only, so the pieces a blade cuts off never pass a gate.
+TRACK_TRIGGERS = {"layer": 11, "layerMask": 1}
+# A blade stands this far to the right of the track's middle: its post and target beside the
+# kerb, its swing over the track above the body.
+BLADE_X = 2.3
 
 
 def load(path):
@@ -165,6 +171,8 @@ class Level:
         self.dirt = 0
         self.gates = 0
         self.props = 0
+        self.blades = 0
+        self.blade_z = []
         self.rng = random.Random(desc.get("seed", 1))
 
     def mat(self, role):
@@ -238,6 +246,7 @@ class Level:
             g["children"] = [c for c in g["children"] if name + "/" + c["name"] != ref]
         gate["ModifiersToPlayer"] = keep
         set_material(g, self.mat("Gate"), {"PostL", "PostR", "Bar"})
+        component(g, "BoxVolume").update(TRACK_TRIGGERS)
         self.objects.append(g)
 
     def piece_gate(self, p):
@@ -276,13 +285,28 @@ class Level:
         while z < p.get("to", self.desc["length"] - 4):
             side = -1 if i % 2 == 0 else 1
             x = side * self.rng.uniform(*p.get("x", (3.6, 5.2)))
-            self.add_prop(kinds[i % len(kinds)], x, z, p.get("spin"))
+            # A blade's post and swing take the right side for a few units.
+            if not (side > 0 and any(abs(z - bz) < 5 for bz in self.blade_z)):
+                self.add_prop(kinds[i % len(kinds)], x, z, p.get("spin"))
             z += p.get("every", 16)
             i += 1
 
     # One prop where the description puts it.
     def piece_prop(self, p):
         self.add_prop(p.get("kind", "Pillar"), p["x"], p["z"], p.get("spin"))
+
+    # A swinging blade beside the track that cuts its target as the body comes by (the blade's
+    # template brings its post, target and the cut trigger 7 units before it). Options: the
+    # swing's `Amplitude` (degrees) and `Period` (seconds).
+    def piece_blade(self, p):
+        self.blades += 1
+        self.blade_z.append(p["z"])
+        o = {"template": "templates/Blade.template.json", "name": "Blade %d" % self.blades,
+             "position": [BLADE_X, 0, p["z"]]}
+        swing = {k: p[k] for k in ("Amplitude", "Period") if k in p}
+        if swing:
+            o["components"] = [{"type": "BladeSwing", "fields": swing}]
+        self.objects.append(o)
 
     # A narrow passage: pillars close to the kerbs on both sides.
     def piece_passage(self, p):
@@ -311,8 +335,11 @@ class Level:
         objs.append({"name": "Main Camera", "position": [0, 4.6, -6.2], "rotation": [24, 0, 0], "components": [
             {"type": "Camera", "fields": {"fieldOfView": 58, "farClip": 300, "backgroundColor": sky["top"]}},
             {"type": "Camera_Controller", "fields": {"Target": "Player"}}]})
+        # The rim light's direction: the object's forward direction.
+        objs.append({"name": "Rim Light", "rotation": w.get("rimLight", [25, 150, 0]), "components": [{"type": "RimLight"}]})
         player = instance(self.tpl["Player"], "Player")
-        component(player, "Player").update({"Speed": d.get("speed", 0.12), "Height": 0.1, "SlideSensitivity": 0.3})
+        if "speed" in d:
+            component(player, "Player")["Speed"] = d["speed"]
         objs.append(player)
         span = length + 40
         objs.append(box("Track", (0, -0.1, mid), [TRACK_WIDTH, 0.2, span], self.mat("Track"), tag="Track"))
@@ -343,10 +370,23 @@ class Level:
                 mesh = component(ch, "ProceduralMesh")
                 mesh["size"] = [2 * KERB_X + 1.0] + mesh["size"][1:]
         component(fin, "BoxVolume")["size"][0] = TRACK_WIDTH
+        component(fin, "BoxVolume").update(TRACK_TRIGGERS)
         objs.append(fin)
+        # Lights over the finish arch blink in the world's two colours.
+        lights = w.get("finishLights", ["#FFD23F", "#FF4FA3"])
+        objs.append({"name": "Finish Lights", "position": [d.get("finishX", 0), 4.42, length], "components": [
+            {"type": "MeshSlot"},
+            {"type": "ProceduralMesh", "fields": {"shape": "box", "size": [2 * KERB_X + 0.6, 0.22, 0.24]}},
+            {"type": "MeshDrawer", "fields": {"sharedMaterial": "materials/FinishBlink.asset.json"}},
+            {"type": "MaterialBlink", "fields": {"State": True, "OnDuration": 0.35, "OffDuration": 0.35,
+                                                 "ColorProperty": "_Color", "OnColor": lights[0], "OffColor": lights[1]}}]})
         objs.append({"name": "Cut Trigger", "position": [0, 1, length - 3], "components": [
             {"type": "Gate_Trigger", "fields": {"Cutter": "Cut Trigger", "Controller": "Finish"}},
-            {"type": "BoxVolume", "fields": {"isTrigger": True, "size": [3, 2, 0.3]}}]})
+            {"type": "BoxVolume", "fields": dict({"isTrigger": True, "size": [3, 2, 0.3]}, **TRACK_TRIGGERS)}]})
+        # Speed popups at the gates and score popups at cleaned dirt.
+        objs.append({"name": "Popups", "components": [{"type": "TrackPopups", "fields": {
+            "GatePopup": "templates/Popup.template.json", "DirtPopup": "templates/DamagePopup.template.json",
+            "DamagePopupTemplate": "templates/DamagePopup.template.json", "Height": 2.2}}]})
         objs.append({"name": "GrassBlade", "components": [
             {"type": "MeshSlot"},
             {"type": "ProceduralMesh", "fields": {"shape": "grassBlade", "size": [0.12, 0.5, 0.0], "segments": 3, "bend": 0.12}}]})

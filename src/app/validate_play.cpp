@@ -82,14 +82,15 @@ std::optional<Box> meshBounds(const engine::SceneObject& obj) {
     return out;
 }
 
-// The world boxes of what an object shows and what it collides with.
+// The world boxes of what an object shows and what it collides with. Triggers are left out: they
+// are unseen and stop nothing (a blade's cut trigger spans the whole track on purpose).
 std::vector<Box> solidBoxes(const engine::SceneObject& obj) {
     std::vector<Box> out;
     if (obj.getComponent<engine::MeshDrawer>())
         if (auto b = meshBounds(obj)) out.push_back(*b);
     for (auto& c : obj.components()) {
         auto* col = dynamic_cast<engine::Collider*>(c.get());
-        if (!col || !col->enabled()) continue;
+        if (!col || !col->enabled() || col->isTrigger) continue;
         engine::WorldShape s;
         col->buildShape(s);
         if (!s.empty) out.push_back({s.aabbMin, s.aabbMax});
@@ -119,15 +120,19 @@ class KerbCheck {
 public:
     explicit KerbCheck(engine::Scene* level) : level_(level) {
         if (!level_) return;
-        for (engine::SceneObject* r : level_->roots())
+        for (engine::SceneObject* r : level_->roots()) {
+            placed_.insert(r->name());
             if (r->hasTag("Kerb"))
                 if (auto b = meshBounds(*r)) kerbs_.push_back({r->name(), *b});
+        }
     }
-    // Every visible or colliding object of the level scene against the kerbs; each offending
-    // top-level object is reported once.
+    // Every visible or colliding object the level scene placed, against the kerbs, as it moves;
+    // each offending top-level object is reported once. What the run makes (the pieces a blade
+    // cuts off, foam drops) goes where the physics throws it and is no placement to check.
     void check() {
         if (!level_ || kerbs_.empty()) return;
         for (engine::SceneObject* root : level_->roots()) {
+            if (!placed_.count(root->name())) continue;
             if (root->hasTag("Kerb") || root->hasTag("Track") || root->getComponent<Player>()) continue;
             if (reported_.count(root->name())) continue;
             std::vector<engine::SceneObject*> objs;
@@ -145,6 +150,7 @@ public:
 private:
     engine::Scene* level_;
     std::vector<std::pair<std::string, Box>> kerbs_;
+    std::set<std::string> placed_;
     std::set<std::string> reported_;
     std::vector<std::string> found_;
 };

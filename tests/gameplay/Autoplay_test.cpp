@@ -40,6 +40,7 @@ std::string slurp(const std::string& path) {
 
 struct Stretch {
     int first = 0, count = 0;
+    std::vector<std::string> scenes;  // the scene files of its levels, in the data folder
 };
 
 // The stretches of the shipped level list: the first level from a fresh start, the first level
@@ -54,17 +55,23 @@ std::vector<Stretch> worldStretches() {
         scratch.beginBuild();
         if (engine::installSceneData(scratch) && scratch.loadScene(0))
             if (ZorazLoader* loader = scratch.findFirst<ZorazLoader>(true)) {
-                out.push_back({0, 1});
+                const std::vector<std::string> list = scratch.buildList();
+                auto scene = [&](int n) {
+                    auto e = loader->findSceneByLevelIx(n);
+                    return e && e->ix >= 0 && static_cast<size_t>(e->ix) < list.size() ? list[static_cast<size_t>(e->ix)]
+                                                                                     : std::string();
+                };
+                out.push_back({0, 1, {scene(0)}});
                 std::set<int> seen;  // orders of the entries played so far
                 for (int n = 0;; ++n) {
                     auto a = loader->findSceneByLevelIx(n), b = loader->findSceneByLevelIx(n + 1);
                     if (!a || !b) break;
                     seen.insert(a->order);
                     if (seen.count(b->order)) {
-                        out.push_back({n, 2});
+                        out.push_back({n, 2, {scene(n), scene(n + 1)}});
                         break;
                     }
-                    if (a->world != b->world) out.push_back({n + 1, 1});
+                    if (a->world != b->world) out.push_back({n + 1, 1, {scene(n + 1)}});
                 }
             }
     }
@@ -72,6 +79,12 @@ std::vector<Stretch> worldStretches() {
     Kernel::resetSingletons();
     engine::Storage::setDataFolder("assets");
     return out;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
 }
 
 int runSim(const std::filesystem::path& dir, const Stretch& s, const std::string& trace) {
@@ -89,6 +102,9 @@ TEST(Autoplay, PlaysThroughEveryWorldToTheWinAndTheSameSeedGivesTheSameTrace) {
     const std::vector<Stretch> parts = worldStretches();
     // The shipped list: the start, the second and third worlds, and the way back to the first.
     ASSERT_EQ(parts.size(), 4u);
+    // The second world brings the blades.
+    ASSERT_EQ(parts[1].scenes.size(), 1u);
+    EXPECT_GT(count(slurp(std::string(ZORAZ_SOURCE_DIR) + "/assets/" + parts[1].scenes[0]), "\"templates/Blade.template.json\""), 0u);
 
     fs::path base = fs::temp_directory_path() / ("zoraz-autoplay-" + std::to_string(::getpid()));
     fs::remove_all(base);
@@ -111,6 +127,11 @@ TEST(Autoplay, PlaysThroughEveryWorldToTheWinAndTheSameSeedGivesTheSameTrace) {
         EXPECT_NE(a.find("\"ev\":\"gate\""), std::string::npos);
         EXPECT_NE(a.find("\"ev\":\"dirt\""), std::string::npos);
         EXPECT_NE(a.find("\"ev\":\"foam\""), std::string::npos);
+        // Each blade of the stretch's levels cuts its target once, as the body comes by.
+        size_t blades = 0;
+        for (const std::string& scene : parts[i].scenes)
+            blades += count(slurp(std::string(ZORAZ_SOURCE_DIR) + "/assets/" + scene), "\"templates/Blade.template.json\"");
+        EXPECT_EQ(count(a, "\"ev\":\"slice\""), blades);
         // Winning level n raises the model's level to n + 1.
         std::istringstream lines(a);
         for (std::string line; std::getline(lines, line);) {
