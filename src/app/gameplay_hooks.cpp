@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/AutoplaySwitch.h"
 #include "app/game_hooks.h"
@@ -43,10 +44,19 @@ bool invokeOnFirst(engine::World& w, const std::string& type, const std::string&
 
 bool viewVisible(const char* type) { return hooks().viewVisible && hooks().viewVisible(type); }
 
+// The first live component of type T, kept in `ref` while it lives and stays active: the bot
+// looks every frame, and a search through every component each frame was most of the cost of a
+// headless run.
+template <class T>
+T* cachedFirst(engine::World& w, engine::Ref<T>& ref) {
+    if (!ref || ref->object().isDestroyed() || !ref->object().activeInTree()) ref.reset(w.findFirst<T>());
+    return ref.get();
+}
+
 class Bot : public engine::System {
 public:
     void pollInput(engine::World& w) override {
-        auto* gc = w.findFirst<Controllers::GameController>();
+        auto* gc = cachedFirst(w, controller_);
         Models::GameModel* model = gc ? gc->GameModel() : nullptr;
         if (!model) return;
         if (model->State != state_) {
@@ -84,7 +94,7 @@ public:
 
 private:
     void playRun(engine::World& w) {
-        Player* p = w.findFirst<Player>();
+        Player* p = cachedFirst(w, player_);
         if (!p) return;
         if (!p->IsGoing() && !p->IsFinishPhase()) {
             // The finish sequence: let go, so the wringing starts from a fresh anchor.
@@ -108,7 +118,7 @@ private:
         // range so every bubble of the cloud fills up.
         const float height = std::fabs(p->Height);
         float target = height * triangle(phase_, 48);
-        if (auto aim = aimAt(w, *p)) target = std::clamp(*aim + 0.25f * height * triangle(phase_, 8), -height, height);
+        if (auto aim = aimAt(*p)) target = std::clamp(*aim + 0.25f * height * triangle(phase_, 8), -height, height);
         // The offset follows the finger at SlideSensitivity per unit of normalised height
         // (2 per screen): move the finger by what the offset still lacks.
         if (p->SlideSensitivity != 0) pointerY_ += (target - p->SlideOffset()) / p->SlideSensitivity / 2.0f;
@@ -125,15 +135,22 @@ private:
     }
 
     // The ring offset that puts the ring at the height of the nearest dirt piece still to be
-    // cleaned in the next few units ahead, or nothing when there is none.
-    static std::optional<float> aimAt(engine::World& w, const Player& p) {
+    // cleaned in the next few units ahead, or nothing when there is none. The level's dirt is
+    // listed once per player (a level places it all; none comes later).
+    std::optional<float> aimAt(Player& p) {
         if (!p.Ring || !p.Ring->transform().parent()) return std::nullopt;
+        if (dirtFor_.get() != &p) {
+            dirtFor_.reset(&p);
+            dirt_.clear();
+            for (Dirt_Part* d : p.world().findAll<Dirt_Part>()) dirt_.emplace_back(d);
+        }
         const engine::Transform& root = *p.Ring->transform().parent();
         const float z = p.transform().position().z;
         const Dirt_Part* best = nullptr;
         float bestZ = 0;
-        for (const Dirt_Part* d : w.findAll<Dirt_Part>()) {
-            if (d->IsCleaning()) continue;
+        for (const engine::Ref<Dirt_Part>& ref : dirt_) {
+            const Dirt_Part* d = ref.get();
+            if (!d || d->object().isDestroyed() || !d->object().activeInTree() || d->IsCleaning()) continue;
             float dz = d->transform().position().z - z;
             if (dz < -0.2f || dz > 4.0f) continue;
             if (!best || dz < bestZ) best = d, bestZ = dz;
@@ -169,6 +186,10 @@ private:
         holding_ = false;
     }
 
+    engine::Ref<Controllers::GameController> controller_;
+    engine::Ref<Player> player_;
+    engine::Ref<Player> dirtFor_;  // the player whose level `dirt_` lists
+    std::vector<engine::Ref<Dirt_Part>> dirt_;
     GameState state_ = GameState::Unknown;
     int frames_ = 0;
     int phase_ = 0;

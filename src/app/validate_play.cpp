@@ -206,6 +206,7 @@ int playOne(const ChildArgs& a) {
                 double peakMs = 0, sumMs = 0;
                 long runFrames = 0;
                 std::optional<KerbCheck> kerbs;
+                engine::Ref<Finish> finish;
                 for (long f = 0;; ++f) {
                     auto t0 = std::chrono::steady_clock::now();
                     runner.frame();
@@ -224,8 +225,8 @@ int playOne(const ChildArgs& a) {
                         sumMs += ms;
                         ++runFrames;
                         if (kerbs && runFrames % kKerbCheckEvery == 0) kerbs->check();
-                        Finish* fin = w.findFirst<Finish>(true);
-                        if (fin && !fin->IsActive()) crossed = now;
+                        if (!finish) finish.reset(w.findFirst<Finish>(true));
+                        if (finish && !finish->IsActive()) crossed = now;
                     }
                     if (s == GameState::LevelCompleted) {
                         completed = true;
