@@ -1,14 +1,19 @@
-// The bot behind `autoplay on` / `sim --autoplay`: it starts each level, slides the ring up and
-// down so the body sheds foam and the bubble cloud stays alive, wrings the body after the
-// finish line and moves on to the next level after a win. It drives the game only through the
+// The bot behind `autoplay on` / `sim --autoplay`: it starts each level, keeps the ring moving so
+// the body sheds foam and the bubble cloud stays inflated, aims the ring at the dirt ahead, wrings
+// the body after the finish line and moves on to the next level after a win. It drives the game only through the
 // pointer and the game controller, frame-counted, so two runs with the same seed match.
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/AutoplaySwitch.h"
 #include "app/game_hooks.h"
 #include "console/ConsoleCommand.h"
 #include "flow/GameController.h"
+#include "gameplay/Dirt_Part.h"
 #include "gameplay/Player.h"
 #include "platform/core/system.h"
 #include "platform/core/world.h"
@@ -39,10 +44,19 @@ bool invokeOnFirst(engine::World& w, const std::string& type, const std::string&
 
 bool viewVisible(const char* type) { return hooks().viewVisible && hooks().viewVisible(type); }
 
+// The first live component of type T, kept in `ref` while it lives and stays active: the bot
+// looks every frame, and a search through every component each frame was most of the cost of a
+// headless run.
+template <class T>
+T* cachedFirst(engine::World& w, engine::Ref<T>& ref) {
+    if (!ref || ref->object().isDestroyed() || !ref->object().activeInTree()) ref.reset(w.findFirst<T>());
+    return ref.get();
+}
+
 class Bot : public engine::System {
 public:
     void pollInput(engine::World& w) override {
-        auto* gc = w.findFirst<Controllers::GameController>();
+        auto* gc = cachedFirst(w, controller_);
         Models::GameModel* model = gc ? gc->GameModel() : nullptr;
         if (!model) return;
         if (model->State != state_) {
@@ -80,7 +94,7 @@ public:
 
 private:
     void playRun(engine::World& w) {
-        Player* p = w.findFirst<Player>();
+        Player* p = cachedFirst(w, player_);
         if (!p) return;
         if (!p->IsGoing() && !p->IsFinishPhase()) {
             // The finish sequence: let go, so the wringing starts from a fresh anchor.
@@ -89,17 +103,62 @@ private:
         }
         if (!holding_) {
             press(w, 0.5f, 0.5f);
+            pointerY_ = 0.5f;
             phase_ = 0;
             return;
         }
         ++phase_;
-        // A triangle wave over 72 frames: up to the top limit, down to the bottom one, so the
-        // ring keeps moving (foam drops, bubbles inflate). Wringing swings less far.
-        const int period = 72;
-        int k = phase_ % period;
-        float tri = k < period / 2 ? static_cast<float>(k) / (period / 2) : static_cast<float>(period - k) / (period / 2);
-        float amp = p->IsFinishPhase() ? 0.05f : 0.2f;
-        move(w, 0.5f, 0.5f + amp * (tri * 2.0f - 1.0f));
+        if (p->IsFinishPhase()) {
+            // Wringing: a short triangle swing keeps the body twisting and spraying foam.
+            move(w, 0.5f, 0.5f + 0.05f * triangle(phase_, 72));
+            return;
+        }
+        // A good player keeps the ring moving (the bubbles inflate only while it moves) and
+        // aims it at the height of the next dirt ahead; with nothing ahead it sweeps the whole
+        // range so every bubble of the cloud fills up.
+        const float height = std::fabs(p->Height);
+        float target = height * triangle(phase_, 48);
+        if (auto aim = aimAt(*p)) target = std::clamp(*aim + 0.25f * height * triangle(phase_, 8), -height, height);
+        // The offset follows the finger at SlideSensitivity per unit of normalised height
+        // (2 per screen): move the finger by what the offset still lacks.
+        if (p->SlideSensitivity != 0) pointerY_ += (target - p->SlideOffset()) / p->SlideSensitivity / 2.0f;
+        pointerY_ = std::clamp(pointerY_, 0.0f, 1.0f);
+        move(w, 0.5f, pointerY_);
+    }
+
+    // Triangle wave from -1 to 1 and back over `period` frames.
+    static float triangle(int phase, int period) {
+        int k = phase % period;
+        float half = static_cast<float>(period) / 2.0f;
+        float up = k < period / 2 ? static_cast<float>(k) / half : static_cast<float>(period - k) / half;
+        return up * 2.0f - 1.0f;
+    }
+
+    // The ring offset that puts the ring at the height of the nearest dirt piece still to be
+    // cleaned in the next few units ahead, or nothing when there is none. The level's dirt is
+    // listed once per player (a level places it all; none comes later).
+    std::optional<float> aimAt(Player& p) {
+        if (!p.Ring || !p.Ring->transform().parent()) return std::nullopt;
+        if (dirtFor_.get() != &p) {
+            dirtFor_.reset(&p);
+            dirt_.clear();
+            for (Dirt_Part* d : p.world().findAll<Dirt_Part>()) dirt_.emplace_back(d);
+        }
+        const engine::Transform& root = *p.Ring->transform().parent();
+        const float z = p.transform().position().z;
+        const Dirt_Part* best = nullptr;
+        float bestZ = 0;
+        for (const engine::Ref<Dirt_Part>& ref : dirt_) {
+            const Dirt_Part* d = ref.get();
+            if (!d || d->object().isDestroyed() || !d->object().activeInTree() || d->IsCleaning()) continue;
+            float dz = d->transform().position().z - z;
+            if (dz < -0.2f || dz > 4.0f) continue;
+            if (!best || dz < bestZ) best = d, bestZ = dz;
+        }
+        if (!best) return std::nullopt;
+        // The ring's offset is along its parent's local y.
+        engine::Vec3 local = engine::Vec3(root.worldToLocal() * engine::Vec4(best->transform().position(), 1));
+        return local.y;
     }
 
     static engine::Vec2 px(engine::World& w, float fx, float fy) {
@@ -127,9 +186,14 @@ private:
         holding_ = false;
     }
 
+    engine::Ref<Controllers::GameController> controller_;
+    engine::Ref<Player> player_;
+    engine::Ref<Player> dirtFor_;  // the player whose level `dirt_` lists
+    std::vector<engine::Ref<Dirt_Part>> dirt_;
     GameState state_ = GameState::Unknown;
     int frames_ = 0;
     int phase_ = 0;
+    float pointerY_ = 0.5f;  // the finger's height, fraction of the screen
     bool holding_ = false;
 };
 

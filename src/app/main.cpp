@@ -7,6 +7,7 @@
 
 #include "app/game_hooks.h"
 #include "app/runner.h"
+#include "app/validate_play.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_data.h"
 #include "platform/storage/storage.h"
@@ -24,11 +25,13 @@ const char* kUsage =
     "usage: zoraz COMMAND [OPTIONS]\n"
     "  play [--storage DIR] [--scenario FILE] [--trace FILE] [--scene NAME] [--consent ask|granted|denied]\n"
     "       [--window WxH] [--safe-area L,R,T,B]               the game in a window; its size; simulated safe-area insets\n"
-    "  sim [--scenario FILE] [--trace FILE] [--storage DIR] [--seed N] [--frames N] [--autoplay] [--scene NAME]\n"
+    "  sim [--scenario FILE] [--trace FILE] [--storage DIR] [--seed N] [--frames N] [--autoplay [--levels N]] [--scene NAME]\n"
     "      [--consent ask|granted|denied]                      headless run, 60 frames per second of simulated time\n"
     "       (play and sim: [--console on|off], the developer console, on unless turned off)\n"
     "  validate [--data DIR] [--release]                       check every scene, template, data asset and the level list;\n"
     "                                                          --release also checks the development switches' shipped values\n"
+    "  validate --play [--data DIR] [--jobs N] [--min-play S] [--max-play S] [--scene FILE]...\n"
+    "                                                          the bot plays every level; one row per level, exit 1 on a problem\n"
     "  bench [BENCHMARK OPTIONS]                               run the benchmarks\n"
     "  report [--storage DIR] [--svg FILE]                     what the analytics of a storage folder recorded\n";
 
@@ -61,6 +64,8 @@ int runSim(const std::vector<std::string>& args, bool windowed) {
 }
 
 int runValidate(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a == "--play") return app::runValidatePlay(args);
     bool release = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--data" && i + 1 < args.size()) {

@@ -118,6 +118,11 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
                 if (error.empty()) error = "--frames needs a number of frames (0 or more)";
                 return false;
             }
+        } else if (a == "--levels") {
+            if (!next(v) || !parseLong(v, o.levels) || o.levels < 1) {
+                if (error.empty()) error = "--levels needs a number of levels (1 or more)";
+                return false;
+            }
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--console") {
@@ -630,9 +635,11 @@ int Runner::runFrames() {
     }
     long n = options_.frames;
     if (n < 0 && options_.autoplay && hooks().levelsCompleted) {
-        // Without a frame count the bot plays until every shipped level has been won once.
+        // Without a frame count the bot plays until every shipped level (or --levels of them)
+        // has been won once.
         const long cap = 60L * 60 * 30;
-        int target = hooks().levelsCompleted() + (hooks().shippedLevelCount ? hooks().shippedLevelCount() : 5);
+        long count = options_.levels > 0 ? options_.levels : (hooks().shippedLevelCount ? hooks().shippedLevelCount() : 5);
+        long target = hooks().levelsCompleted() + count;
         for (long i = 0; i < cap && !world_->quitRequested(); ++i) {
             if (hooks().levelsCompleted() >= target) return 0;
             frame();

@@ -37,6 +37,7 @@ struct RunOptions {
     // Where the consent answer comes from: "ask", "granted" or "denied"; empty: "granted" when
     // headless or scripted, so scenarios keep their traces, "ask" for a player at a window.
     std::string consent;
+    long levels = -1;          // with autoplay and no frame count: levels to win (-1: every shipped level)
 };
 
 // Parses the options shared by `sim` and `play`. Returns false with a message on a usage error.

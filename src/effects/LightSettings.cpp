@@ -38,6 +38,9 @@ void LightSettings::UpdateSkyBox() {
         g.enableKeyword("FOG_OFF");
         g.disableKeyword("FOG_ON");
     }
+    g.fogColor = fogColor;
+    g.fogStart = fogStart;
+    g.fogEnd = fogEnd;
 
     engine::Material* sky = skyCacheMat.get();
     if (sky) {
@@ -85,6 +88,9 @@ void LightSettings::reflect(engine::TypeBuilder<LightSettings>& t) {
     t.field("exponent", &LightSettings::exponent);
     t.field("shadows", &LightSettings::shadows);
     t.field("realtime", &LightSettings::realtime);
+    t.field("fogColor", &LightSettings::fogColor);
+    t.field("fogStart", &LightSettings::fogStart);
+    t.field("fogEnd", &LightSettings::fogEnd);
     t.method("UpdateSkyBox", &LightSettings::UpdateSkyBox);
     t.method("OnValueChangedCallback", &LightSettings::OnValueChangedCallback);
 }

@@ -27,6 +27,11 @@ public:
     float exponent = 1;
     engine::Color shadows{0, 0, 0, 0};
     bool realtime = false;  // kept for scene data; nothing reads it
+    // The fog of this level (used while `editorFog` is on): its colour, and where it starts and
+    // becomes solid, in units from the camera. Each world tints its own levels.
+    engine::Color fogColor{0.7f, 0.8f, 0.9f, 1};
+    float fogStart = 20;
+    float fogEnd = 120;
 
     // Applies everything except the shadow colour.
     void UpdateSkyBox();

@@ -14,7 +14,9 @@ using engine::Vec3;
 void Dirt_Part::onStart() { _bubbles.reset(world().findFirst<Bubbles>()); }
 
 void Dirt_Part::onTriggerEnter(engine::Collider& other) {
-    if (_isEnd || !other.object().hasTag("Player")) return;
+    if (!other.object().hasTag("Player")) return;
+    _touched = true;
+    if (_isEnd) return;
     // Without a bubble cloud nothing can clean.
     Bubbles* cloud = _bubbles.get();
     if (!cloud || !cloud->IsFoamsAlive) return;
@@ -39,4 +41,5 @@ engine::Routine Dirt_Part::EndDelay() {
 void Dirt_Part::reflect(engine::TypeBuilder<Dirt_Part>& t) {
     t.field("CleanFx", &Dirt_Part::CleanFx);
     t.property("IsCleaning", &Dirt_Part::IsCleaning);
+    t.property("WasTouched", &Dirt_Part::WasTouched);
 }

@@ -16,6 +16,9 @@ public:
 
     engine::Routine EndDelay();
     bool IsCleaning() const { return _isEnd; }
+    // The body has reached this piece at least once, whether or not the cloud could clean it
+    // then (level checks tell unreachable dirt from dirt missed for want of bubbles).
+    bool WasTouched() const { return _touched; }
 
     void onStart() override;
     void onTriggerEnter(engine::Collider& other) override;
@@ -23,4 +26,5 @@ public:
 private:
     engine::Ref<Bubbles> _bubbles;
     bool _isEnd = false;
+    bool _touched = false;
 };

@@ -59,7 +59,9 @@ void Lighsaber::onStart() {
     tint(_meshParent.get(), kTrailColour, _colour, "trail");
     tint(_blade.get(), kBladeColour, _colour, "blade");
     const size_t n = static_cast<size_t>(_trailFrameLength) * NUM_VERTICES;
-    _vertices.assign(n, Vec3(0));
+    // Frames not yet written sit at the blade, not at the world's origin, so the trail's bounds
+    // hold only where the blade has been.
+    _vertices.assign(n, basePosition());
     _triangles.assign(n, 0);
     _previousTipPosition = tipPosition();
     _previousBasePosition = basePosition();

@@ -105,6 +105,7 @@ void Player::dropFoam(const Vec3& at) {
     using engine::Random;
     countToDrop = static_cast<int>(Random::range(delayToDrop_Mult * 20.0f, delayToDrop_Mult * 60.0f));
     engine::SceneObject* drop = spawnDrop(at);
+    ++_drops;
     // The draws happen whether or not the copy could be made, so one missing template does not
     // shift every later random number.
     float a = Random::range(0.0f, 10.0f), b = Random::range(0.0f, 10.0f), c = Random::range(0.0f, 10.0f);
@@ -202,4 +203,5 @@ void Player::reflect(engine::TypeBuilder<Player>& t) {
     t.property("SlideOffset", &Player::SlideOffset);
     t.property("SmoothedOffset", &Player::SmoothedOffset);
     t.property("CountToDrop", &Player::CountToDrop);
+    t.property("FoamDrops", &Player::FoamDrops);
 }

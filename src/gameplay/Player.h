@@ -55,6 +55,8 @@ public:
     float SlideOffset() const { return _delta; }
     float SmoothedOffset() const { return _lastDelta; }
     int CountToDrop() const { return countToDrop; }
+    // Foam drops shed so far (run and finish phase), for level statistics.
+    int FoamDrops() const { return _drops; }
 
     void onStart() override;
     void onUpdate() override;
@@ -76,5 +78,6 @@ private:
     float _magnitude_2 = 0;
     float _lastY = 0;
     int countToDrop = 60;
+    int _drops = 0;
     float delayToDrop_Mult = 1;
 };

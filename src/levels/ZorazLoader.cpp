@@ -40,6 +40,22 @@ std::optional<SceneWrapper> ZorazLoader::findSceneByLevelIx(int levelIx) const {
     return cycle[n % cycle.size()];
 }
 
+std::vector<int> ZorazLoader::firstLevelNumbers() const {
+    std::vector<int> first(Levels.size(), -1);
+    const int cycle = static_cast<int>(byOrder(true).size());
+    // Level numbers below 2 |C| show every entry the rule can reach: the first |C| in order,
+    // then one pass of the loop over the cycle entries.
+    for (int n = 0; n < 2 * cycle; ++n) {
+        std::optional<SceneWrapper> e = findSceneByLevelIx(n);
+        for (size_t i = 0; e && i < Levels.size(); ++i)
+            if (first[i] < 0 && Levels[i].order == e->order && Levels[i].ix == e->ix && Levels[i].scene == e->scene) {
+                first[i] = n;
+                break;
+            }
+    }
+    return first;
+}
+
 int ZorazLoader::findNextWorldIx(int currentWorldIx) const {
     std::vector<int32_t> worlds;
     for (const SceneWrapper& e : Levels)
@@ -231,6 +247,14 @@ std::vector<std::string> ZorazLoader::checkLevelList(const std::vector<std::stri
             problems.push_back(where + "build index " + std::to_string(e.ix) + " is a boot scene (" +
                                buildList[static_cast<size_t>(e.ix)] + ")");
     }
+    std::vector<int> first = firstLevelNumbers();
+    const size_t cycle = byOrder(true).size();
+    // Bonus entries are loaded by world, not by level number.
+    for (size_t i = 0; i < Levels.size() && cycle > 0; ++i)
+        if (first[i] < 0 && !Levels[i].bonus)
+            problems.push_back("Levels[" + std::to_string(i) + "] (" + (Levels[i].scene.empty() ? "no name" : Levels[i].scene) +
+                               "): no level number reaches it: it is not in the cycle and comes after the first " +
+                               std::to_string(cycle) + " entries by order");
     if (LoadDevLevel && std::none_of(Levels.begin(), Levels.end(), [this](const SceneWrapper& e) { return e.ix == DevLevel; }))
         problems.push_back("LoadDevLevel is set but no entry has ix " + std::to_string(DevLevel) + " (DevLevel)");
     return problems;

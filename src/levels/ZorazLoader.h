@@ -50,6 +50,10 @@ public:
     // Null when the list cannot give an entry for n (no cycle entries, negative n).
     std::optional<SceneWrapper> findSceneByLevelIx(int levelIx) const;
     int findNextWorldIx(int currentWorldIx) const;
+    // For each entry of `Levels` (list order), the first level number that loads it, or -1 when
+    // the level-number rule never reaches it (an entry without `cycle` placed after the first
+    // |C| entries by order).
+    std::vector<int> firstLevelNumbers() const;
     void UnloadActiveLevels();
     // Developer tools: opens a scene of the build list by name (e.g. the UI kit's demo,
     // "ProtoUIDemo") in place of everything loaded, the boot scene included. An unknown name

@@ -64,8 +64,10 @@ void WorldProgressBarView::OnShow() {
     const SceneWrapper current = levelLoader->CurrentLevel;
     const int worldIx = current.world;
     std::vector<const SceneWrapper*> levels;
+    // The tutorials share the first world's number but are not among its levels: the bar shows
+    // the world's own levels once the tutorials are behind the player.
     for (const SceneWrapper& e : levelLoader->Levels)
-        if (e.world == worldIx) levels.push_back(&e);
+        if (e.world == worldIx && (!e.tutorial || current.tutorial)) levels.push_back(&e);
     int k = -1;
     for (size_t i = 0; i < levels.size(); ++i)
         if (*levels[i] == current) {

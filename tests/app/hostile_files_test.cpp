@@ -44,7 +44,7 @@ struct Target {
 const Target kTargets[] = {
     {"BuildList", Where::Data, "build.json", true},
     {"BootScene", Where::Data, "scenes/Boot.scene.json", true},
-    {"LevelScene", Where::Data, "scenes/Level1.scene.json", false},
+    {"LevelScene", Where::Data, "scenes/Tutorial1.scene.json", false},  // the first level
     {"Template", Where::Data, "templates/FoamDrop.template.json", false},
     {"Material", Where::Data, "materials/Body.asset.json", false},
     {"ModelAsset", Where::Data, "models/GameModel.asset.json", true},

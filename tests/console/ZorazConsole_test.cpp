@@ -236,13 +236,13 @@ TEST_F(ConsoleFixture, ButtonsSlidersAndSelectorsDriveTheirMembers) {
 
     // Level: jump to the third level of the list.
     auto* level = row("Level")->getComponent<ConsoleSelector>();
-    EXPECT_EQ(level->actionText->getText(), "Level - 1 (Level1)");
-    level->Previous();  // wraps to the last entry
-    EXPECT_EQ(level->actionText->getText(), "Level - 6 (LevelBlade)");
+    EXPECT_EQ(level->actionText->getText(), "Level - 1 (Tutorial1)");
+    level->Previous();  // wraps to the last of the 26 level numbers, which the loop maps to Meadow2
+    EXPECT_EQ(level->actionText->getText(), "Level - 26 (Meadow2)");
     level->Next();
     level->Next();
     level->Next();
-    EXPECT_EQ(level->actionText->getText(), "Level - 3 (Level3)");
+    EXPECT_EQ(level->actionText->getText(), "Level - 3 (Meadow1)");
     level->Apply();
     EXPECT_EQ(model()->Level, 2);
     EXPECT_EQ(model()->State, Models::GameState::Loading);

@@ -256,7 +256,8 @@ TEST_F(GameFlow, ConsoleCommandsAndStateShortcuts) {
 TEST_F(GameFlow, WhateverTheSaveHoldsTheGameReachesThePlayableStartMenu) {
     struct Case { const char* save; int level; int activeIx; bool error; };
     const Case cases[] = {
-        {R"({"Level":2147483647})", 2147483647, 2, false},  // past the list: the six cycle entries repeat (2147483647 % 6 = 1)
+        // Past the list the 24 cycle entries repeat: 2147483647 mod 24 = 7, the eighth (build index 10).
+        {R"({"Level":2147483647})", 2147483647, 10, false},
         {R"({"Level":-5})", 0, 1, true},
         {R"({"Level":1,"Level":-3})", 0, 1, true},  // a repeated member: the last one counts
         {R"({"Level":-2147483648})", 0, 1, true},
@@ -287,7 +288,7 @@ TEST_F(GameFlow, AMissingOrBrokenLevelSceneFallsBackToAPlayableOne) {
     const std::filesystem::path data = std::filesystem::path(dir) / "data";
     std::filesystem::copy(ZORAZ_SOURCE_DIR "/assets", data, std::filesystem::copy_options::recursive);
     engine::Storage::setDataFolder(data.string());
-    const std::filesystem::path level1 = data / "scenes/Level1.scene.json";
+    const std::filesystem::path level1 = data / "scenes/Tutorial1.scene.json";
     for (const char* content : {"", "{\"objects\": [", "{\"objects\": []}"}) {
         std::filesystem::remove(level1);
         if (*content) std::ofstream(level1) << content;

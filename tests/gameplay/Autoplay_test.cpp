@@ -1,7 +1,11 @@
-// The bot plays every shipped level from the start menu to the win, and the same seed gives the
-// same run byte for byte. Both runs go in parallel: the sanitizer build is slow.
+// The bot plays through all the worlds from the start menu to the win, and the same seed gives the
+// same run byte for byte. The sanitizer build takes 5 to 12 ms a frame, so the run is made of
+// stretches that each start from a save: the first level, the first level of each later world,
+// and the loop's step from the last level back into the first world. Each stretch runs twice,
+// all in parallel. (`zoraz validate --play` plays every level in CI, in the release build.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +14,20 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
+
+#include "flow/Singleton.h"
+#include "levels/ZorazLoader.h"
+#include "platform/core/world.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/scene_data.h"
+#include "platform/storage/storage.h"
+
+namespace app {
+void registerGameTypes();
+}
 
 namespace {
 
@@ -22,52 +38,114 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-int runSim(const std::string& dir, const std::string& trace) {
-    std::string cmd = std::string("\"") + ZORAZ_EXE + "\" sim --autoplay --seed 7 --storage \"" + dir + "\" --trace \"" +
-                      trace + "\" > /dev/null 2>&1";
+struct Stretch {
+    int first = 0, count = 0;
+    std::vector<std::string> scenes;  // the scene files of its levels, in the data folder
+};
+
+// The stretches of the shipped level list: the first level from a fresh start, the first level
+// of every later world, and the step from the last level before the loop back into the first
+// world.
+std::vector<Stretch> worldStretches() {
+    engine::Storage::setDataFolder(ZORAZ_SOURCE_DIR "/assets");
+    app::registerGameTypes();
+    std::vector<Stretch> out;
+    {
+        engine::World scratch;
+        scratch.beginBuild();
+        if (engine::installSceneData(scratch) && scratch.loadScene(0))
+            if (ZorazLoader* loader = scratch.findFirst<ZorazLoader>(true)) {
+                const std::vector<std::string> list = scratch.buildList();
+                auto scene = [&](int n) {
+                    auto e = loader->findSceneByLevelIx(n);
+                    return e && e->ix >= 0 && static_cast<size_t>(e->ix) < list.size() ? list[static_cast<size_t>(e->ix)]
+                                                                                     : std::string();
+                };
+                out.push_back({0, 1, {scene(0)}});
+                std::set<int> seen;  // orders of the entries played so far
+                for (int n = 0;; ++n) {
+                    auto a = loader->findSceneByLevelIx(n), b = loader->findSceneByLevelIx(n + 1);
+                    if (!a || !b) break;
+                    seen.insert(a->order);
+                    if (seen.count(b->order)) {
+                        out.push_back({n, 2, {scene(n), scene(n + 1)}});
+                        break;
+                    }
+                    if (a->world != b->world) out.push_back({n + 1, 1, {scene(n + 1)}});
+                }
+            }
+    }
+    engine::Assets::clear();
+    Kernel::resetSingletons();
+    engine::Storage::setDataFolder("assets");
+    return out;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+int runSim(const std::filesystem::path& dir, const Stretch& s, const std::string& trace) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    // The game starts where its save says.
+    std::ofstream(dir / "GameModel.save") << "{\"Level\":" << s.first << ",\"Money\":0}";
+    std::string cmd = std::string("\"") + ZORAZ_EXE + "\" sim --autoplay --levels " + std::to_string(s.count) +
+                      " --seed 7 --storage \"" + dir.string() + "\" --trace \"" + trace + "\" > /dev/null 2>&1";
     return std::system(cmd.c_str());
 }
 
-TEST(Autoplay, PlaysEveryShippedLevelToTheWinAndTheSameSeedGivesTheSameTrace) {
+TEST(Autoplay, PlaysThroughEveryWorldToTheWinAndTheSameSeedGivesTheSameTrace) {
     namespace fs = std::filesystem;
+    const std::vector<Stretch> parts = worldStretches();
+    // The shipped list: the start, the second and third worlds, and the way back to the first.
+    ASSERT_EQ(parts.size(), 4u);
+    // The second world brings the blades.
+    ASSERT_EQ(parts[1].scenes.size(), 1u);
+    EXPECT_GT(count(slurp(std::string(ZORAZ_SOURCE_DIR) + "/assets/" + parts[1].scenes[0]), "\"templates/Blade.template.json\""), 0u);
+
     fs::path base = fs::temp_directory_path() / ("zoraz-autoplay-" + std::to_string(::getpid()));
     fs::remove_all(base);
-    fs::create_directories(base / "a");
-    fs::create_directories(base / "b");
-    std::string ta = (base / "a.jsonl").string(), tb = (base / "b.jsonl").string();
-    auto first = std::async(std::launch::async, [&] { return runSim((base / "a").string(), ta); });
-    int second = runSim((base / "b").string(), tb);
-    ASSERT_EQ(first.get(), 0);
-    ASSERT_EQ(second, 0);
-    const std::string a = slurp(ta), b = slurp(tb);
-    ASSERT_FALSE(a.empty());
-    EXPECT_TRUE(a == b) << "traces differ";
+    std::vector<std::future<int>> runs;
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (const char* copy : {"a", "b"}) {
+            fs::path dir = base / (std::to_string(i) + copy);
+            std::string trace = dir.string() + ".jsonl";
+            runs.push_back(std::async(std::launch::async, [dir, part = parts[i], trace] { return runSim(dir, part, trace); }));
+        }
+    for (auto& r : runs) ASSERT_EQ(r.get(), 0);
 
-    // Every shipped level reached LevelCompleted: levels 0..n-1 each moved on by one.
-    std::ifstream build(std::string(ZORAZ_SOURCE_DIR) + "/assets/build.json");
-    std::string list((std::istreambuf_iterator<char>(build)), {});
-    // The build list also holds the boot scene and the UI kit's demo: the levels are the Level scenes.
-    size_t shipped = 0;
-    for (size_t p = list.find("scenes/Level"); p != std::string::npos; p = list.find("scenes/Level", p + 1)) ++shipped;
     std::set<int> won;
-    std::istringstream lines(a);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("\"ev\":\"state\"") == std::string::npos || line.find("\"LevelCompleted\"") == std::string::npos)
-            continue;
-        size_t k = line.find("\"level\":");
-        ASSERT_NE(k, std::string::npos);
-        won.insert(std::atoi(line.c_str() + k + 8));
+    for (size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE("levels from " + std::to_string(parts[i].first));
+        const std::string a = slurp((base / (std::to_string(i) + "a")).string() + ".jsonl");
+        const std::string b = slurp((base / (std::to_string(i) + "b")).string() + ".jsonl");
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == b) << "traces differ";
+        EXPECT_NE(a.find("\"ev\":\"gate\""), std::string::npos);
+        EXPECT_NE(a.find("\"ev\":\"dirt\""), std::string::npos);
+        EXPECT_NE(a.find("\"ev\":\"foam\""), std::string::npos);
+        // Each blade of the stretch's levels cuts its target once, as the body comes by.
+        size_t blades = 0;
+        for (const std::string& scene : parts[i].scenes)
+            blades += count(slurp(std::string(ZORAZ_SOURCE_DIR) + "/assets/" + scene), "\"templates/Blade.template.json\"");
+        EXPECT_EQ(count(a, "\"ev\":\"slice\""), blades);
+        // Winning level n raises the model's level to n + 1.
+        std::istringstream lines(a);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("\"ev\":\"state\"") == std::string::npos || line.find("\"LevelCompleted\"") == std::string::npos)
+                continue;
+            size_t k = line.find("\"level\":");
+            ASSERT_NE(k, std::string::npos);
+            won.insert(std::atoi(line.c_str() + k + 8) - 1);
+        }
     }
     std::set<int> expected;
-    for (size_t i = 1; i <= shipped; ++i) expected.insert(static_cast<int>(i));
+    for (const Stretch& p : parts)
+        for (int n = p.first; n < p.first + p.count; ++n) expected.insert(n);
     EXPECT_EQ(won, expected);
-    EXPECT_NE(a.find("\"ev\":\"gate\""), std::string::npos);
-    EXPECT_NE(a.find("\"ev\":\"dirt\""), std::string::npos);
-    EXPECT_NE(a.find("\"ev\":\"foam\""), std::string::npos);
-    // The blade level's three blades each cut their target once, as the body comes by.
-    size_t slices = 0;
-    for (size_t p = a.find("\"ev\":\"slice\""); p != std::string::npos; p = a.find("\"ev\":\"slice\"", p + 1)) ++slices;
-    EXPECT_EQ(slices, 3u);
     fs::remove_all(base);
 }
 

@@ -76,6 +76,15 @@ TEST_F(Blade, AStillBladeDrawsOnlyZeroAreaTriangles) {
         EXPECT_EQ(glm::length(glm::cross(v[i + 1] - v[i], v[i + 2] - v[i])), 0.0f) << i;
 }
 
+TEST_F(Blade, TheTrailsBoundsStayAtTheBladeBeforeItsFramesAreWritten) {
+    Lighsaber& s = build(4);
+    root->transform().setPosition({40, 3, 60});
+    frame();  // one of four frames written
+    const engine::Bounds b = s.TrailMesh()->bounds();
+    EXPECT_GT(b.min.x, 30.0f);  // nothing left at the world's origin
+    EXPECT_GT(b.min.z, 50.0f);
+}
+
 TEST_F(Blade, ThePlaneIsBuiltInTheObjectsFrameAndTurnedUpwards) {
     auto& target = make("Target");
     target.transform().setPosition({0, 2, 0});

@@ -88,6 +88,22 @@ TEST_F(Loader, EntriesAreTakenByOrderNotByPosition) {
     EXPECT_EQ(loader->findSceneByLevelIx(2)->ix, 3);
 }
 
+TEST_F(Loader, FirstLevelNumbersFollowTheRuleAndNameEntriesItNeverReaches) {
+    // Two tutorials, then four cycle entries: |C| = 4, so the fourth and fifth entries by order
+    // are first played inside the loop, at 4 + their place in the cycle.
+    for (int i = 0; i < 6; ++i) loader->Levels.push_back(entry(i, i >= 2, 1));
+    EXPECT_EQ(loader->firstLevelNumbers(), (std::vector<int>{0, 1, 2, 3, 6, 7}));
+    EXPECT_TRUE(loader->checkLevelList().empty());
+    // Without the cycle flag an entry past the first |C| by order is never played; a bonus entry
+    // is loaded by its world and is not reported.
+    loader->Levels = {entry(0, true, 1), entry(1, true, 1), entry(2, false, 1), entry(3, false, 1)};
+    loader->Levels[3].bonus = true;
+    EXPECT_EQ(loader->firstLevelNumbers(), (std::vector<int>{0, 1, -1, -1}));
+    auto problems = loader->checkLevelList();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("Levels[2] (L2): no level number reaches it"), std::string::npos) << problems[0];
+}
+
 TEST_F(Loader, AListWithoutCycleEntriesIsRefusedWithAnError) {
     loader->Levels = {entry(0, false, 1), entry(1, false, 2)};
     EXPECT_FALSE(loader->findSceneByLevelIx(0).has_value());

@@ -90,9 +90,14 @@ until-view ScreenTutorialSwipe 1
     for (auto& s : r.of("scene")) ops.push_back(s["op"].get<std::string>() + " " + s["path"].get<std::string>());
     auto at = std::find(ops.begin(), ops.end(), "load scenes/ProtoUIDemo.scene.json");
     ASSERT_NE(at, ops.end());
-    EXPECT_EQ(std::vector<std::string>(at, ops.end()),
+    // The level loaded at start goes too, whichever the level list begins with.
+    std::vector<std::string> after(at, ops.end());
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 3),
               (std::vector<std::string>{"load scenes/ProtoUIDemo.scene.json", "active scenes/ProtoUIDemo.scene.json",
-                                        "unload scenes/Boot.scene.json", "unload scenes/Level1.scene.json"}));
+                                        "unload scenes/Boot.scene.json"}));
+    EXPECT_EQ(after[3].rfind("unload scenes/", 0), 0u) << after[3];
+    EXPECT_NE(after[3], "unload scenes/ProtoUIDemo.scene.json");
     auto unknown = runSim("until-view StartView 10\ncall ZorazLoader OpenScene \"Nope\"\nframes 2\n");
     EXPECT_EQ(unknown.code, 0);
     bool logged = false;

@@ -177,6 +177,19 @@ TEST_F(WorldBar, MarkersShowDoneCurrentAndComingLevels) {
     EXPECT_EQ(looks(), "-----");
 }
 
+TEST_F(WorldBar, TheFirstWorldsMarkersLeaveTheTutorialsOut) {
+    SceneWrapper t0 = entry(0, 0, false), t1 = entry(0, 1, false);
+    t0.tutorial = t1.tutorial = true;
+    loader->Levels = {t0, t1, entry(0, 2), entry(0, 3), entry(0, 4), entry(1, 5)};
+    loader->CurrentLevel = loader->Levels[3];
+    showAt(3);
+    EXPECT_EQ(looks(), "FA-");
+    // Shown on a tutorial (a bar set to show them), the tutorials are its levels.
+    loader->CurrentLevel = loader->Levels[1];
+    showAt(3);
+    EXPECT_EQ(looks(), "FA---");
+}
+
 TEST_F(WorldBar, WorldIconsShowTheCurrentAndTheFollowingWorld) {
     loader->Levels = {entry(0, 0), entry(1, 1), entry(2, 2)};
     const auto& icons = loader->WorldIcons;

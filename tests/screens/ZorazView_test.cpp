@@ -75,8 +75,10 @@ TEST_F(Screens, EveryStateShowsExactlyItsScreens) {
     const std::vector<Case> cases = {
         {GameState::Loading, 0, {"LoadingView"}},
         {GameState::StartMenu, 0, {"StartView"}},
-        // The world bar appears once Level is above NumTutorialLevels (0 in the shipped scene).
-        {GameState::StartMenu, 1, {"StartView", "WorldProgressBarView"}},
+        // The world bar appears once Level is above NumTutorialLevels (1 in the shipped scene:
+        // levels 0 and 1 are the tutorials).
+        {GameState::StartMenu, 1, {"StartView"}},
+        {GameState::StartMenu, 2, {"StartView", "WorldProgressBarView"}},
         {GameState::TutorialStep1Started, 1, none},
         {GameState::TutorialStep1Completed, 1, none},
         {GameState::TutorialStep1Failed, 1, none},
