@@ -75,8 +75,7 @@ std::vector<std::string> checkShippedLevelList() {
     for (auto& p : loader->checkLevelList(scratch.buildList())) out.push_back(scratch.buildList()[0] + ": level list: " + p);
     // Every level scene must be one the loader can play. Its data problems are reported by
     // the data check already; here only what would keep a run from ever ending.
-    std::vector<engine::DataProblem> ignored;
-    scratch.setSceneBuilder([&ignored](engine::World& w, engine::Scene& s) { return engine::buildSceneFromFile(w, s, &ignored); });
+    scratch.setSceneBuilder([](engine::World& w, engine::Scene& s) { return engine::buildSceneChecked(w, s).empty(); });
     std::vector<int> checked;
     for (const SceneWrapper& e : loader->Levels) {
         if (e.ix <= 0 || e.ix >= static_cast<int>(scratch.buildList().size())) continue;

@@ -110,8 +110,6 @@ std::vector<std::string> checkShippedSwitches() {
     // Built in a world of their own inside a build scope that never closes: nothing is woken,
     // so no game code runs and every field keeps the value the data gave it.
     // Problems in the files themselves are the plain validation's to report, once.
-    std::vector<engine::DataProblem> reportedElsewhere;
-    engine::Assets::setProblemSink(&reportedElsewhere);
     engine::World scratch;
     scratch.beginBuild();
     for (const std::string& f : files) {
@@ -120,28 +118,25 @@ std::vector<std::string> checkShippedSwitches() {
         const auto& j = parsed.value;
         if (j.contains("objects")) {
             scratch.setBuildList({f});
-            scratch.setSceneBuilder([&reportedElsewhere](engine::World& w, engine::Scene& s) {
-                return engine::buildSceneFromFile(w, s, &reportedElsewhere);
-            });
+            scratch.setSceneBuilder([](engine::World& w, engine::Scene& s) { return engine::buildSceneChecked(w, s).empty(); });
             if (engine::Scene* s = scratch.loadScene(0)) {
                 for (engine::SceneObject* o : s->roots()) checkTree(*o, f, out);
                 scratch.unloadSceneAsync(*s);
             }
             scratch.step(0);
         } else if (j.contains("root")) {
-            if (engine::SceneObject* o = engine::spawnTemplate(scratch, engine::TemplateRef{f}, nullptr, &reportedElsewhere)) {
+            if (engine::SceneObject* o = engine::spawnTemplateChecked(scratch, engine::TemplateRef{f}).value) {
                 checkTree(*o, f, out);
                 scratch.destroy(*o);
             }
             scratch.step(0);
         } else if (j.contains("type")) {
-            engine::Result<engine::Asset*> loaded = engine::Assets::load(f);
+            engine::Result<engine::Asset*> loaded = engine::Assets::loadChecked(f).value;
             engine::Asset* a = loaded ? *loaded : nullptr;  // a failed load is validate's to report
             const engine::TypeInfo* t = a ? engine::Registry::instance().typeOf(*a) : nullptr;
             if (t) checkObject(*t, engine::Registry::self(a), f + ": ", out);
         }
     }
-    engine::Assets::setProblemSink(nullptr);
     return out;
 }
 

@@ -56,29 +56,29 @@ void readOnce(Kind kind, const std::string& path, bool wake) {
     std::vector<engine::DataProblem> problems;
     // Every read starts from files: models changed by an earlier run's hooks are not kept.
     engine::Assets::clear();
-    engine::Assets::setProblemSink(wake ? nullptr : &problems);
     {
         engine::World world;
         if (!wake) world.beginBuild();
         if (kind == Kind::Scene) {
             world.setBuildList({path});
             world.setSceneBuilder([&problems](engine::World& w, engine::Scene& s) {
-                return engine::buildSceneFromFile(w, s, &problems);
+                engine::appendProblems(problems, engine::buildSceneChecked(w, s));
+                return problems.empty();
             });
             world.loadScene(0);
         } else if (kind == Kind::Template) {
-            engine::spawnTemplate(world, engine::TemplateRef{path}, nullptr, &problems);
+            problems = engine::spawnTemplateChecked(world, engine::TemplateRef{path}).problems;
             engine::forgetTemplate(path);
         } else if (kind == Kind::Asset) {
-            engine::Result<engine::Asset*> a = engine::Assets::load(path);
-            if (!a && a.problem().reason.empty()) fail("an asset refused without a reason");
+            engine::Checked<engine::Result<engine::Asset*>> a = engine::Assets::loadChecked(path);
+            problems = std::move(a.problems);
+            if (!a.value && a.value.problem().reason.empty()) fail("an asset refused without a reason");
         }
         if (wake)
             for (int i = 0; i < 3; ++i) world.step(1.0f / 60.0f);
         else
             world.step(0);
     }
-    engine::Assets::setProblemSink(nullptr);
     checkProblems(problems);
 }
 

@@ -11,10 +11,12 @@
 //
 // Result<void> carries only the problem. Reading the value of a failed result (or the problem
 // of a good one) is a programmer error and asserted.
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/core/assert.h"
 
@@ -88,6 +90,21 @@ public:
 private:
     std::optional<Problem> problem_;
 };
+
+// What a reader that goes on past bad parts returns (scene building, templates, data assets):
+// what it made and every problem it found, in the order found. A reader that reads further
+// data on the way (a scene loading an asset) appends that read's problems to its own at the
+// point it asked, so one list reads in the order the problems were met.
+template <typename T>
+struct Checked {
+    T value;
+    std::vector<Problem> problems;
+};
+
+// Appends `more` to `to`, keeping their order.
+inline void appendProblems(std::vector<Problem>& to, std::vector<Problem> more) {
+    to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
 
 // A failed result from its parts: `return fail(file, path, "not a number");`
 inline Problem fail(std::string file, std::string path, std::string reason) {

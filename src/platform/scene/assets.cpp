@@ -19,7 +19,6 @@ namespace {
 struct State {
     std::map<std::string, std::unique_ptr<Asset>> loaded;
     std::map<std::string, Assets::Loader> loaders;
-    std::vector<DataProblem>* sink = nullptr;
     std::vector<std::string> loading;  // guards against assets that refer to themselves
 };
 State& state() { return Services::current().get<State>(); }
@@ -47,7 +46,9 @@ Result<std::unique_ptr<Asset>> loadPng(const std::string& full) {
     return std::unique_ptr<Asset>(std::move(tex));
 }
 
-Result<std::unique_ptr<Asset>> loadDataAsset(const std::string& path, const std::string& full) {
+// The problems of the parts that could not be read go to `found`; the asset still loads.
+Result<std::unique_ptr<Asset>> loadDataAsset(const std::string& path, const std::string& full,
+                                             std::vector<DataProblem>& found) {
     JsonParseResult parsed = parseJsonFile(full);
     if (!parsed.ok) return fail("", "", parsed.error);
     const auto& j = parsed.value;
@@ -64,8 +65,6 @@ Result<std::unique_ptr<Asset>> loadDataAsset(const std::string& path, const std:
     if (dot != std::string::npos) name = name.substr(0, dot);
     DataReader r;
     r.file = path;
-    std::vector<DataProblem> local;
-    r.problems = state().sink ? state().sink : &local;
     a->assetName = name;
     if (auto it = j.find("name"); it != j.end()) {
         if (it->is_string()) a->assetName = it->get<std::string>();
@@ -82,8 +81,7 @@ Result<std::unique_ptr<Asset>> loadDataAsset(const std::string& path, const std:
         r.pop();
         for (auto& f : r.deferred) f();
     }
-    if (!state().sink)
-        for (auto& p : local) Log::error(p.text());
+    found = std::move(r.problems);
     return a;
 }
 
@@ -97,18 +95,25 @@ std::string Assets::fullPath(const std::string& path) {
 bool Assets::exists(const std::string& path) { return Storage::exists(fullPath(path)); }
 
 Result<Asset*> Assets::load(const std::string& path) {
+    Checked<Result<Asset*>> checked = loadChecked(path);
+    for (auto& p : checked.problems) Log::error(p.text());
+    return std::move(checked.value);
+}
+
+Checked<Result<Asset*>> Assets::loadChecked(const std::string& path) {
     State& s = state();
     // Cached by full path: after the data folder changes, the new folder's file is read.
     const std::string full = fullPath(path);
     auto it = s.loaded.find(full);
-    if (it != s.loaded.end()) return it->second.get();
+    if (it != s.loaded.end()) return {it->second.get(), {}};
     for (auto& l : s.loading)
-        if (l == path) return fail(path, "", "the asset refers to itself");
-    if (!Storage::exists(full)) return fail(path, "", "file not found (" + full + ")");
+        if (l == path) return {fail(path, "", "the asset refers to itself"), {}};
+    if (!Storage::exists(full)) return {fail(path, "", "file not found (" + full + ")"), {}};
+    std::vector<DataProblem> found;
     s.loading.push_back(path);
     Result<std::unique_ptr<Asset>> loaded = fail("", "", "no loader for this kind of file");
     if (endsWith(path, ".json")) {
-        loaded = loadDataAsset(path, full);
+        loaded = loadDataAsset(path, full, found);
     } else if (endsWith(path, ".png")) {
         loaded = loadPng(full);
     } else {
@@ -120,7 +125,7 @@ Result<Asset*> Assets::load(const std::string& path) {
     }
     s.loading.pop_back();
     // The loader's problem (a file it could not read names that file) is the reason here.
-    if (!loaded) return fail(path, "", loaded.problem().text());
+    if (!loaded) return {fail(path, "", loaded.problem().text()), std::move(found)};
     std::unique_ptr<Asset> a = std::move(loaded).value();
     if (a->assetPath.empty()) a->assetPath = path;
     if (a->assetName.empty()) {
@@ -129,11 +134,10 @@ Result<Asset*> Assets::load(const std::string& path) {
     }
     Asset* raw = a.get();
     s.loaded[full] = std::move(a);
-    return raw;
+    return {raw, std::move(found)};
 }
 
 void Assets::registerLoader(const std::string& ending, Loader loader) { state().loaders[ending] = std::move(loader); }
-void Assets::setProblemSink(std::vector<DataProblem>* sink) { state().sink = sink; }
 void Assets::clear() { state().loaded.clear(); }
 
 std::vector<Asset*> Assets::loaded() {

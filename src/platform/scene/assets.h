@@ -15,7 +15,12 @@ namespace engine {
 class Assets {
 public:
     // Loads (or returns the already loaded) asset at `path`; the problem names the path.
+    // Problems in parts of a data asset that still loads are logged.
     static Result<Asset*> load(const std::string& path);
+    // As load, returning those problems instead (validation): the problems of every file
+    // this load read, in the order found. An asset already loaded returns none: its problems
+    // were handed out by the load that read it.
+    static Checked<Result<Asset*>> loadChecked(const std::string& path);
     // As load, for an asset that must be a T.
     template <typename T>
     static Result<T*> get(const std::string& path) {
@@ -29,8 +34,6 @@ public:
     // Loaders by file ending (".png"); ".json" files are reflected data assets.
     using Loader = std::function<Result<std::unique_ptr<Asset>>(const std::string& fullPath)>;
     static void registerLoader(const std::string& ending, Loader loader);
-    // Problems found while reading data assets (for validation).
-    static void setProblemSink(std::vector<DataProblem>* sink);
     // Forgets every loaded asset (tests; a new run of the same process).
     static void clear();
     static std::vector<Asset*> loaded();

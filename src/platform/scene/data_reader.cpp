@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/json/json.h"
 #include "platform/reflect/value_visit.h"
@@ -23,7 +24,7 @@ std::string DataReader::path() const {
 bool DataReader::problem(const std::string& reason) {
     ++failures_;
     if (!first_) first_ = Problem{file, path(), reason};
-    if (problems) problems->push_back({file, path(), reason});
+    problems.push_back({file, path(), reason});
     return false;
 }
 
@@ -147,7 +148,9 @@ bool readReference(const ValueType& t, void* dst, const nlohmann::json& j, DataR
             t.setTemplate(dst, path);
             return true;
         }
-        Result<Asset*> loaded = Assets::load(path);
+        Checked<Result<Asset*>> checked = Assets::loadChecked(path);
+        appendProblems(r.problems, std::move(checked.problems));
+        Result<Asset*>& loaded = checked.value;
         if (!loaded) return r.problem("asset '" + path + "': " + loaded.problem().reason);
         Asset* a = *loaded;
         if (!t.setAsset(dst, a, path)) {
@@ -169,7 +172,7 @@ bool readReference(const ValueType& t, void* dst, const nlohmann::json& j, DataR
         SceneObject* o = r.findObject(objPath);
         DataReader& rr = r;
         if (!o) {
-            if (rr.problems) rr.problems->push_back({rr.file, where, "no object at path '" + objPath + "'"});
+            rr.problems.push_back({rr.file, where, "no object at path '" + objPath + "'"});
             return;
         }
         if (t.kind == Kind::ObjectRef) {
@@ -184,8 +187,7 @@ bool readReference(const ValueType& t, void* dst, const nlohmann::json& j, DataR
             if (t.setComponent(dst, c.get())) return;
         }
         const TypeInfo* want = t.target();
-        if (rr.problems)
-            rr.problems->push_back({rr.file, where,
+        rr.problems.push_back({rr.file, where,
                                     "object '" + objPath + "' has no " +
                                         (compType.empty() ? (want ? want->name : std::string("fitting")) : compType) +
                                         " component"});
@@ -435,6 +437,10 @@ Result<void> overwriteFromJson(const TypeInfo& type, void* self, std::string_vie
         if (checkMarkers(*f, it.value(), r)) readValue(*f->type, scratch, it.value(), r);
         r.pop();
     }
+    // Assets first loaded by this read keep the problems of their own files; nobody else will
+    // see those, so they are logged here (this reader's own problems are the result).
+    for (auto& p : r.problems)
+        if (p.file != r.file) Log::error(p.text());
     bool ok = !r.failed();
     for (auto& p : pending) {
         if (ok) p.type->moveAssign(p.target, p.scratch);

@@ -24,9 +24,9 @@ using DataProblem = Problem;
 class DataReader {
 public:
     std::string file;
-    // Where problems go (may be null). Scene building and validation share one list with the
-    // asset database, so that problems read in the order they were found.
-    std::vector<DataProblem>* problems = nullptr;
+    // Every problem met, in the order found (the problems of assets this read loaded are
+    // appended where they were loaded). Its owner hands them on with what it read.
+    std::vector<DataProblem> problems;
     bool readMaps = true;
     bool unknownFieldsAreProblems = true;
     // Set: only fields carrying this marker are read; the others are skipped (saved files

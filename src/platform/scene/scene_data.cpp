@@ -15,7 +15,7 @@
 namespace engine {
 namespace {
 
-const nlohmann::json* loadTemplate(const std::string& path, std::vector<DataProblem>& sink);
+Result<const nlohmann::json*> loadTemplate(const std::string& path);
 
 struct Builder {
     World& world;
@@ -126,9 +126,9 @@ struct Builder {
         if (!o["template"].is_string()) {
             reader.problem("expected the path of a template file");
         } else {
-            std::vector<DataProblem> found;
-            tpl = loadTemplate(o["template"].get<std::string>(), found);
-            for (auto& p : found) reader.problem(p.file + ": " + p.reason);
+            Result<const nlohmann::json*> loaded = loadTemplate(o["template"].get<std::string>());
+            if (loaded) tpl = *loaded;
+            else reader.problem(loaded.problem().file + ": " + loaded.problem().reason);
         }
         reader.pop();
         if (!tpl) return nullptr;
@@ -141,13 +141,14 @@ struct Builder {
         Builder inner{world, scene, {}, {}};
         inner.templateDepth = templateDepth + 1;
         inner.reader.file = o["template"].get<std::string>();
-        inner.reader.problems = reader.problems;
         SceneObject* root = nullptr;
         inner.reader.findObject = [&inner, &root](const std::string& p) { return root ? inner.findByPath(p, root) : nullptr; };
         inner.reader.push("root");
         root = inner.buildObject((*tpl)["root"], parent);
         inner.reader.pop();
         for (auto& f : inner.reader.deferred) f();
+        // The template's problems come here, between this file's before and after them.
+        appendProblems(reader.problems, std::move(inner.reader.problems));
         if (!root) return nullptr;
         std::string name;
         if (readOptional(o, "name", name)) root->setName(name);
@@ -222,24 +223,20 @@ void report(const std::vector<DataProblem>& problems) {
 
 } // namespace
 
-bool buildSceneFromFile(World& world, Scene& scene, std::vector<DataProblem>* problems) {
-    std::vector<DataProblem> local;
-    std::vector<DataProblem>* sink = problems ? problems : &local;
+bool buildSceneFromFile(World& world, Scene& scene) {
+    std::vector<DataProblem> problems = buildSceneChecked(world, scene);
+    report(problems);
+    return problems.empty();
+}
+
+std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene) {
     JsonParseResult parsed = parseJsonFile(Assets::fullPath(scene.path()));
-    if (!parsed.ok) {
-        sink->push_back({scene.path(), "", parsed.error});
-        if (!problems) report(local);
-        return false;
-    }
+    if (!parsed.ok) return {{scene.path(), "", parsed.error}};
+    const auto& j = parsed.value;
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+        return {{scene.path(), "", "a scene file needs an \"objects\" array"}};
     Builder b{world, &scene, {}, {}};
     b.reader.file = scene.path();
-    b.reader.problems = sink;
-    const auto& j = parsed.value;
-    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
-        sink->push_back({scene.path(), "", "a scene file needs an \"objects\" array"});
-        if (!problems) report(local);
-        return false;
-    }
     // Paths are resolved after every object exists (the fixups run below).
     b.reader.findObject = [&b](const std::string& p) { return b.findByPath(p, nullptr); };
     world.beginBuild();
@@ -252,43 +249,38 @@ bool buildSceneFromFile(World& world, Scene& scene, std::vector<DataProblem>* pr
     b.reader.pop();
     for (auto& f : b.reader.deferred) f();
     world.endBuild();
-    if (!problems) report(local);
-    return sink->empty();
+    return std::move(b.reader.problems);
 }
 
 namespace {
-// The parsed template file (kept for later spawns), or null with the problem in `sink`.
-const nlohmann::json* loadTemplate(const std::string& path, std::vector<DataProblem>& sink) {
+// The parsed template file (kept for later spawns).
+Result<const nlohmann::json*> loadTemplate(const std::string& path) {
     auto& cache = templateCache();
     const std::string full = Assets::fullPath(path);
     auto it = cache.find(full);
     if (it == cache.end()) {
         JsonParseResult parsed = parseJsonFile(full);
-        if (!parsed.ok) {
-            sink.push_back({path, "", parsed.error});
-            return nullptr;
-        }
-        if (!parsed.value.is_object() || !parsed.value.contains("root")) {
-            sink.push_back({path, "", "a template file needs a \"root\" object"});
-            return nullptr;
-        }
+        if (!parsed.ok) return fail(path, "", parsed.error);
+        if (!parsed.value.is_object() || !parsed.value.contains("root"))
+            return fail(path, "", "a template file needs a \"root\" object");
         it = cache.emplace(full, std::move(parsed.value)).first;
     }
-    return &it->second;
+    return static_cast<const nlohmann::json*>(&it->second);
 }
 } // namespace
 
-SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* parent, std::vector<DataProblem>* problems) {
-    std::vector<DataProblem> local;
-    std::vector<DataProblem>* sink = problems ? problems : &local;
-    const nlohmann::json* parsedTemplate = loadTemplate(tpl.path, *sink);
-    if (!parsedTemplate) {
-        if (!problems) report(local);
-        return nullptr;
-    }
+SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* parent) {
+    Checked<SceneObject*> spawned = spawnTemplateChecked(world, tpl, parent);
+    report(spawned.problems);
+    return spawned.value;
+}
+
+Checked<SceneObject*> spawnTemplateChecked(World& world, const TemplateRef& tpl, Transform* parent) {
+    Result<const nlohmann::json*> loaded = loadTemplate(tpl.path);
+    if (!loaded) return {nullptr, {loaded.problem()}};
+    const nlohmann::json* parsedTemplate = *loaded;
     Builder b{world, nullptr, {}, {}};
     b.reader.file = tpl.path;
-    b.reader.problems = sink;
     SceneObject* root = nullptr;
     b.reader.findObject = [&b, &root](const std::string& p) { return root ? b.findByPath(p, root) : nullptr; };
     world.beginBuild();
@@ -297,8 +289,7 @@ SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* pare
     b.reader.pop();
     for (auto& f : b.reader.deferred) f();
     world.endBuild();
-    if (!problems) report(local);
-    return root;
+    return {root, std::move(b.reader.problems)};
 }
 
 void forgetTemplate(const std::string& path) { templateCache().erase(Assets::fullPath(path)); }
@@ -359,7 +350,6 @@ std::vector<DataProblem> validateData() {
     // no component is woken: checking data must not run game code.
     World scratch;
     scratch.beginBuild();
-    Assets::setProblemSink(&problems);
     for (const std::string& f : files) {
         JsonParseResult parsed = parseJsonFile(Assets::fullPath(f));
         if (!parsed.ok) {
@@ -370,16 +360,22 @@ std::vector<DataProblem> validateData() {
         if (j.is_object() && j.contains("objects")) {
             scratch.setBuildList({f});
             Scene* s = nullptr;
-            scratch.setSceneBuilder([&problems](World& w, Scene& sc) { return buildSceneFromFile(w, sc, &problems); });
+            scratch.setSceneBuilder([&problems](World& w, Scene& sc) {
+                appendProblems(problems, buildSceneChecked(w, sc));
+                return problems.empty();
+            });
             s = scratch.loadScene(0);
             if (s) scratch.unloadSceneAsync(*s);
             scratch.step(0);
         } else if (j.is_object() && j.contains("root")) {
-            SceneObject* o = spawnTemplate(scratch, TemplateRef{f}, nullptr, &problems);
-            if (o) scratch.destroy(*o);
+            Checked<SceneObject*> spawned = spawnTemplateChecked(scratch, TemplateRef{f});
+            appendProblems(problems, std::move(spawned.problems));
+            if (spawned.value) scratch.destroy(*spawned.value);
             scratch.step(0);
         } else if (j.is_object() && j.contains("type")) {
-            if (Result<Asset*> a = Assets::load(f); !a) problems.push_back(a.problem());
+            Checked<Result<Asset*>> a = Assets::loadChecked(f);
+            appendProblems(problems, std::move(a.problems));
+            if (!a.value) problems.push_back(a.value.problem());
         } else if (j.is_object() && j.contains("scenes")) {
             for (size_t i = 0; j["scenes"].is_array() && i < j["scenes"].size(); ++i) {
                 const std::string where = "scenes[" + std::to_string(i) + "]";
@@ -394,7 +390,6 @@ std::vector<DataProblem> validateData() {
         }
         // Other JSON files (fonts metadata, level lists) are checked by their owners.
     }
-    Assets::setProblemSink(nullptr);
     return problems;
 }
 

@@ -29,13 +29,18 @@ namespace engine {
 // builder on the world. Returns false (and logs) when the list cannot be read.
 bool installSceneData(World& world, const std::string& buildListPath = "build.json");
 
-// Builds a scene's objects from its file. Problems go to `problems` (or the log).
-bool buildSceneFromFile(World& world, Scene& scene, std::vector<DataProblem>* problems = nullptr);
+// Builds a scene's objects from its file; problems are logged. True when there were none.
+bool buildSceneFromFile(World& world, Scene& scene);
+// As buildSceneFromFile, returning the problems instead (those of the data assets first loaded
+// on the way among them, where they were met); empty when the scene built clean.
+std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene);
 
 // Spawns a template under `parent` (null: at the root of the active scene); its components are
-// woken before this returns. Null (logged) when the template cannot be read.
-SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* parent = nullptr,
-                           std::vector<DataProblem>* problems = nullptr);
+// woken before this returns. Null (logged) when the template cannot be read; other problems
+// are logged too.
+SceneObject* spawnTemplate(World& world, const TemplateRef& tpl, Transform* parent = nullptr);
+// As spawnTemplate, returning the problems with the spawned root instead of logging them.
+Checked<SceneObject*> spawnTemplateChecked(World& world, const TemplateRef& tpl, Transform* parent = nullptr);
 
 // Forgets the parsed template kept for `path` (a file that changed on disk: tests, fuzzing).
 void forgetTemplate(const std::string& path);

@@ -154,8 +154,7 @@ TEST_F(DataFixture, EveryFieldTypeRoundTrips) {
 
     Kitchen back;
     DataReader r;
-    std::vector<DataProblem> problems;
-    r.problems = &problems;
+    const std::vector<DataProblem>& problems = r.problems;
     auto parsed = parseJson(text);
     ASSERT_TRUE(parsed.ok) << parsed.error;
     readFields(t, &back, parsed.value, r);
@@ -271,7 +270,8 @@ TEST_F(DataFixture, TemplateInstancesInSceneFilesBuildInPlaceWithTheirOverrides)
     std::vector<DataProblem> problems;
     World other;
     ASSERT_TRUE(installSceneData(other));
-    other.setSceneBuilder([&problems](World& w, Scene& sc) { return buildSceneFromFile(w, sc, &problems); });
+    other.setSceneBuilder([&problems](World& w, Scene& sc) { appendProblems(problems, buildSceneChecked(w, sc));
+                return problems.empty(); });
     other.loadScene(1);
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].reason.find("nest more than 8 deep"), std::string::npos) << problems[0].text();

@@ -20,25 +20,31 @@ using namespace engine;
 
 namespace {
 
+class Dial : public Asset {
+    ENGINE_REFLECT(Dial)
+public:
+    int turns = 0;
+    AssetRef<Dial> next;
+};
+void Dial::reflect(TypeBuilder<Dial>& t) {
+    t.field("turns", &Dial::turns);
+    t.field("next", &Dial::next);
+}
+
 class Knobs : public Component {
     ENGINE_REFLECT(Knobs)
 public:
     int count = 4;
     float ratio = 0.5f;
     std::string mode = "slow";
+    AssetRef<Dial> dial;
 };
 void Knobs::reflect(TypeBuilder<Knobs>& t) {
     t.field("count", &Knobs::count).mark("Range", 1, 64);
     t.field("ratio", &Knobs::ratio);
     t.field("mode", &Knobs::mode).mark("OneOf", "slow", "fast");
+    t.field("dial", &Knobs::dial);
 }
-
-class Dial : public Asset {
-    ENGINE_REFLECT(Dial)
-public:
-    int turns = 0;
-};
-void Dial::reflect(TypeBuilder<Dial>& t) { t.field("turns", &Dial::turns); }
 
 struct HostileData : ::testing::Test {
     std::filesystem::path dir;
@@ -68,15 +74,16 @@ struct HostileData : ::testing::Test {
         World world;
         world.beginBuild();  // nothing is woken: only the reading is under test
         if (text.find("\"root\"") != std::string::npos) {
-            spawnTemplate(world, TemplateRef{rel}, nullptr, &problems);
+            problems = spawnTemplateChecked(world, TemplateRef{rel}).problems;
         } else if (text.find("\"objects\"") != std::string::npos) {
             world.setBuildList({rel});
-            world.setSceneBuilder([&problems](World& w, Scene& s) { return buildSceneFromFile(w, s, &problems); });
+            world.setSceneBuilder([&problems](World& w, Scene& s) { appendProblems(problems, buildSceneChecked(w, s));
+                return problems.empty(); });
             world.loadScene(0);
         } else {
-            Assets::setProblemSink(&problems);
-            if (Result<Asset*> a = Assets::load(rel); !a) problems.push_back(a.problem());
-            Assets::setProblemSink(nullptr);
+            Checked<Result<Asset*>> a = Assets::loadChecked(rel);
+            problems = std::move(a.problems);
+            if (!a.value) problems.push_back(a.value.problem());
         }
         return problems;
     }
@@ -118,10 +125,36 @@ TEST_F(HostileData, MistypedMembersAreReportedWithFileAndPathNeverThrown) {
     write("scenes/B.scene.json", R"({"objects": [{"name": 5, "components": [{"type": "Knobs"}]}]})");
     world.setBuildList({"scenes/B.scene.json"});
     std::vector<DataProblem> problems;
-    world.setSceneBuilder([&problems](World& w, Scene& s) { return buildSceneFromFile(w, s, &problems); });
+    world.setSceneBuilder([&problems](World& w, Scene& s) { appendProblems(problems, buildSceneChecked(w, s));
+                return problems.empty(); });
     world.loadScene(0);
     ASSERT_NE(world.findFirst<Knobs>(true), nullptr);
     EXPECT_EQ(world.findFirst<Knobs>(true)->object().name(), "Object");
+}
+
+// The problems of the assets and templates a scene reads come where they were met, between
+// the scene's own (validate lists them in that order); an asset already loaded adds none.
+TEST_F(HostileData, ProblemsOfWhatASceneReadsComeInTheOrderFound) {
+    write("dials/Inner.asset.json", R"({"type": "Dial", "fields": {"turns": "x"}})");
+    write("dials/Outer.asset.json", R"({"type": "Dial", "fields": {"bogus": 1, "next": "dials/Inner.asset.json", "turns": []}})");
+    write("templates/K.template.json", R"({"root": {"components": [{"type": "Knobs", "fields": {"count": 0}}]}})");
+    const std::string scene = R"({"objects": [
+        {"name": 1},
+        {"components": [{"type": "Knobs", "fields": {"dial": "dials/Outer.asset.json", "ratio": "r"}}]},
+        {"template": "templates/K.template.json", "name": 2},
+        {"active": 3}]})";
+    const std::string before = "scenes/O.scene.json: objects[0].name: expected a string, found number\n";
+    const std::string assets =
+        "dials/Outer.asset.json: fields.bogus: Dial has no field 'bogus'\n"
+        "dials/Inner.asset.json: fields.turns: expected int, found string\n"
+        "dials/Outer.asset.json: fields.turns: expected int, found array\n";
+    const std::string after =
+        "scenes/O.scene.json: objects[1].components[0].fields.ratio: expected float, found string\n"
+        "templates/K.template.json: root.components[0].fields.count: value 0 is outside the allowed range 1..64\n"
+        "scenes/O.scene.json: objects[2].name: expected a string, found number\n"
+        "scenes/O.scene.json: objects[3].active: expected a boolean, found number\n";
+    EXPECT_EQ(all(read("scenes/O.scene.json", scene)), before + assets + after);
+    EXPECT_EQ(all(read("scenes/O.scene.json", scene)), before + after) << "the assets are loaded already";
 }
 
 TEST_F(HostileData, ValuesPastARangeOrTheFloatRangeAreRefusedNamingTheRange) {
@@ -153,7 +186,8 @@ TEST_F(HostileData, ValuesPastARangeOrTheFloatRangeAreRefusedNamingTheRange) {
     write("scenes/K.scene.json", scene("Knobs", R"({"count": 1000, "ratio": 2.5, "mode": "fast"})"));
     world.setBuildList({"scenes/K.scene.json"});
     std::vector<DataProblem> problems;
-    world.setSceneBuilder([&problems](World& w, Scene& s) { return buildSceneFromFile(w, s, &problems); });
+    world.setSceneBuilder([&problems](World& w, Scene& s) { appendProblems(problems, buildSceneChecked(w, s));
+                return problems.empty(); });
     world.loadScene(0);
     Knobs* k = world.findFirst<Knobs>(true);
     ASSERT_NE(k, nullptr);
