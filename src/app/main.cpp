@@ -24,7 +24,7 @@ const char* kUsage =
     "usage: zoraz COMMAND [OPTIONS]\n"
     "  play [--storage DIR] [--scenario FILE] [--trace FILE] [--scene NAME] [--consent ask|granted|denied]\n"
     "       [--window WxH] [--safe-area L,R,T,B]               the game in a window; its size; simulated safe-area insets\n"
-    "  sim [--scenario FILE] [--trace FILE] [--storage DIR] [--seed N] [--frames N] [--autoplay] [--scene NAME]\n"
+    "  sim [--scenario FILE] [--trace FILE] [--storage DIR] [--seed N] [--frames N] [--autoplay] [--frame-times] [--scene NAME]\n"
     "      [--consent ask|granted|denied]                      headless run, 60 frames per second of simulated time\n"
     "       (play and sim: [--console on|off], the developer console, on unless turned off)\n"
     "  validate [--data DIR] [--release]                       check every scene, template, data asset and the level list;\n"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/frame_profile.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/physics/geometry.h"
@@ -320,6 +321,7 @@ void PhysicsSystem::colliderGone(Collider& c) {
 }
 
 void PhysicsSystem::fixedStep(World& world, float dt) {
+    ProfileScope profile(FrameProfile::Physics);
     world_ = &world;
     if (dt <= 0) return;
     gather(world);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/frame_profile.h"
 #include "platform/core/world.h"
 #include "platform/render/MeshSlot.h"
 #include "platform/render/Camera.h"
@@ -106,8 +107,11 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
 
 void Renderer::render(World& world) {
     pulse_.advance(world.time().realFrameTime);
-    collectFrame(world, instances_, ui_, &pulse_, Vec2(static_cast<float>(width()), static_cast<float>(height())),
-                 frame_);
+    {
+        ProfileScope profile(FrameProfile::RenderCollection);
+        collectFrame(world, instances_, ui_, &pulse_, Vec2(static_cast<float>(width()), static_cast<float>(height())),
+                     frame_);
+    }
     DrawStats stats;
     stats.cubeBakes = pendingCubeBakes_;
     pendingCubeBakes_ = 0;

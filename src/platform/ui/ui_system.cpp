@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/frame_profile.h"
 #include "platform/core/world.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiGroup.h"
@@ -187,6 +188,7 @@ void UiSystem::updateLayout(World& w) {
 }
 
 void UiSystem::rebuild(World& w) {
+    ProfileScope profile(FrameProfile::Ui);
     updateLayout(w);
     drawList_.clear();
     appendWorldLabels(w, drawList_);
@@ -235,6 +237,7 @@ void UiSystem::deliver(World& w, SceneObject& obj, void (Component::*hook)(const
 }
 
 void UiSystem::pollInput(World& w) {
+    ProfileScope profile(FrameProfile::Ui);
     const InputState& in = w.input();
     bool anything = in.pointerPressed || in.pointerReleased || pressed_.stored() || dragTarget_.stored();
     if (!anything) return;
