@@ -1,5 +1,5 @@
 // The bot plays every shipped level from the start menu to the win, and the same seed gives the
-// same run byte for byte. Both runs go in parallel: the sanitizer build is slow.
+// same run byte for byte, whether or not its frames are timed. Both runs go in parallel: the sanitizer build is slow.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,9 +22,10 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-int runSim(const std::string& dir, const std::string& trace) {
+int runSim(const std::string& dir, const std::string& trace, const std::string& extra = "",
+           const std::string& errFile = "/dev/null") {
     std::string cmd = std::string("\"") + ZORAZ_EXE + "\" sim --autoplay --seed 7 --storage \"" + dir + "\" --trace \"" +
-                      trace + "\" > /dev/null 2>&1";
+                      trace + "\" " + extra + " > /dev/null 2> \"" + errFile + "\"";
     return std::system(cmd.c_str());
 }
 
@@ -36,12 +37,15 @@ TEST(Autoplay, PlaysEveryShippedLevelToTheWinAndTheSameSeedGivesTheSameTrace) {
     fs::create_directories(base / "b");
     std::string ta = (base / "a.jsonl").string(), tb = (base / "b.jsonl").string();
     auto first = std::async(std::launch::async, [&] { return runSim((base / "a").string(), ta); });
-    int second = runSim((base / "b").string(), tb);
+    // The second run also times its frames, which must leave the run itself untouched.
+    const std::string errB = (base / "b.err").string();
+    int second = runSim((base / "b").string(), tb, "--frame-times", errB);
     ASSERT_EQ(first.get(), 0);
     ASSERT_EQ(second, 0);
     const std::string a = slurp(ta), b = slurp(tb);
     ASSERT_FALSE(a.empty());
     EXPECT_TRUE(a == b) << "traces differ";
+    EXPECT_NE(slurp(errB).find(" frames: p50 "), std::string::npos) << slurp(errB);
 
     // Every shipped level reached LevelCompleted: levels 0..n-1 each moved on by one.
     std::ifstream build(std::string(ZORAZ_SOURCE_DIR) + "/assets/build.json");

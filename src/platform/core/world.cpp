@@ -292,6 +292,7 @@ void World::moveToScene(SceneObject& top, Scene* to) {
         v.erase(it);
         o->scene_ = to;
     }
+    ++structureVersion_;  // the lists in load order have a new order
 }
 
 void World::destroyNow(SceneObject& o) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -126,6 +127,16 @@ public:
     unsigned long long structureVersion() const { return structureVersion_; }
     // Visits components until the visitor returns false.
     void forEachComponent(bool includeInactive, const std::function<bool(Component*)>& visit) const;
+    // Every component of type T (inactive objects included) in findAll's order, kept by the
+    // world and rebuilt only when structureVersion() changed, so the per-frame modules need no
+    // scan and no cast. The list may still hold components whose destroy is pending: take the
+    // ones inFrame() (what findAll() would return) or isLive().
+    template <typename T>
+    const std::vector<T*>& componentsOf() const;
+    // Not destroyed, on an object that is active and not destroyed.
+    static bool inFrame(const Component& c) {
+        return !c.isDestroyed() && !c.object().isDestroyed() && c.object().activeInTree();
+    }
 
     // ---- Application notifications ----------------------------------------------------------
     void notifyFocus(bool focused);
@@ -203,7 +214,40 @@ private:
 
     bool quitRequested_ = false;
     unsigned long long structureVersion_ = 1;
+
+    struct TypeListBase {
+        virtual ~TypeListBase() = default;
+        const std::type_info* type = nullptr;
+        unsigned long long version = 0;
+    };
+    template <typename T>
+    struct TypeList : TypeListBase {
+        std::vector<T*> items;
+    };
+    mutable std::vector<std::unique_ptr<TypeListBase>> typeLists_;
 };
+
+template <typename T>
+const std::vector<T*>& World::componentsOf() const {
+    TypeList<T>* list = nullptr;
+    for (auto& l : typeLists_)
+        if (*l->type == typeid(T)) { list = static_cast<TypeList<T>*>(l.get()); break; }
+    if (!list) {
+        auto made = std::make_unique<TypeList<T>>();
+        made->type = &typeid(T);
+        list = made.get();
+        typeLists_.push_back(std::move(made));
+    }
+    if (list->version != structureVersion_) {
+        list->items.clear();
+        forEachComponent(true, [list](Component* c) {
+            if (auto* t = dynamic_cast<T*>(c)) list->items.push_back(t);
+            return true;
+        });
+        list->version = structureVersion_;
+    }
+    return list->items;
+}
 
 template <typename F>
 void World::safeCall(Component& c, const char* hook, F&& f) {

@@ -32,26 +32,15 @@ void boundingSphere(const WorldShape& s, Vec3& c, float& r) {
 } // namespace
 
 void PhysicsSystem::gather(World& world) {
-    if (knownWorld_ != &world || knownVersion_ != world.structureVersion()) {
-        allColliders_.clear();
-        allBodies_.clear();
-        world.forEachComponent(true, [&](Component* c) {
-            if (auto* col = dynamic_cast<Collider*>(c)) allColliders_.push_back(col);
-            else if (auto* b = dynamic_cast<PhysicsBody*>(c)) allBodies_.push_back(b);
-            return true;
-        });
-        knownWorld_ = &world;
-        knownVersion_ = world.structureVersion();
-    }
     entries_.clear();
     bodies_.clear();
-    for (Collider* col : allColliders_) {
+    for (Collider* col : world.componentsOf<Collider>()) {
         if (!col->isLive()) continue;
         PhysicsBody* b = col->attachedPhysicsBody();
         if (b && !b->isLive()) b = nullptr;
         entries_.push_back({col, b, b && !b->isKinematic});
     }
-    for (PhysicsBody* b : allBodies_)
+    for (PhysicsBody* b : world.componentsOf<PhysicsBody>())
         if (b->isLive()) bodies_.push_back(b);
 }
 

@@ -170,8 +170,8 @@ SceneObject* UiSystem::receiverOf(SceneObject* hit) {
 
 std::vector<Canvas*> UiSystem::canvasesInOrder(World& w) {
     std::vector<Canvas*> cs;
-    for (Canvas* c : w.findAll<Canvas>())
-        if (c->isLive()) cs.push_back(c);
+    for (Canvas* c : w.componentsOf<Canvas>())
+        if (World::inFrame(*c) && c->isLive()) cs.push_back(c);
     std::stable_sort(cs.begin(), cs.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     return cs;
 }

@@ -203,6 +203,43 @@ TEST_F(WorldFixture, FindIncludesInactiveOnlyWhenAsked) {
     EXPECT_EQ(world.findAll<Recorder>(true).size(), 1u);
 }
 
+// The world's per-type lists stay what a scan would give after every kind of change to its
+// components: adds, deactivation, a pending and a done destroy, a move into the kept objects
+// (which reorders them), a scene unload.
+TEST_F(WorldFixture, PerTypeListsFollowEveryChangeOfTheComponents) {
+    world.loadScene(0);
+    auto inFrame = [this] {
+        std::vector<Recorder*> out;
+        for (Recorder* r : world.componentsOf<Recorder>())
+            if (World::inFrame(*r)) out.push_back(r);
+        return out;
+    };
+    // While a destroy is pending the whole list still holds the component (documented).
+    auto matchesScan = [&](const char* after, bool destroyPending = false) {
+        if (!destroyPending) EXPECT_EQ(world.componentsOf<Recorder>(), world.findAll<Recorder>(true)) << after;
+        EXPECT_EQ(inFrame(), world.findAll<Recorder>()) << after;
+    };
+    Recorder& a = recorder("a");
+    Recorder& b = recorder("b");
+    matchesScan("adds");
+    recorder("c", 0, &a.transform());
+    matchesScan("a child added");
+    b.object().setActive(false);
+    matchesScan("deactivation");
+    b.object().setActive(true);
+    world.destroy(b.object());
+    matchesScan("a pending destroy", true);
+    world.step(0.016f);
+    matchesScan("the destroy done");
+    world.keepAcrossUnloads(a.object());
+    recorder("d");
+    matchesScan("a move into the kept objects");
+    world.unloadSceneAsync(*world.sceneByBuildIndex(0));
+    world.step(0.016f);
+    matchesScan("the unload");
+    EXPECT_EQ(world.componentsOf<Recorder>().size(), 2u);  // a and its child c, kept
+}
+
 TEST_F(WorldFixture, UnknownBuildIndexIsLoggedNotFatal) {
     EXPECT_EQ(world.loadSceneAsync(7), nullptr);
     EXPECT_EQ(Log::errorCount(), 1);
