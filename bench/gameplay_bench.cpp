@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "alloc_count.h"
 #include "gameplay/Bubbles.h"
 #include "gameplay/Foam.h"
 #include "gameplay/Player.h"
@@ -97,7 +98,8 @@ struct LevelFrame {
 // The counters split the frame's time per iteration by module (microseconds): deformation
 // (every deformable mesh), physics (fixed steps with their trigger callbacks), UI (input
 // dispatch, layout, draw list), render collection (what the renderer gathers from the world);
-// gameplay is the rest of the frame (components' hooks, routines, tweens, destroys).
+// gameplay is the rest of the frame (components' hooks, routines, tweens, destroys). Also the
+// heap allocations a frame makes.
 void BM_GameplayFrame(benchmark::State& state) {
     LevelFrame lf;
     engine::FrameProfile& profile = engine::Services::current().get<engine::FrameProfile>();
@@ -105,11 +107,15 @@ void BM_GameplayFrame(benchmark::State& state) {
     profile.enabled = true;
     using clock = std::chrono::steady_clock;
     double frameSeconds = 0;
+    double allocations = 0, allocatedBytes = 0;
     int n = 0;
     for (auto _ : state) {
+        const std::size_t a0 = bench::allocationCount(), b0 = bench::allocatedBytes();
         auto t0 = clock::now();
         lf.step();
         frameSeconds += std::chrono::duration<double>(clock::now() - t0).count();
+        allocations += static_cast<double>(bench::allocationCount() - a0);
+        allocatedBytes += static_cast<double>(bench::allocatedBytes() - b0);
         if (++n % 240 == 0) {
             state.PauseTiming();
             lf.trim();
@@ -128,6 +134,9 @@ void BM_GameplayFrame(benchmark::State& state) {
     state.counters["render_us"] = perFrameUs(s[F::RenderCollection]);
     state.counters["gameplay_us"] =
         perFrameUs(frameSeconds - s[F::Deformation] - s[F::Physics] - s[F::Ui] - s[F::RenderCollection]);
+    // Heap allocations (and their bytes) per frame, counted by the benchmark's operator new.
+    state.counters["allocs"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+    state.counters["alloc_bytes"] = benchmark::Counter(allocatedBytes, benchmark::Counter::kAvgIterations);
     state.counters["bodyVertices"] = static_cast<double>(lf.body->originalMesh()->vertices.size());
     state.counters["bubbles"] = static_cast<double>(lf.cloud->BubblesList.size());
 }

@@ -563,6 +563,14 @@ struct FrameTimes {
         auto slowest = std::max_element(us.begin(), us.end());
         long slowestFrame = static_cast<long>(slowest - us.begin()) + 1;
         double max = *slowest;
+        // The frames over the 2 ms budget, slowest first (frame numbers from 1).
+        std::vector<long> over;
+        for (size_t i = 0; i < us.size(); ++i)
+            if (us[i] > 2000) over.push_back(static_cast<long>(i) + 1);
+        std::sort(over.begin(), over.end(), [this](long a, long b) { return us[a - 1] > us[b - 1]; });
+        std::string overText;
+        for (size_t i = 0; i < over.size() && i < 8; ++i)
+            overText += " " + std::to_string(over[i]) + ":" + std::to_string(static_cast<long>(us[over[i] - 1])) + "us";
         auto at = [this](double q) {
             size_t k = static_cast<size_t>(q * static_cast<double>(us.size() - 1));
             std::nth_element(us.begin(), us.begin() + static_cast<long>(k), us.end());
@@ -571,6 +579,7 @@ struct FrameTimes {
         double p50 = at(0.50), p99 = at(0.99);
         std::fprintf(stderr, "zoraz: %zu frames: p50 %.1f us, p99 %.1f us, max %.1f us (frame %ld)\n", us.size(), p50,
                      p99, max, slowestFrame);
+        std::fprintf(stderr, "zoraz: %zu frames over 2 ms:%s\n", over.size(), overText.c_str());
     }
 };
 } // namespace

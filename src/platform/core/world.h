@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -40,12 +39,14 @@ public:
     InputState& input() { return input_; }
     const InputState& input() const { return input_; }
 
-    void addSystem(System* s) { systems_.push_back(s); }
-    void removeSystem(System* s);
-    template <typename T> T* system() const {
-        for (System* s : systems_) if (auto* t = dynamic_cast<T*>(s)) return t;
-        return nullptr;
+    void addSystem(System* s) {
+        systems_.push_back(s);
+        systemLookups_.clear();
     }
+    void removeSystem(System* s);
+    // The first system of type T, or null. Components ask for theirs every frame, so the answer
+    // is remembered per type until the systems change.
+    template <typename T> T* system() const;
 
     // ---- Objects ----------------------------------------------------------------------------
     // Creates an object in the active scene (or under `parent`, in the parent's scene).
@@ -217,7 +218,7 @@ private:
 
     struct TypeListBase {
         virtual ~TypeListBase() = default;
-        const std::type_info* type = nullptr;
+        const void* type = nullptr;  // &TypeKey<T>::key
         unsigned long long version = 0;
     };
     template <typename T>
@@ -225,16 +226,39 @@ private:
         std::vector<T*> items;
     };
     mutable std::vector<std::unique_ptr<TypeListBase>> typeLists_;
+
+    // One address per type, compared instead of type_info (whose comparison may compare names).
+    template <typename T>
+    struct TypeKey {
+        static constexpr char key = 0;
+    };
+    struct SystemLookup {
+        const void* key;
+        void* system;  // the T* found (null: none)
+    };
+    mutable std::vector<SystemLookup> systemLookups_;
 };
+
+template <typename T>
+T* World::system() const {
+    const void* key = &TypeKey<T>::key;
+    for (const SystemLookup& l : systemLookups_)
+        if (l.key == key) return static_cast<T*>(l.system);
+    T* found = nullptr;
+    for (System* s : systems_)
+        if ((found = dynamic_cast<T*>(s))) break;
+    systemLookups_.push_back({key, found});
+    return found;
+}
 
 template <typename T>
 const std::vector<T*>& World::componentsOf() const {
     TypeList<T>* list = nullptr;
     for (auto& l : typeLists_)
-        if (*l->type == typeid(T)) { list = static_cast<TypeList<T>*>(l.get()); break; }
+        if (l->type == &TypeKey<T>::key) { list = static_cast<TypeList<T>*>(l.get()); break; }
     if (!list) {
         auto made = std::make_unique<TypeList<T>>();
-        made->type = &typeid(T);
+        made->type = &TypeKey<T>::key;
         list = made.get();
         typeLists_.push_back(std::move(made));
     }

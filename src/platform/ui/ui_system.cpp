@@ -194,17 +194,24 @@ void UiSystem::rebuild(World& w) {
     appendWorldLabels(w, drawList_);
     for (Canvas* c : canvasesInOrder(w)) {
         walk(c->object(), *c, Clip{}, [this](SceneObject& o, const Clip& clip) {
-            auto images = o.getComponents<Image>();
-            auto labels = o.getComponents<Label>();
-            if (images.empty() && labels.empty()) return;
+            // Images under labels, each in component order; no lists made per object per frame.
+            bool draws = false;
+            for (auto& comp : o.components())
+                if (!comp->isDestroyed() && (dynamic_cast<Image*>(comp.get()) || dynamic_cast<Label*>(comp.get()))) {
+                    draws = true;
+                    break;
+                }
+            if (!draws) return;
             float alpha = UiGroup::stateOf(o).alpha;
             if (alpha <= 0) return;
             UiFrame frame = uiFrameOf(o);
             size_t first = drawList_.quads.size();
-            for (Image* i : images)
-                if (i->enabled()) i->buildQuads(drawList_, frame, alpha);
-            for (Label* l : labels)
-                if (l->enabled()) l->buildQuads(drawList_, frame, alpha);
+            for (auto& comp : o.components())
+                if (auto* i = dynamic_cast<Image*>(comp.get()); i && !i->isDestroyed() && i->enabled())
+                    i->buildQuads(drawList_, frame, alpha);
+            for (auto& comp : o.components())
+                if (auto* l = dynamic_cast<Label*>(comp.get()); l && !l->isDestroyed() && l->enabled())
+                    l->buildQuads(drawList_, frame, alpha);
             if (clip.on) clipQuads(drawList_, first, clip.area);
         });
     }
