@@ -10,9 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "alloc_count.h"
 #include "gameplay/Bubbles.h"
 #include "gameplay/Foam.h"
 #include "gameplay/Player.h"
+#include "platform/core/frame_profile.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/mesh/Deformable.h"
@@ -21,6 +23,7 @@
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_data.h"
 #include "platform/storage/storage.h"
+#include "platform/ui/UiSystem.h"
 
 namespace app {
 void registerGameTypes();
@@ -32,6 +35,7 @@ struct LevelFrame {
     std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
     engine::PhysicsSystem physics;
     engine::NullRenderer renderer{540, 960};
+    engine::UiSystem ui;
     Player* player = nullptr;
     Bubbles* cloud = nullptr;
     engine::Deformable* body = nullptr;
@@ -43,7 +47,9 @@ struct LevelFrame {
         engine::Storage::setDataFolder(ZORAZ_SOURCE_DIR "/assets");
         engine::Random::seed(7);
         world->addSystem(&physics);
+        world->addSystem(&ui);
         world->addSystem(&renderer);
+        renderer.setDrawList2D(&ui.drawList());
         world->input().screenSize = {540, 960};
         world->setBuildList({"scenes/Level1.scene.json"});
         world->setSceneBuilder([](engine::World& w, engine::Scene& s) { return engine::buildSceneFromFile(w, s); });
@@ -89,21 +95,52 @@ struct LevelFrame {
     }
 };
 
+// The counters split the frame's time per iteration by module (microseconds): deformation
+// (every deformable mesh), physics (fixed steps with their trigger callbacks), UI (input
+// dispatch, layout, draw list), render collection (what the renderer gathers from the world);
+// gameplay is the rest of the frame (components' hooks, routines, tweens, destroys). Also the
+// heap allocations a frame makes.
 void BM_GameplayFrame(benchmark::State& state) {
     LevelFrame lf;
+    engine::FrameProfile& profile = engine::Services::current().get<engine::FrameProfile>();
+    profile.reset();
+    profile.enabled = true;
+    using clock = std::chrono::steady_clock;
+    double frameSeconds = 0;
+    double allocations = 0, allocatedBytes = 0;
     int n = 0;
     for (auto _ : state) {
+        const std::size_t a0 = bench::allocationCount(), b0 = bench::allocatedBytes();
+        auto t0 = clock::now();
         lf.step();
+        frameSeconds += std::chrono::duration<double>(clock::now() - t0).count();
+        allocations += static_cast<double>(bench::allocationCount() - a0);
+        allocatedBytes += static_cast<double>(bench::allocatedBytes() - b0);
         if (++n % 240 == 0) {
             state.PauseTiming();
             lf.trim();
             state.ResumeTiming();
         }
     }
+    profile.enabled = false;
+    using F = engine::FrameProfile;
+    const double* s = profile.seconds;
+    auto perFrameUs = [&](double seconds) {
+        return benchmark::Counter(seconds * 1e6, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["deform_us"] = perFrameUs(s[F::Deformation]);
+    state.counters["physics_us"] = perFrameUs(s[F::Physics]);
+    state.counters["ui_us"] = perFrameUs(s[F::Ui]);
+    state.counters["render_us"] = perFrameUs(s[F::RenderCollection]);
+    state.counters["gameplay_us"] =
+        perFrameUs(frameSeconds - s[F::Deformation] - s[F::Physics] - s[F::Ui] - s[F::RenderCollection]);
+    // Heap allocations (and their bytes) per frame, counted by the benchmark's operator new.
+    state.counters["allocs"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+    state.counters["alloc_bytes"] = benchmark::Counter(allocatedBytes, benchmark::Counter::kAvgIterations);
     state.counters["bodyVertices"] = static_cast<double>(lf.body->originalMesh()->vertices.size());
     state.counters["bubbles"] = static_cast<double>(lf.cloud->BubblesList.size());
 }
-BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond);
 
 // The body's deformation pass (seven deformers and the normals), and the same vertex buffer
 // copied plainly, for the ratio.
@@ -135,14 +172,14 @@ void BM_GameplayBodyDeformation(benchmark::State& state) {
     state.counters["deform_over_copy"] = iters ? deformNs / iters / copyNs : 0;
     state.counters["vertices"] = static_cast<double>(src.size());
 }
-BENCHMARK(BM_GameplayBodyDeformation)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GameplayBodyDeformation)->Unit(benchmark::kMicrosecond);
 
 void BM_GameplayPhysicsStep(benchmark::State& state) {
     LevelFrame lf;
     for (auto _ : state) lf.physics.fixedStep(*lf.world, 0.02f);
     state.counters["bodies"] = static_cast<double>(lf.world->findAll<engine::PhysicsBody>().size());
 }
-BENCHMARK(BM_GameplayPhysicsStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GameplayPhysicsStep)->Unit(benchmark::kMicrosecond);
 
 // The cloud's per-frame rule over its 40 bubbles, and the foam pieces on the body with their
 // own small deformable meshes.
@@ -162,6 +199,6 @@ void BM_GameplayBubblesAndFoam(benchmark::State& state) {
     }
     state.counters["foamPieces"] = static_cast<double>(foams.size());
 }
-BENCHMARK(BM_GameplayBubblesAndFoam)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GameplayBubblesAndFoam)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "app/runner.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <exception>
 #include <utility>
 #include <cmath>
@@ -125,6 +127,8 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
             }
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--frame-times") {
+            o.frameTimes = true;
         } else if (a == "--console") {
             if (!next(v) || (v != "on" && v != "off")) {
                 if (error.empty()) error = "--console needs on or off";
@@ -625,7 +629,48 @@ int Runner::runScenario(const std::string& path) {
     return scenarioExitCode();
 }
 
+namespace {
+// Wall-clock time of each frame of a run, summarised on stderr at the end (stdout and the trace
+// stay as they are, so a timed run is still comparable byte for byte).
+struct FrameTimes {
+    bool on = false;
+    std::vector<double> us;
+    ~FrameTimes() {
+        if (!on || us.empty()) return;
+        auto slowest = std::max_element(us.begin(), us.end());
+        long slowestFrame = static_cast<long>(slowest - us.begin()) + 1;
+        double max = *slowest;
+        // The frames over the 2 ms budget, slowest first (frame numbers from 1).
+        std::vector<long> over;
+        for (size_t i = 0; i < us.size(); ++i)
+            if (us[i] > 2000) over.push_back(static_cast<long>(i) + 1);
+        std::sort(over.begin(), over.end(), [this](long a, long b) { return us[a - 1] > us[b - 1]; });
+        std::string overText;
+        for (size_t i = 0; i < over.size() && i < 8; ++i)
+            overText += " " + std::to_string(over[i]) + ":" + std::to_string(static_cast<long>(us[over[i] - 1])) + "us";
+        auto at = [this](double q) {
+            size_t k = static_cast<size_t>(q * static_cast<double>(us.size() - 1));
+            std::nth_element(us.begin(), us.begin() + static_cast<long>(k), us.end());
+            return us[k];
+        };
+        double p50 = at(0.50), p99 = at(0.99);
+        std::fprintf(stderr, "zoraz: %zu frames: p50 %.1f us, p99 %.1f us, max %.1f us (frame %ld)\n", us.size(), p50,
+                     p99, max, slowestFrame);
+        std::fprintf(stderr, "zoraz: %zu frames over 2 ms:%s\n", over.size(), overText.c_str());
+    }
+};
+} // namespace
+
 int Runner::runFrames() {
+    FrameTimes times;
+    times.on = options_.frameTimes;
+    if (times.on) times.us.reserve(1 << 16);
+    auto timedFrame = [&] {
+        if (!times.on) return frame();
+        auto t0 = std::chrono::steady_clock::now();
+        frame();
+        times.us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    };
     if (options_.autoplay) {
         if (!hooks().setAutoplay) {
             std::fprintf(stderr, "zoraz: --autoplay: the bot is not available in this build\n");
@@ -642,13 +687,13 @@ int Runner::runFrames() {
         long target = hooks().levelsCompleted() + count;
         for (long i = 0; i < cap && !world_->quitRequested(); ++i) {
             if (hooks().levelsCompleted() >= target) return 0;
-            frame();
+            timedFrame();
         }
         std::fprintf(stderr, "zoraz: the bot did not finish the levels within %ld frames\n", cap);
         return 2;
     }
     if (n < 0) n = 600;
-    for (long i = 0; i < n && !world_->quitRequested(); ++i) frame();
+    for (long i = 0; i < n && !world_->quitRequested(); ++i) timedFrame();
     return 0;
 }
 

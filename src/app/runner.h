@@ -24,6 +24,8 @@ struct RunOptions {
     uint32_t seed = 1;
     long frames = -1;          // frames to run without a scenario (-1: the default)
     bool autoplay = false;
+    // Prints the frames' wall-clock times (p50, p99, max) at the end of a run without a scenario.
+    bool frameTimes = false;
     std::string scene;         // scene of the build list to open instead of the boot scene
     // The developer console: off in the shipped data. The command-line front-ends (play, sim)
     // turn it on unless `--console off` is given; the web build keeps the shipped value.

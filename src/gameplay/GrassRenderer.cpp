@@ -44,7 +44,7 @@ void GrassRenderer::onUpdate() {
     if (!f || !f->sharedMesh || matrices.empty()) return;
     // Drawn by the world's renderer this frame; without one there is nothing to draw into.
     if (auto* renderer = world().system<engine::Renderer>())
-        renderer->instanceQueue().push(engine::InstancedDraw{f->sharedMesh.get(), Material.get(), matrices});
+        renderer->instanceQueue().push(f->sharedMesh.get(), Material.get(), matrices);
 }
 
 void GrassRenderer::reflect(engine::TypeBuilder<GrassRenderer>& t) {

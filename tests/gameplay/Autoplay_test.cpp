@@ -87,13 +87,14 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-int runSim(const std::filesystem::path& dir, const Stretch& s, const std::string& trace) {
+int runSim(const std::filesystem::path& dir, const Stretch& s, const std::string& trace, const std::string& extra) {
     namespace fs = std::filesystem;
     fs::create_directories(dir);
     // The game starts where its save says.
     std::ofstream(dir / "GameModel.save") << "{\"Level\":" << s.first << ",\"Money\":0}";
     std::string cmd = std::string("\"") + ZORAZ_EXE + "\" sim --autoplay --levels " + std::to_string(s.count) +
-                      " --seed 7 --storage \"" + dir.string() + "\" --trace \"" + trace + "\" > /dev/null 2>&1";
+                      " --seed 7 --storage \"" + dir.string() + "\" --trace \"" + trace + "\" " + extra + " > /dev/null 2> \"" +
+                      dir.string() + ".err\"";
     return std::system(cmd.c_str());
 }
 
@@ -113,7 +114,10 @@ TEST(Autoplay, PlaysThroughEveryWorldToTheWinAndTheSameSeedGivesTheSameTrace) {
         for (const char* copy : {"a", "b"}) {
             fs::path dir = base / (std::to_string(i) + copy);
             std::string trace = dir.string() + ".jsonl";
-            runs.push_back(std::async(std::launch::async, [dir, part = parts[i], trace] { return runSim(dir, part, trace); }));
+            // The second copy also times its frames, which must leave the run itself untouched.
+            std::string extra = copy[0] == 'b' ? "--frame-times" : "";
+            runs.push_back(std::async(std::launch::async,
+                                      [dir, part = parts[i], trace, extra] { return runSim(dir, part, trace, extra); }));
         }
     for (auto& r : runs) ASSERT_EQ(r.get(), 0);
 
@@ -124,6 +128,8 @@ TEST(Autoplay, PlaysThroughEveryWorldToTheWinAndTheSameSeedGivesTheSameTrace) {
         const std::string b = slurp((base / (std::to_string(i) + "b")).string() + ".jsonl");
         ASSERT_FALSE(a.empty());
         EXPECT_TRUE(a == b) << "traces differ";
+        const std::string timed = slurp((base / (std::to_string(i) + "b")).string() + ".err");
+        EXPECT_NE(timed.find(" frames: p50 "), std::string::npos) << timed;
         EXPECT_NE(a.find("\"ev\":\"gate\""), std::string::npos);
         EXPECT_NE(a.find("\"ev\":\"dirt\""), std::string::npos);
         EXPECT_NE(a.find("\"ev\":\"foam\""), std::string::npos);

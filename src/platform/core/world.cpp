@@ -39,7 +39,10 @@ World* World::current() { return Services::current().world(); }
 
 void World::makeCurrent() { Services::current().setWorld(this); }
 
-void World::removeSystem(System* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+void World::removeSystem(System* s) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
+    systemLookups_.clear();
+}
 
 void World::logHookError(Component& c, const char* hook, const char* what) {
     logf(LogLevel::Error, "exception in ", c.typeName(), ".", hook, ": ", what);
@@ -292,6 +295,7 @@ void World::moveToScene(SceneObject& top, Scene* to) {
         v.erase(it);
         o->scene_ = to;
     }
+    ++structureVersion_;  // the lists in load order have a new order
 }
 
 void World::destroyNow(SceneObject& o) {

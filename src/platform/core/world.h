@@ -39,12 +39,14 @@ public:
     InputState& input() { return input_; }
     const InputState& input() const { return input_; }
 
-    void addSystem(System* s) { systems_.push_back(s); }
-    void removeSystem(System* s);
-    template <typename T> T* system() const {
-        for (System* s : systems_) if (auto* t = dynamic_cast<T*>(s)) return t;
-        return nullptr;
+    void addSystem(System* s) {
+        systems_.push_back(s);
+        systemLookups_.clear();
     }
+    void removeSystem(System* s);
+    // The first system of type T, or null. Components ask for theirs every frame, so the answer
+    // is remembered per type until the systems change.
+    template <typename T> T* system() const;
 
     // ---- Objects ----------------------------------------------------------------------------
     // Creates an object in the active scene (or under `parent`, in the parent's scene).
@@ -126,6 +128,16 @@ public:
     unsigned long long structureVersion() const { return structureVersion_; }
     // Visits components until the visitor returns false.
     void forEachComponent(bool includeInactive, const std::function<bool(Component*)>& visit) const;
+    // Every component of type T (inactive objects included) in findAll's order, kept by the
+    // world and rebuilt only when structureVersion() changed, so the per-frame modules need no
+    // scan and no cast. The list may still hold components whose destroy is pending: take the
+    // ones inFrame() (what findAll() would return) or isLive().
+    template <typename T>
+    const std::vector<T*>& componentsOf() const;
+    // Not destroyed, on an object that is active and not destroyed.
+    static bool inFrame(const Component& c) {
+        return !c.isDestroyed() && !c.object().isDestroyed() && c.object().activeInTree();
+    }
 
     // ---- Application notifications ----------------------------------------------------------
     void notifyFocus(bool focused);
@@ -203,7 +215,63 @@ private:
 
     bool quitRequested_ = false;
     unsigned long long structureVersion_ = 1;
+
+    struct TypeListBase {
+        virtual ~TypeListBase() = default;
+        const void* type = nullptr;  // &TypeKey<T>::key
+        unsigned long long version = 0;
+    };
+    template <typename T>
+    struct TypeList : TypeListBase {
+        std::vector<T*> items;
+    };
+    mutable std::vector<std::unique_ptr<TypeListBase>> typeLists_;
+
+    // One address per type, compared instead of type_info (whose comparison may compare names).
+    template <typename T>
+    struct TypeKey {
+        static constexpr char key = 0;
+    };
+    struct SystemLookup {
+        const void* key;
+        void* system;  // the T* found (null: none)
+    };
+    mutable std::vector<SystemLookup> systemLookups_;
 };
+
+template <typename T>
+T* World::system() const {
+    const void* key = &TypeKey<T>::key;
+    for (const SystemLookup& l : systemLookups_)
+        if (l.key == key) return static_cast<T*>(l.system);
+    T* found = nullptr;
+    for (System* s : systems_)
+        if ((found = dynamic_cast<T*>(s))) break;
+    systemLookups_.push_back({key, found});
+    return found;
+}
+
+template <typename T>
+const std::vector<T*>& World::componentsOf() const {
+    TypeList<T>* list = nullptr;
+    for (auto& l : typeLists_)
+        if (l->type == &TypeKey<T>::key) { list = static_cast<TypeList<T>*>(l.get()); break; }
+    if (!list) {
+        auto made = std::make_unique<TypeList<T>>();
+        made->type = &TypeKey<T>::key;
+        list = made.get();
+        typeLists_.push_back(std::move(made));
+    }
+    if (list->version != structureVersion_) {
+        list->items.clear();
+        forEachComponent(true, [list](Component* c) {
+            if (auto* t = dynamic_cast<T*>(c)) list->items.push_back(t);
+            return true;
+        });
+        list->version = structureVersion_;
+    }
+    return list->items;
+}
 
 template <typename F>
 void World::safeCall(Component& c, const char* hook, F&& f) {

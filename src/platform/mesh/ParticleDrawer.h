@@ -19,6 +19,7 @@ public:
 
     void setMaterial(Material* m, std::string path = {}) { material.ptr = m; material.path = std::move(path); }
 
+    const Component& sourceComponent() const override { return *this; }
     size_t count() const override;
     Vec3 position(size_t i) const override;
     float size(size_t i) const override;

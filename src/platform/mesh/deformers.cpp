@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/frame_profile.h"
 #include "platform/core/scene_object.h"
 #include "platform/mesh/BulgeDeformer.h"
 #include "platform/mesh/CellularNoiseDeformer.h"
@@ -320,6 +321,7 @@ bool Deformable::setUp(MeshSlot& filter) {
 }
 
 void Deformable::Deform() {
+    ProfileScope profile(FrameProfile::Deformation);
     MeshSlot* filter = getComponent<MeshSlot>();
     if (!filter || !setUp(*filter)) return;
     const std::vector<Vec3>& src = original_->vertices;

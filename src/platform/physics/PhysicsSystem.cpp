@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/frame_profile.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/physics/geometry.h"
@@ -32,26 +33,15 @@ void boundingSphere(const WorldShape& s, Vec3& c, float& r) {
 } // namespace
 
 void PhysicsSystem::gather(World& world) {
-    if (knownWorld_ != &world || knownVersion_ != world.structureVersion()) {
-        allColliders_.clear();
-        allBodies_.clear();
-        world.forEachComponent(true, [&](Component* c) {
-            if (auto* col = dynamic_cast<Collider*>(c)) allColliders_.push_back(col);
-            else if (auto* b = dynamic_cast<PhysicsBody*>(c)) allBodies_.push_back(b);
-            return true;
-        });
-        knownWorld_ = &world;
-        knownVersion_ = world.structureVersion();
-    }
     entries_.clear();
     bodies_.clear();
-    for (Collider* col : allColliders_) {
+    for (Collider* col : world.componentsOf<Collider>()) {
         if (!col->isLive()) continue;
         PhysicsBody* b = col->attachedPhysicsBody();
         if (b && !b->isLive()) b = nullptr;
         entries_.push_back({col, b, b && !b->isKinematic});
     }
-    for (PhysicsBody* b : allBodies_)
+    for (PhysicsBody* b : world.componentsOf<PhysicsBody>())
         if (b->isLive()) bodies_.push_back(b);
 }
 
@@ -321,6 +311,7 @@ void PhysicsSystem::colliderGone(Collider& c) {
 }
 
 void PhysicsSystem::fixedStep(World& world, float dt) {
+    ProfileScope profile(FrameProfile::Physics);
     world_ = &world;
     if (dt <= 0) return;
     gather(world);

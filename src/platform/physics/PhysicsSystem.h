@@ -80,12 +80,7 @@ private:
     void deliver(Collider& self, Collider& other, bool enter, const std::weak_ptr<void>& selfLife);
 
     World* world_ = nullptr;
-    // Every collider and body of the world in traversal order, rebuilt only when the world's
-    // set of components changed; each step keeps the ones that are active and enabled.
-    const World* knownWorld_ = nullptr;
-    unsigned long long knownVersion_ = 0;
-    std::vector<Collider*> allColliders_;
-    std::vector<PhysicsBody*> allBodies_;
+    // Each step keeps the active, enabled ones of the world's collider and body lists.
     std::vector<Entry> entries_;
     std::vector<PhysicsBody*> bodies_;
     std::vector<int> order_;  // sweep order over entries_

@@ -33,6 +33,25 @@ std::vector<InstancedDraw> InstanceQueue::take(unsigned long long frame) {
     return out;
 }
 
-void InstanceQueue::clear() { draws_.clear(); }
+void InstanceQueue::push(const Mesh* mesh, const void* material, const std::vector<Mat4>& matrices) {
+    InstancedDraw d;
+    d.mesh = mesh;
+    d.material = material;
+    if (!spare_.empty()) {
+        d.matrices = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    d.matrices.assign(matrices.begin(), matrices.end());
+    draws_.push_back(std::move(d));
+}
+
+void InstanceQueue::clear() {
+    for (InstancedDraw& d : draws_)
+        if (d.matrices.capacity() > 0) {
+            d.matrices.clear();
+            spare_.push_back(std::move(d.matrices));
+        }
+    draws_.clear();
+}
 
 } // namespace engine

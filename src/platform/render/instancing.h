@@ -39,11 +39,15 @@ public:
     void clear();
     // A queue owned by one renderer (not frame-keyed): whole draws, kept until clear().
     void push(InstancedDraw d) { draws_.push_back(std::move(d)); }
+    // The same with the matrices copied into storage kept from earlier frames, so a component
+    // that pushes the same instances every frame allocates nothing once the queue has run.
+    void push(const Mesh* mesh, const void* material, const std::vector<Mat4>& matrices);
     const std::vector<InstancedDraw>& all() const { return draws_; }
 
 private:
     unsigned long long frame_ = 0;
     std::vector<InstancedDraw> draws_;
+    std::vector<std::vector<Mat4>> spare_;  // matrix storage of cleared draws, for reuse
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/frame_profile.h"
 #include "platform/core/world.h"
 #include "platform/render/MeshSlot.h"
 #include "platform/render/Camera.h"
@@ -20,11 +21,8 @@ bool drawable(const Mesh* m) { return m && !m->vertices.empty() && m->indices.si
 
 const Camera* mainCamera(World& world) {
     const Camera* best = nullptr;
-    world.forEachComponent(false, [&](Component* c) {
-        auto* cam = dynamic_cast<Camera*>(c);
-        if (cam && cam->enabled() && (!best || cam->depth > best->depth)) best = cam;
-        return true;
-    });
+    for (Camera* cam : world.componentsOf<Camera>())
+        if (World::inFrame(*cam) && cam->enabled() && (!best || cam->depth > best->depth)) best = cam;
     return best;
 }
 
@@ -63,28 +61,28 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
     }
 
     bool drawObjects = cam && cam->drawMask != 0;
-    world.forEachComponent(false, [&](Component* c) {
-        if (auto* light = dynamic_cast<DirectionalLight*>(c)) {
-            if (light->enabled() && !out.light) out.light = light;
-            return true;
+    // The world's per-type lists, in the same order as a scan of every component would give.
+    for (DirectionalLight* light : world.componentsOf<DirectionalLight>())
+        if (World::inFrame(*light) && light->enabled()) {
+            out.light = light;
+            break;
         }
-        if (!drawObjects) return true;
-        if (auto* mr = dynamic_cast<MeshDrawer*>(c)) {
-            if (!mr->enabled()) return true;
+    if (drawObjects) {
+        for (MeshDrawer* mr : world.componentsOf<MeshDrawer>()) {
+            if (!World::inFrame(*mr) || !mr->enabled()) continue;
             const Mesh* mesh = mr->mesh();
-            if (!drawable(mesh)) return true;
+            if (!drawable(mesh)) continue;
             const Mat4& model = mr->transform().localToWorld();
             float depth = (out.view * model[3]).z;
             const Material* m = mr->renderMaterial();
             MeshDraw d{mesh, m, model, depth};
             (isTransparent(m) ? out.transparent : out.opaque).push_back(d);
-            return true;
         }
-        if (auto* ps = dynamic_cast<ParticleSource*>(c)) {
-            if (c->enabled() && ps->count() > 0) out.particles.push_back(ps);
+        for (ParticleSource* ps : world.componentsOf<ParticleSource>()) {
+            const Component& c = ps->sourceComponent();
+            if (World::inFrame(c) && c.enabled() && ps->count() > 0) out.particles.push_back(ps);
         }
-        return true;
-    });
+    }
     std::stable_sort(out.transparent.begin(), out.transparent.end(),
                      [](const MeshDraw& a, const MeshDraw& b) { return a.viewDepth > b.viewDepth; });
 
@@ -106,8 +104,11 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
 
 void Renderer::render(World& world) {
     pulse_.advance(world.time().realFrameTime);
-    collectFrame(world, instances_, ui_, &pulse_, Vec2(static_cast<float>(width()), static_cast<float>(height())),
-                 frame_);
+    {
+        ProfileScope profile(FrameProfile::RenderCollection);
+        collectFrame(world, instances_, ui_, &pulse_, Vec2(static_cast<float>(width()), static_cast<float>(height())),
+                     frame_);
+    }
     DrawStats stats;
     stats.cubeBakes = pendingCubeBakes_;
     pendingCubeBakes_ = 0;

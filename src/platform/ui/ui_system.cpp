@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/frame_profile.h"
 #include "platform/core/portable_math.h"
 #include "platform/core/world.h"
 #include "platform/ui/Canvas.h"
@@ -170,8 +171,8 @@ SceneObject* UiSystem::receiverOf(SceneObject* hit) {
 
 std::vector<Canvas*> UiSystem::canvasesInOrder(World& w) {
     std::vector<Canvas*> cs;
-    for (Canvas* c : w.findAll<Canvas>())
-        if (c->isLive()) cs.push_back(c);
+    for (Canvas* c : w.componentsOf<Canvas>())
+        if (World::inFrame(*c) && c->isLive()) cs.push_back(c);
     std::stable_sort(cs.begin(), cs.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     return cs;
 }
@@ -188,22 +189,30 @@ void UiSystem::updateLayout(World& w) {
 }
 
 void UiSystem::rebuild(World& w) {
+    ProfileScope profile(FrameProfile::Ui);
     updateLayout(w);
     drawList_.clear();
     appendWorldLabels(w, drawList_);
     for (Canvas* c : canvasesInOrder(w)) {
         walk(c->object(), *c, Clip{}, [this](SceneObject& o, const Clip& clip) {
-            auto images = o.getComponents<Image>();
-            auto labels = o.getComponents<Label>();
-            if (images.empty() && labels.empty()) return;
+            // Images under labels, each in component order; no lists made per object per frame.
+            bool draws = false;
+            for (auto& comp : o.components())
+                if (!comp->isDestroyed() && (dynamic_cast<Image*>(comp.get()) || dynamic_cast<Label*>(comp.get()))) {
+                    draws = true;
+                    break;
+                }
+            if (!draws) return;
             float alpha = UiGroup::stateOf(o).alpha;
             if (alpha <= 0) return;
             UiFrame frame = uiFrameOf(o);
             size_t first = drawList_.quads.size();
-            for (Image* i : images)
-                if (i->enabled()) i->buildQuads(drawList_, frame, alpha);
-            for (Label* l : labels)
-                if (l->enabled()) l->buildQuads(drawList_, frame, alpha);
+            for (auto& comp : o.components())
+                if (auto* i = dynamic_cast<Image*>(comp.get()); i && !i->isDestroyed() && i->enabled())
+                    i->buildQuads(drawList_, frame, alpha);
+            for (auto& comp : o.components())
+                if (auto* l = dynamic_cast<Label*>(comp.get()); l && !l->isDestroyed() && l->enabled())
+                    l->buildQuads(drawList_, frame, alpha);
             if (clip.on) clipQuads(drawList_, first, clip.area);
         });
     }
@@ -236,6 +245,7 @@ void UiSystem::deliver(World& w, SceneObject& obj, void (Component::*hook)(const
 }
 
 void UiSystem::pollInput(World& w) {
+    ProfileScope profile(FrameProfile::Ui);
     const InputState& in = w.input();
     bool anything = in.pointerPressed || in.pointerReleased || pressed_.stored() || dragTarget_.stored();
     if (!anything) return;

@@ -203,6 +203,118 @@ TEST_F(WorldFixture, FindIncludesInactiveOnlyWhenAsked) {
     EXPECT_EQ(world.findAll<Recorder>(true).size(), 1u);
 }
 
+// The world's per-type lists stay what a scan would give after every kind of change to its
+// components: adds, deactivation, a pending and a done destroy, a move into the kept objects
+// (which reorders them), a scene unload.
+TEST_F(WorldFixture, PerTypeListsFollowEveryChangeOfTheComponents) {
+    world.loadScene(0);
+    auto inFrame = [this] {
+        std::vector<Recorder*> out;
+        for (Recorder* r : world.componentsOf<Recorder>())
+            if (World::inFrame(*r)) out.push_back(r);
+        return out;
+    };
+    // While a destroy is pending the whole list still holds the component (documented).
+    auto matchesScan = [&](const char* after, bool destroyPending = false) {
+        if (!destroyPending) {
+            EXPECT_EQ(world.componentsOf<Recorder>(), world.findAll<Recorder>(true)) << after;
+        }
+        EXPECT_EQ(inFrame(), world.findAll<Recorder>()) << after;
+    };
+    Recorder& a = recorder("a");
+    Recorder& b = recorder("b");
+    matchesScan("adds");
+    recorder("c", 0, &a.transform());
+    matchesScan("a child added");
+    b.object().setActive(false);
+    matchesScan("deactivation");
+    b.object().setActive(true);
+    world.destroy(b.object());
+    matchesScan("a pending destroy", true);
+    world.step(0.016f);
+    matchesScan("the destroy done");
+    world.keepAcrossUnloads(a.object());
+    recorder("d");
+    matchesScan("a move into the kept objects");
+    world.unloadSceneAsync(*world.sceneByBuildIndex(0));
+    world.step(0.016f);
+    matchesScan("the unload");
+    EXPECT_EQ(world.componentsOf<Recorder>().size(), 2u);  // a and its child c, kept
+}
+
+// Teardown hooks that read a per-type list (a panel relaying out its canvas as it goes away)
+// rebuild it while the torn-down objects still sit in their scene; the list must not keep
+// them once they are freed. Under the sanitizers a kept one is a use after free on the next
+// read.
+struct ListReader : Component {
+    std::vector<Recorder*>* seen = nullptr;
+    void read() {
+        for (Recorder* r : world().componentsOf<Recorder>())
+            if (seen && World::inFrame(*r)) seen->push_back(r);
+    }
+    void onDisable() override { read(); }
+    void onDestroy() override { read(); }
+};
+
+TEST_F(WorldFixture, PerTypeListsReadByTeardownHooksDropTheFreedComponents) {
+    enum class Teardown { Object, Component, ObjectWithChild, SceneUnload };
+    for (Teardown how : {Teardown::Object, Teardown::Component, Teardown::ObjectWithChild, Teardown::SceneUnload}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        World w;
+        w.setBuildList({"a", "b"});
+        Scene* first = w.loadScene(0);
+        Scene* second = w.loadScene(1);
+        w.setActiveScene(*first);
+        std::vector<Recorder*> seen;
+        auto withReader = [&](const char* name, Transform* parent = nullptr) -> SceneObject& {
+            SceneObject& o = w.createObject(name, parent);
+            o.addComponent<Recorder>();
+            o.addComponent<ListReader>().seen = &seen;
+            return o;
+        };
+        SceneObject& gone = withReader("gone");
+        withReader("child", &gone.transform());
+        SceneObject& stays = w.createObjectIn(*second, "stays");
+        Recorder& kept = stays.addComponent<Recorder>();
+        w.step(0.016f);
+        ASSERT_EQ(w.componentsOf<Recorder>().size(), 3u);
+        switch (how) {
+        case Teardown::Object: w.destroy(gone.transform().children()[0]->object()); break;
+        case Teardown::Component: w.destroy(*gone.getComponent<Recorder>()); break;
+        case Teardown::ObjectWithChild: w.destroy(gone); break;
+        case Teardown::SceneUnload: w.unloadSceneAsync(*first); break;
+        }
+        w.step(0.016f);
+        EXPECT_EQ(w.componentsOf<Recorder>(), w.findAll<Recorder>(true));
+        size_t live = 0;
+        for (Recorder* r : w.componentsOf<Recorder>()) live += World::inFrame(*r) ? 1 : 0;
+        EXPECT_EQ(live, how == Teardown::Object || how == Teardown::Component ? 2u : 1u);
+        // The readers torn down with the objects read the list mid-teardown.
+        EXPECT_EQ(seen.empty(), how == Teardown::Component);
+        EXPECT_EQ(w.componentsOf<Recorder>().back(), &kept);
+    }
+}
+
+// A looked-up system is remembered per type, and forgotten when the systems change.
+TEST(WorldSystems, LookupFollowsAddedAndRemovedSystems) {
+    struct Base : System {};
+    struct Derived : Base {};
+    struct Other : System {};
+    World w;
+    Derived d;
+    Other o;
+    EXPECT_EQ(w.system<Base>(), nullptr);
+    w.addSystem(&o);
+    EXPECT_EQ(w.system<Base>(), nullptr);  // the earlier miss is not kept
+    w.addSystem(&d);
+    EXPECT_EQ(w.system<Base>(), &d);
+    EXPECT_EQ(w.system<Derived>(), &d);
+    EXPECT_EQ(w.system<Other>(), &o);
+    w.removeSystem(&d);
+    EXPECT_EQ(w.system<Base>(), nullptr);
+    EXPECT_EQ(w.system<Other>(), &o);
+}
+
 TEST_F(WorldFixture, UnknownBuildIndexIsLoggedNotFatal) {
     EXPECT_EQ(world.loadSceneAsync(7), nullptr);
     EXPECT_EQ(Log::errorCount(), 1);

@@ -304,4 +304,23 @@ TEST(InstanceQueue, SplitsLongListsAndForgetsOldFrames) {
     EXPECT_TRUE(q.draws(2).empty());
 }
 
+// A renderer's queue keeps the matrix storage of cleared draws: the same instances pushed
+// again land in it, with this frame's values, and fewer instances leave nothing of the old.
+TEST(InstanceQueue, RendererQueueReusesTheStorageOfClearedDraws) {
+    InstanceQueue q;
+    Mesh m;
+    std::vector<Mat4> mats(300, Mat4(1));
+    q.push(&m, nullptr, mats);
+    const Mat4* storage = q.all()[0].matrices.data();
+    q.clear();
+    EXPECT_TRUE(q.all().empty());
+    mats.assign(200, Mat4(2));
+    q.push(&m, &m, mats);
+    ASSERT_EQ(q.all().size(), 1u);
+    const InstancedDraw& d = q.all()[0];
+    EXPECT_EQ(d.matrices.data(), storage);
+    EXPECT_EQ(d.matrices, mats);
+    EXPECT_EQ(d.material, &m);
+}
+
 } // namespace

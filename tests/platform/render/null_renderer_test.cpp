@@ -23,6 +23,7 @@ class Sparks : public Component, public ParticleSource {
     ENGINE_REFLECT(Sparks)
 public:
     size_t n = 3;
+    const Component& sourceComponent() const override { return *this; }
     size_t count() const override { return n; }
     Vec3 position(size_t i) const override { return {static_cast<float>(i), 0, 0}; }
     float size(size_t) const override { return 0.2f; }
