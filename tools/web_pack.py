@@ -42,6 +42,29 @@ def subset_font(src, dst, text):
                    check=True)
 
 
+def compact_json(src, dst):
+    """The data files without their indentation: half the bytes, the same values (floats are
+    written back in their shortest exact form). A file that does not parse is copied as it is, so
+    the game reports it exactly as it would the original."""
+    def strict(_):
+        raise ValueError("not plain JSON")
+
+    def no_duplicates(pairs):
+        if len({k for k, _ in pairs}) != len(pairs):
+            raise ValueError("duplicate member")
+        return dict(pairs)
+
+    try:
+        with open(src, encoding="utf-8") as f:
+            value = json.load(f, parse_constant=strict, object_pairs_hook=no_duplicates)
+        text = json.dumps(value, ensure_ascii=False, separators=(",", ":"), allow_nan=False)
+    except (ValueError, UnicodeDecodeError):
+        shutil.copyfile(src, dst)
+        return
+    with open(dst, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
 def cmd_data(args):
     assets = os.path.join(args.source, "assets")
     data = os.path.join(args.out, "data")
@@ -58,6 +81,8 @@ def cmd_data(args):
             src, dst = os.path.join(root, name), os.path.join(target_dir, name)
             if name.endswith(".ttf"):
                 subset_font(src, dst, text)
+            elif name.endswith(".json"):
+                compact_json(src, dst)
             else:
                 shutil.copyfile(src, dst)
     scen = os.path.join(args.source, "tests", "scenarios")
