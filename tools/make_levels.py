@@ -148,13 +148,13 @@ def material_path(world, role):
 def world_materials(world):
     """The world's own materials: the shared base material with the world's colours."""
     out = {}
-    for role, spec in world["materials"].items():
-        base = load(os.path.join(ASSETS, "materials", spec["base"] + ".asset.json"))
+    for role, look in world["materials"].items():
+        base = load(os.path.join(ASSETS, "materials", look["base"] + ".asset.json"))
         m = copy.deepcopy(base)
         m["name"] = world["id"] + role
-        for k, v in spec.get("colors", {}).items():
+        for k, v in look.get("colors", {}).items():
             m["fields"].setdefault("colors", {})[k] = v
-        for k, v in spec.get("floats", {}).items():
+        for k, v in look.get("floats", {}).items():
             m["fields"].setdefault("floats", {})[k] = v
         out[material_path(world, role)] = m
     return out

@@ -245,9 +245,9 @@ void main() {
         a = mix(a, 1.0, fres * _RimColor.a);
     }
     if (_Gloss > 0.0) {
-        float spec = pow(max(dot(n, normalize(v - uLightDir)), 0.0), 64.0) * _Gloss;
-        lit += uLightColor * spec;
-        a = max(a, spec);
+        float highlight = pow(max(dot(n, normalize(v - uLightDir)), 0.0), 64.0) * _Gloss;
+        lit += uLightColor * highlight;
+        a = max(a, highlight);
     }
     if (_CameraFade.y > _CameraFade.x) a *= smoothstep(_CameraFade.x, _CameraFade.y, distance(uCameraPos, vWorldPos));
     fragColor = vec4(toneMap(applyFog(lit, vWorldPos)), a);
