@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "platform/core/world.h"
 #include "platform/desktop/desktop_window.h"
@@ -43,7 +45,14 @@ struct GlFixture : ::testing::Test {
         ZORAZ_LSAN_PAUSE();
         paused_ = true;
         RenderGlobals::instance().reset();
-        ASSERT_TRUE(window.open(270, 480, "zoraz GL test", true));
+        // A display server under heavy load can refuse a connection for a moment (the video
+        // system then falls back to drawing nowhere); a few tries tell that from no display.
+        bool opened = false;
+        for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250 * attempt));
+            opened = window.open(270, 480, "zoraz GL test", true);
+        }
+        ASSERT_TRUE(opened);
         ASSERT_TRUE(renderer.init(window.drawableWidth(), window.drawableHeight(), window.isGles()));
         renderer.setPresentToWindow(false);
         world.addSystem(&renderer);
