@@ -364,7 +364,8 @@ void AnalyticsServiceTest::killAtRandomMoments(bool background) {
     RandomGenerator rng(20260101);
     const int rounds = 100;
     for (int round = 0; round < rounds; ++round) {
-        const int delayMicros = rng.range(0, 4000);
+        // A background child notes its ids only at its flushes: it needs longer to note some.
+        const int delayMicros = rng.range(0, background ? 12000 : 4000);
         pid_t pid = fork();
         ASSERT_GE(pid, 0) << std::strerror(errno);
         if (pid == 0) {
