@@ -189,6 +189,8 @@ bool Runner::boot() {
         if (!Storage::setStorageFolder(options_.storage)) return false;
     }
     Storage::removeStrayTemporaries(Storage::storageFolder());
+    // Saves made during play go to the writer thread; see platform/storage/storage.h.
+    Storage::setBackgroundWrites(true);
     Random::seed(options_.seed);
     // The local clock follows simulated time from a fixed date, so intervals are testable.
     clock_ = std::make_unique<SimulatedClock>(Clock::ticksFromDate(2026, 1, 1, 12, 0, 0));
@@ -216,6 +218,8 @@ bool Runner::boot() {
     // service delivers its queue at the end of each frame, both inside the frame loop.
     world_->addSystem(&AdNetwork::shared());
     world_->addSystem(&AnalyticsService::shared());
+    world_->focusChanged.add(this, &Runner::onFocusChanged);
+    world_->quitting.add(this, &Runner::onQuitting);
     if (!installSceneData(*world_)) return false;
     world_->input().safeArea = options_.safeArea.value_or(engine::SafeArea{});
     int first = 0;
@@ -238,6 +242,12 @@ bool Runner::boot() {
     world_->notifyFocus(true);
     return true;
 }
+
+void Runner::onFocusChanged(bool focused) {
+    if (!focused) engine::Storage::flushWrites();
+}
+
+void Runner::onQuitting() { engine::Storage::flushWrites(); }
 
 void Runner::applyScriptedInput() {
     engine::InputState& in = world_->input();
@@ -297,6 +307,8 @@ void Runner::shutdown() {
     if (!world_->quitRequested()) world_->notifyQuit();
     // Events sent from the quit callbacks would otherwise wait in the queue for the next start.
     engine::AnalyticsService::shared().deliver();
+    // Whatever the quit callbacks saved is on disk before the run ends.
+    engine::Storage::flushWrites();
     engine::Trace::close();
     engine::Log::setSink({});
     // The world goes first: its objects may still tell their systems that they are gone.

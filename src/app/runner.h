@@ -101,6 +101,10 @@ public:
 private:
     ScenarioTask scenarioSteps(std::string path);
     void applyScriptedInput();
+    // Background saves are made durable when the app loses focus (a phone may end it then
+    // without another word) and when it quits.
+    void onFocusChanged(bool focused);
+    void onQuitting();
     void clearFrameInput();
 
     // Owns the run's engine state; first member, so it is made first and torn down last.

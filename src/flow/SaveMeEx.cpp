@@ -234,9 +234,9 @@ bool SaveMeEx::SaveMe(const ZorazModel& obj) {
     }
     std::string text = ToSaveText(*t, engine::Registry::self(const_cast<ZorazModel*>(&obj)));
     std::string fileName = SaveFiles::fileName(obj.assetName);
-    // writeFileAtomic logs the path and the reason itself and leaves the old file intact;
-    // the game goes on and the next save tries again.
-    if (!engine::Storage::writeFileAtomic(GetSavePath(obj), text)) return false;
+    // Queued for the writer thread during play (see platform/storage/storage.h): a failure is
+    // logged with the path and the reason, the old file stays, and the next save tries again.
+    if (!engine::Storage::writeFileLater(GetSavePath(obj), text)) return false;
     engine::Trace::record("save").add("file", fileName).add("text", text);
     return true;
 }

@@ -112,6 +112,8 @@ AnalyticsService::~AnalyticsService() { shutdown(); }
 std::string AnalyticsService::path(const char* name) const { return Storage::join(folder_, name); }
 
 void AnalyticsService::shutdown() {
+    // Queued writes use the files closed here.
+    Storage::flushWrites();
     if (queueFd_ >= 0) ::close(queueFd_);
     queueFd_ = -1;
     initialized_ = false;
@@ -122,6 +124,7 @@ void AnalyticsService::shutdown() {
     droppedTotal_ = droppedUnreported_ = 0;
     failedDeliveries_ = waitCalls_ = 0;
     idsUsedUpLogged_ = false;
+    postedSinceDelivery_ = holdsEvents_ = false;
 }
 
 // The sink's last delivered id, after cutting off a torn last line. The sink is written in id
@@ -173,6 +176,8 @@ uint64_t AnalyticsService::recoverSink(const char* name) {
 }
 
 bool AnalyticsService::initialize() {
+    // Writes still queued belong to the files in use so far.
+    Storage::flushWrites();
     const std::string folder = settings_.folder.empty() ? Storage::storageFolder() : settings_.folder;
     if (initialized_ && folder == folder_) return true;
     // Another storage folder (a new run in the same process): start over on its files.
@@ -277,6 +282,7 @@ bool AnalyticsService::initialize() {
         queueSize_ = ::fstat(queueFd_, &st) == 0 ? st.st_size : 0;
     }
     queueFileLines_ = queue_.size();
+    holdsEvents_ = !queue_.empty();
     initialized_ = true;
     deliver();
     return true;
@@ -303,7 +309,7 @@ bool AnalyticsService::reserveIds() {
     if (nextId_ < reservedEnd_) return true;
     const uint64_t block = std::max<uint64_t>(1, settings_.idBlock);
     const uint64_t end = nextId_ > UINT64_MAX - block ? UINT64_MAX : nextId_ + block;
-    const bool ok = Storage::writeFileAtomic(path(kIdFile), std::to_string(end));
+    const bool ok = Storage::writeFileLater(path(kIdFile), std::to_string(end));
     // Even when the counter could not be written, ids stay unique: every accepted event is in
     // the queue or the sink, and start-up continues above the highest id found there.
     reservedEnd_ = end;
@@ -392,6 +398,29 @@ void AnalyticsService::dropOldest() {
 }
 
 size_t AnalyticsService::deliver() {
+    if (!initialized_) return 0;
+    if (Storage::backgroundWrites()) {
+        // A delivery is queued only when there may be something to deliver: events came in
+        // since the last one, or the last one could not empty the queue.
+        if (!postedSinceDelivery_ && !holdsEvents_) return 0;
+        postedSinceDelivery_ = false;
+        Storage::runLater([this] { deliverNow(); });
+        return 0;
+    }
+    return deliverNow();
+}
+
+size_t AnalyticsService::queuedCount() const {
+    Storage::flushWrites();
+    return queue_.size();
+}
+
+uint64_t AnalyticsService::droppedCount() const {
+    Storage::flushWrites();
+    return droppedTotal_;
+}
+
+size_t AnalyticsService::deliverNow() {
     if (!initialized_ || queue_.empty()) return 0;
     if (waitCalls_ > 0) {
         --waitCalls_;
@@ -406,6 +435,7 @@ size_t AnalyticsService::deliver() {
     if (failedDeliveries_ > 0) logf(LogLevel::Info, "analytics: delivery works again");
     failedDeliveries_ = 0;
     queue_.clear();
+    holdsEvents_ = false;
     emptyQueueFile();
     if (droppedUnreported_ > 0) {
         logf(LogLevel::Warning, "analytics: ", droppedUnreported_, " event(s) were dropped while the queue was full");
@@ -463,9 +493,20 @@ uint64_t AnalyticsService::accept(const char* kindForLog, const std::string& bod
     const uint64_t id = nextId_++;
     std::string line = "{\"eventId\":" + std::to_string(id) + ",\"ts\":" + std::to_string(Clock::nowTicks()) + "," +
                        body.substr(1);
+    if (Storage::backgroundWrites()) {
+        // The files are the writer thread's until the next flush (see the top of the header).
+        postedSinceDelivery_ = true;
+        Storage::runLater([this, id, line = std::move(line)]() mutable { store(id, std::move(line)); });
+        return id;
+    }
+    return store(id, std::move(line));
+}
+
+uint64_t AnalyticsService::store(uint64_t id, std::string line) {
     if (appendToQueue(line)) {
         queue_.push_back(Queued{id, std::move(line)});
         dropOldest();
+        holdsEvents_ = true;
         return id;
     }
     const int err = errno;
@@ -475,6 +516,7 @@ uint64_t AnalyticsService::accept(const char* kindForLog, const std::string& bod
     if (appendToSink(queue_, queue_.size())) {
         logf(LogLevel::Warning, "analytics: cannot queue an event (", reason(err), "); delivered it directly");
         queue_.clear();
+        holdsEvents_ = false;
         emptyQueueFile();
         return id;
     }

@@ -25,6 +25,15 @@
 //
 // Every accepted event is also an "analytics" trace record with `kind` and its arguments.
 // Main thread only.
+//
+// While the game has background writes on (platform/storage/storage.h), the file work of
+// accepting and delivering runs on the storage writer thread, in the order it was asked for,
+// and the frame never waits for the disk: an accepted event is then on disk by the next
+// Storage::flushWrites() (before the next scene is built, on focus loss, on quit) rather than
+// when the call returns, and a failure to queue it is logged then (its id was handed out and
+// traced already). Between flushes the queue, the files and the counters below belong to the
+// writer's jobs; queuedCount() and droppedCount() flush first.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -82,12 +91,13 @@ public:
     uint64_t resourceEvent(AnalyticsFlow flow, std::string_view currency, float amount, std::string_view itemType,
                            std::string_view itemId);
 
-    // Moves the queued events to the sink. Returns the number delivered. After a failure it
-    // waits a growing number of calls before it tries again.
+    // Moves the queued events to the sink. Returns the number delivered (0 with background
+    // writes: the delivery is queued). After a failure it waits a growing number of calls
+    // before it tries again.
     size_t deliver();
 
-    size_t queuedCount() const { return queue_.size(); }
-    uint64_t droppedCount() const { return droppedTotal_; }
+    size_t queuedCount() const;
+    uint64_t droppedCount() const;
 
     // Closes the files and forgets everything in memory (the files stay). The settings are kept.
     void shutdown();
@@ -102,6 +112,9 @@ private:
     };
     std::string path(const char* name) const;
     uint64_t accept(const char* kind, const std::string& body);
+    // The file work of accept and deliver: at once, or as a job of the storage writer.
+    uint64_t store(uint64_t id, std::string line);
+    size_t deliverNow();
     bool reserveIds();
     bool appendToQueue(const std::string& line);
     bool appendToSink(const std::deque<Queued>& items, size_t count);
@@ -124,6 +137,8 @@ private:
     unsigned failedDeliveries_ = 0;
     unsigned waitCalls_ = 0;
     bool idsUsedUpLogged_ = false;
+    bool postedSinceDelivery_ = false;        // main thread: events handed to the writer since the last delivery
+    std::atomic<bool> holdsEvents_{false};    // set by the jobs: the queue was not emptied
 };
 
 } // namespace engine

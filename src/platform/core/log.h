@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -31,6 +32,17 @@ public:
     static int errorCount();
     static int warningCount();
     static void resetCounts();
+
+    // Messages written on this thread while a capture is set go into it instead, untouched
+    // (no console, no sink, no counts): a worker thread must not reach the engine's state, so
+    // it keeps its messages and the main thread logs them later with replay(). One capture
+    // per thread; nullptr ends it.
+    struct Captured {
+        LogLevel level;
+        std::string msg;
+    };
+    static void captureOnThisThread(std::vector<Captured>* into);
+    static void replay(const std::vector<Captured>& messages);
 };
 
 // Builds a message from streamable parts: logf(LogLevel::Error, "file ", path, ": ", why).

@@ -314,7 +314,12 @@ bool installSceneData(World& world, const std::string& buildListPath) {
         scenes.push_back(j["scenes"][i].get<std::string>());
     }
     world.setBuildList(std::move(scenes));
-    world.setSceneBuilder([](World& w, Scene& s) { return buildSceneFromFile(w, s); });
+    // Saves still on their way to disk are finished first: the state that made them is over
+    // once another scene is built (the next level, a restart).
+    world.setSceneBuilder([](World& w, Scene& s) {
+        Storage::flushWrites();
+        return buildSceneFromFile(w, s);
+    });
     return true;
 }
 

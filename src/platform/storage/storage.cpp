@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -26,6 +32,8 @@
 namespace engine {
 namespace {
 
+class BackgroundWriter;
+
 struct StorageState {
     std::string storageFolder;
     bool storageFolderChosen = false;
@@ -33,9 +41,22 @@ struct StorageState {
     bool dataFolderChosen = false;
     StorageFaults faults;
     std::function<void(const std::string&)> replacedHook;
+    bool backgroundWrites = false;
+    // Last member, so it goes first: the writer finishes what is queued, then ends.
+    std::unique_ptr<BackgroundWriter> writer;
+    ~StorageState();
 };
 StorageState& st() { return Services::current().get<StorageState>(); }
 std::atomic<unsigned> g_tempCounter{0};
+
+// What the job running on the writer thread uses instead of the engine's state: a save made
+// from inside a job (Storage::writeFileAtomic) takes its faults from here and leaves its path
+// for the main thread's replaced hook.
+struct WriterContext {
+    StorageFaults faults;
+    std::vector<std::string> replaced;
+};
+thread_local WriterContext* t_writer = nullptr;
 
 std::string reason(int err) { return std::strerror(err); }
 
@@ -138,32 +159,42 @@ bool fsyncRetry(int fd) {
     return rc == 0;
 }
 
-bool writeAtomicImpl(const std::string& path, std::string_view content) {
-    const StorageFaults faults = st().faults;
+// One save on its way: the temporary file, written and flushed, waiting to be renamed over
+// the target. A failed step gives the one error to report (path and reason); the temporary
+// file is removed then.
+struct PendingSave {
+    std::string path;
+    std::string folder;  // the target's folder, flushed after the rename
     TempFile temp;
-    // step is a string_view so that building it cannot disturb errno before it is read.
-    auto fail = [&](std::string_view step, int err) {
-        std::string msg = "Storage: cannot save " + path + ": ";
-        msg += step;
-        msg += ": " + reason(err);
-        msg += temp.removeNow();
-        Log::error(msg);
-        return false;
-    };
+    std::string problem;
 
+    // step is a string_view so that building it cannot disturb errno before it is read.
+    bool fail(std::string_view step, int err) {
+        problem = "Storage: cannot save " + path + ": ";
+        problem += step;
+        problem += ": " + reason(err);
+        problem += temp.removeNow();
+        return false;
+    }
+};
+
+// Writes content to a temporary file next to path and flushes it to disk.
+bool prepareSave(PendingSave& save, std::string_view content, const StorageFaults& faults) {
+    const std::string& path = save.path;
     const std::size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") return fail("not a file name", EINVAL);
+    if (name.empty() || name == "." || name == "..") return save.fail("not a file name", EINVAL);
     // The temporary file sits in the target's folder: rename is only atomic within one
     // file system, and only the same folder is sure to be on the same one.
     const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string folder = ".";
+    save.folder = ".";
     if (slash == 0) {
-        folder = "/";
+        save.folder = "/";
     } else if (slash != std::string::npos) {
-        folder = path.substr(0, slash);
+        save.folder = path.substr(0, slash);
     }
 
+    TempFile& temp = save.temp;
     const std::string stem = prefix + "." + name + "." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp.path = stem + std::to_string(g_tempCounter.fetch_add(1) + 1) + ".tmp";
@@ -174,7 +205,7 @@ bool writeAtomicImpl(const std::string& path, std::string_view content) {
         const int err = errno;
         const std::string step = "cannot create the temporary file " + temp.path;
         temp.path.clear(); // never created, nothing to remove
-        return fail(step, err);
+        return save.fail(step, err);
     }
 
     FaultyWriter writer(faults);
@@ -184,37 +215,264 @@ bool writeAtomicImpl(const std::string& path, std::string_view content) {
         const ssize_t n = writer.write(temp.fd, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail("write failed", errno);
+            return save.fail("write failed", errno);
         }
-        if (n == 0) return fail("write made no progress", EIO);
+        if (n == 0) return save.fail("write made no progress", EIO);
         data += n;
         left -= static_cast<std::size_t>(n);
     }
 
-    if (faults.failFsync) return fail("fsync failed", EIO);
-    if (!fsyncRetry(temp.fd)) return fail("fsync failed", errno);
+    if (faults.failFsync) return save.fail("fsync failed", EIO);
+    if (!fsyncRetry(temp.fd)) return save.fail("fsync failed", errno);
 
     // Linux releases the descriptor even when close reports an error, so never retry it.
     const int closeRc = ::close(temp.fd);
     const int closeErr = errno;
     temp.fd = -1;
-    if (faults.failClose) return fail("close failed", EIO);
-    if (closeRc != 0) return fail("close failed", closeErr);
+    if (faults.failClose) return save.fail("close failed", EIO);
+    if (closeRc != 0) return save.fail("close failed", closeErr);
+    return true;
+}
 
-    if (faults.failRename) return fail("rename failed", EIO);
-    if (::rename(temp.path.c_str(), path.c_str()) != 0) return fail("rename failed", errno);
-    temp.renamed = true;
+bool renameSave(PendingSave& save, const StorageFaults& faults) {
+    if (faults.failRename) return save.fail("rename failed", EIO);
+    if (::rename(save.temp.path.c_str(), save.path.c_str()) != 0) return save.fail("rename failed", errno);
+    save.temp.renamed = true;
+    return true;
+}
 
-    // Without this the rename itself may not survive a power loss.
+// Without this the renames into folder may not survive a power loss. An empty text when the
+// folder is flushed, else the step that failed and why.
+std::string syncFolder(const std::string& folder, const StorageFaults& faults) {
     const int dirFd = openRetry(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return fail("new content written, but cannot open the folder to flush it", errno);
+    if (dirFd < 0) return "new content written, but cannot open the folder to flush it: " + reason(errno);
     bool synced = !faults.failFolderFsync && fsyncRetry(dirFd);
     int syncErr = faults.failFolderFsync ? EIO : errno;
     // Some file systems cannot flush folders at all; there is nothing more to do there.
     if (!synced && (syncErr == EINVAL || syncErr == ENOTSUP)) synced = true;
     ::close(dirFd);
-    if (!synced) return fail("new content written, but flushing the folder failed", syncErr);
-    return true;
+    if (!synced) return "new content written, but flushing the folder failed: " + reason(syncErr);
+    return {};
+}
+
+// The whole atomic save. An empty text on success, else the one error to report (path and
+// reason). Reaches no engine state, so the writer thread runs it too.
+std::string writeAtomicImpl(const std::string& path, std::string_view content, const StorageFaults& faults) {
+    PendingSave save;
+    save.path = path;
+    if (!prepareSave(save, content, faults) || !renameSave(save, faults)) return save.problem;
+    const std::string folderProblem = syncFolder(save.folder, faults);
+    if (!folderProblem.empty()) return "Storage: cannot save " + path + ": " + folderProblem;
+    return {};
+}
+
+// Background saves (see storage.h). One writer thread takes what was queued in the order it
+// was queued. A run of file saves is written as one batch: every temporary file is written
+// and flushed, then they are renamed in queue order, then each folder is flushed once, so
+// five saves into one folder cost six flushes instead of ten. A crash in the middle leaves
+// the files renamed so far new and the rest old, exactly as five saves one after the other
+// would. A job (runLater) ends a batch: it runs after everything queued before it is on disk.
+// A save queued while an older one of the same file still waits replaces it and moves to the
+// back: the file is written once, with its newest content, after everything queued before
+// that content. Whoever reads, replaces or removes a file with a save in flight waits for it.
+// The writer reaches no engine service: faults are copied into each save, messages are
+// captured (Log::captureOnThisThread) and replayed by the main thread, and so are the paths
+// for the replaced hook.
+class BackgroundWriter {
+public:
+    ~BackgroundWriter() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        // The thread writes everything still queued before it ends: nothing queued is dropped.
+        if (thread_.joinable()) thread_.join();
+        // Nobody is left to log them to: the terminal at least shows them.
+        for (const Log::Captured& m : messages_)
+            std::fprintf(stderr, "[%s] %s\n", logLevelName(m.level), m.msg.c_str());
+    }
+
+    void queueSave(const std::string& path, std::string content, const StorageFaults& faults) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return !j.work && j.path == path; }),
+                        jobs_.end());
+            jobs_.push_back(Job{path, std::move(content), faults, {}});
+            startLocked();
+        }
+        wake_.notify_one();
+    }
+
+    void queueJob(std::function<void()> work, const StorageFaults& faults) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back(Job{{}, {}, faults, std::move(work)});
+            startLocked();
+        }
+        wake_.notify_one();
+    }
+
+    // Blocks until no save of path is queued or being written.
+    void settle(const std::string& path) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [&] {
+            if (std::find(inFlight_.begin(), inFlight_.end(), path) != inFlight_.end()) return false;
+            return std::none_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.path == path; });
+        });
+    }
+
+    // Blocks until everything queued is done.
+    void flush() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [&] { return jobs_.empty() && !busy_; });
+    }
+
+    // What the writer has to hand over since the last call: its messages and the replaced paths.
+    void take(std::vector<Log::Captured>& messages, std::vector<std::string>& replaced, int& failures) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        messages.swap(messages_);
+        replaced.swap(replaced_);
+        failures = failures_;
+        failures_ = 0;
+    }
+
+private:
+    struct Job {
+        std::string path;  // a save: the file and its content
+        std::string content;
+        StorageFaults faults;
+        std::function<void()> work;  // else a job
+    };
+
+    void startLocked() {
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+            if (jobs_.empty()) return; // stopping, and nothing left to write
+            // The saves at the front make one batch; a job goes alone.
+            std::deque<Job> batch;
+            if (jobs_.front().work) {
+                batch.push_back(std::move(jobs_.front()));
+                jobs_.pop_front();
+            } else {
+                while (!jobs_.empty() && !jobs_.front().work) {
+                    batch.push_back(std::move(jobs_.front()));
+                    jobs_.pop_front();
+                }
+            }
+            inFlight_.clear();
+            for (const Job& j : batch) inFlight_.push_back(j.path);
+            busy_ = true;
+            lock.unlock();
+
+            std::vector<Log::Captured> messages;
+            WriterContext context;
+            int failures = 0;
+            Log::captureOnThisThread(&messages);
+            t_writer = &context;
+            try {
+                if (batch.front().work) {
+                    context.faults = batch.front().faults;
+                    batch.front().work();
+                } else {
+                    failures = writeBatch(batch, context.replaced, messages);
+                }
+            } catch (const std::exception& e) {
+                messages.push_back({LogLevel::Error, std::string("Storage: a background write failed: ") + e.what()});
+                ++failures;
+            }
+            t_writer = nullptr;
+            Log::captureOnThisThread(nullptr);
+
+            lock.lock();
+            for (Log::Captured& m : messages) {
+                if (m.level == LogLevel::Error && batch.front().work) ++failures;
+                messages_.push_back(std::move(m));
+            }
+            for (std::string& p : context.replaced) replaced_.push_back(std::move(p));
+            failures_ += failures;
+            inFlight_.clear();
+            busy_ = false;
+            idle_.notify_all();
+        }
+    }
+
+    // Returns the number of saves that failed; their problems go to messages.
+    static int writeBatch(std::deque<Job>& batch, std::vector<std::string>& replaced, std::vector<Log::Captured>& messages) {
+        std::deque<PendingSave> saves;
+        for (Job& j : batch) {
+            PendingSave& s = saves.emplace_back();
+            s.path = j.path;
+            prepareSave(s, j.content, j.faults);
+            std::string().swap(j.content); // written: its memory is not needed any more
+        }
+        std::vector<std::string> folders;
+        for (std::size_t i = 0; i < saves.size(); ++i) {
+            PendingSave& s = saves[i];
+            if (!s.problem.empty() || !renameSave(s, batch[i].faults)) continue;
+            if (std::find(folders.begin(), folders.end(), s.folder) == folders.end()) folders.push_back(s.folder);
+        }
+        for (const std::string& folder : folders) {
+            StorageFaults faults;
+            for (std::size_t i = 0; i < saves.size(); ++i)
+                if (saves[i].folder == folder && saves[i].temp.renamed) faults = batch[i].faults;
+            const std::string problem = syncFolder(folder, faults);
+            for (PendingSave& s : saves)
+                if (s.folder == folder && s.temp.renamed && !problem.empty())
+                    s.problem = "Storage: cannot save " + s.path + ": " + problem;
+        }
+        int failures = 0;
+        for (PendingSave& s : saves) {
+            if (s.problem.empty()) {
+                replaced.push_back(s.path); // as for writeFileAtomic: complete saves only
+                continue;
+            }
+            messages.push_back({LogLevel::Error, std::move(s.problem)});
+            ++failures;
+        }
+        return failures;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_; // something was queued, or the writer is to stop
+    std::condition_variable idle_; // a batch or a job was finished
+    std::deque<Job> jobs_;
+    std::vector<std::string> inFlight_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::vector<Log::Captured> messages_;
+    std::vector<std::string> replaced_;
+    int failures_ = 0;
+    std::thread thread_; // last: started after the members it uses, joined first
+};
+
+StorageState::~StorageState() = default;
+
+// Waits for a queued save of path, if there is one, before the caller touches the file. A
+// job on the writer thread runs after everything queued before it and never waits.
+void settle(const std::string& path) {
+    if (t_writer) return;
+    if (BackgroundWriter* w = st().writer.get()) w->settle(path);
+}
+
+// Logs what the writer kept for the main thread and tells the replaced hook; false when a
+// background write failed since the last call.
+bool handOver() {
+    BackgroundWriter* w = st().writer.get();
+    if (!w) return true;
+    std::vector<Log::Captured> messages;
+    std::vector<std::string> replaced;
+    int failures = 0;
+    w->take(messages, replaced, failures);
+    Log::replay(messages);
+    if (st().replacedHook)
+        for (const std::string& p : replaced) st().replacedHook(p);
+    return failures == 0;
 }
 
 bool isRegularEntry(const std::string& folder, const dirent* entry) {
@@ -305,14 +563,59 @@ void Storage::setReplacedHook(std::function<void(const std::string&)> hook) { st
 
 bool Storage::writeFileAtomic(const std::string& path, std::string_view content) {
     try {
-        const bool ok = writeAtomicImpl(path, content);
-        if (ok && st().replacedHook) st().replacedHook(path);
-        return ok;
+        if (WriterContext* w = t_writer) {
+            // Inside a job on the writer thread: no engine state here (see BackgroundWriter).
+            const std::string problem = writeAtomicImpl(path, content, w->faults);
+            if (!problem.empty()) Log::error(problem);
+            if (problem.empty()) w->replaced.push_back(path);
+            return problem.empty();
+        }
+        settle(path);
+        const std::string problem = writeAtomicImpl(path, content, st().faults);
+        if (!problem.empty()) Log::error(problem);
+        if (problem.empty() && st().replacedHook) st().replacedHook(path);
+        return problem.empty();
     } catch (const std::exception& e) {
         // Only allocation can throw here; the temporary file is already gone by now.
         logf(LogLevel::Error, "Storage: cannot save ", path, ": ", e.what());
         return false;
     }
+}
+
+void Storage::setBackgroundWrites(bool on) {
+#ifdef __EMSCRIPTEN__
+    // No threads in the web build: saves are made at once there.
+    on = false;
+#endif
+    if (!on) flushWrites();
+    st().backgroundWrites = on;
+}
+
+bool Storage::backgroundWrites() { return st().backgroundWrites && !t_writer; }
+
+bool Storage::writeFileLater(const std::string& path, std::string content) {
+    if (!backgroundWrites()) return writeFileAtomic(path, content);
+    std::unique_ptr<BackgroundWriter>& w = st().writer;
+    if (!w) w = std::make_unique<BackgroundWriter>();
+    w->queueSave(path, std::move(content), st().faults);
+    handOver();
+    return true;
+}
+
+void Storage::runLater(std::function<void()> job) {
+    if (!backgroundWrites()) return job();
+    std::unique_ptr<BackgroundWriter>& w = st().writer;
+    if (!w) w = std::make_unique<BackgroundWriter>();
+    w->queueJob(std::move(job), st().faults);
+    handOver();
+}
+
+bool Storage::flushWrites() {
+    if (t_writer) return true; // a job runs after everything queued before it
+    BackgroundWriter* w = st().writer.get();
+    if (!w) return true;
+    w->flush();
+    return handOver();
 }
 
 namespace {
@@ -375,6 +678,7 @@ Result<int> Storage::openRegular(const std::string& path, int flags, Links links
 }
 
 Result<std::string> Storage::readFile(const std::string& path, Links links, std::size_t maxBytes) {
+    settle(path);
     Result<int> opened = openRegular(path, O_RDONLY, links);
     if (!opened) return opened.problem();
     const int fd = opened.value();
@@ -419,11 +723,13 @@ Result<std::string> Storage::readFile(const std::string& path, Links links, std:
 }
 
 bool Storage::exists(const std::string& path) {
+    settle(path);
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
 }
 
 Result<void> Storage::removeFile(const std::string& path) {
+    settle(path);
     if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};
     return failure(path, "cannot be removed", errno);
 }
@@ -458,6 +764,8 @@ Result<std::vector<std::string>> Storage::listFiles(const std::string& folder) {
 
 
 int Storage::removeStrayTemporaries(const std::string& folder) {
+    // A save in flight has its temporary file in the folder too.
+    flushWrites();
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {
         const int err = errno;

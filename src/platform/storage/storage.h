@@ -8,9 +8,30 @@
 // that a crash left behind are named ".<target>.<pid>.<n>.tmp"; listFiles hides them and
 // removeStrayTemporaries deletes them.
 //
+// Saves made during play (writeFileLater, and runLater for other durable writes, once the game
+// turned background writes on) go to one writer thread, so the frame that makes them never
+// waits for the disk:
+//   * everything is written in the order it was queued, each save with the same atomic
+//     replace; a run of saves is flushed as one batch (every file, then each folder once);
+//   * a save of a file that still waits in the queue replaces the waiting one (a model saved
+//     three times in a frame is written once, with its last content, after everything queued
+//     before that last content);
+//   * flushWrites() waits until everything queued is complete and durable. The engine calls
+//     it before any scene is built (so what a level saved is on disk before the next level
+//     loads), when the app loses focus and when it quits; a run's services finish the queue
+//     when they go;
+//   * reading, replacing or removing a file waits for its queued save first, so nobody sees a
+//     file go back in time;
+//   * a failure is logged (path, reason) by the main thread at the next queued write or flush,
+//     and flushWrites() returns false; the old file stays.
+// A kill at any moment leaves every file old or new, never a mix, and never older than its
+// content at the last flush that returned. Tools, tests and one-off files (screenshots,
+// reports) use writeFileAtomic, which writes at once.
+//
 // The static configuration (folders, faults) is meant to be set once at start-up from the
 // main thread. writeFileAtomic itself may be called from several threads at once as long
-// as they write different targets.
+// as they write different targets; writeFileLater, runLater and flushWrites belong to the
+// main thread.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -71,6 +92,23 @@ public:
     // after the rename: the new content is then already in place but may not survive a
     // power loss, and false is still returned so the caller knows. Never throws.
     static bool writeFileAtomic(const std::string& path, std::string_view content);
+
+    // Replaces path with content like writeFileAtomic: on the writer thread when background
+    // writes are on (see the top of this file), else at once (then false when it failed).
+    // Background: true once queued; failures of earlier background writes are logged here.
+    static bool writeFileLater(const std::string& path, std::string content);
+    // Runs job on the writer thread after everything queued before it (at once when background
+    // writes are off). The job touches no engine service: it works on files and on state that
+    // only jobs touch between flushes; what it logs is handed to the main thread's log later,
+    // and a save it makes with writeFileAtomic is written at once, in the job.
+    static void runLater(std::function<void()> job);
+    // Waits until everything queued is complete and durable. False when a background write
+    // failed since the last hand-over (each failure logged once). Main thread.
+    static bool flushWrites();
+    // Off by default (tools and tests write at once); the game turns it on at start-up. Turning
+    // it off flushes first. Never on in the web build, which has no threads. False inside a job.
+    static void setBackgroundWrites(bool on);
+    static bool backgroundWrites();
 
     // How a file may be opened: storage files are ours alone, so a symlink in their place
     // (planted to make us read or write someone else's file) is refused.

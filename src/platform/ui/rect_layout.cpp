@@ -183,8 +183,11 @@ UiGroup::State UiGroup::stateOf(const SceneObject& obj) {
     State s;
     for (const Transform* t = &obj.transform(); t; t = t->parent()) {
         bool stop = false;
-        for (UiGroup* g : t->object().getComponents<UiGroup>()) {
-            if (!g->enabled()) continue;
+        // Asked for every element drawn each frame: no list made per ancestor.
+        for (const auto& c : t->object().components()) {
+            if (c->isDestroyed()) continue;
+            auto* g = dynamic_cast<UiGroup*>(c.get());
+            if (!g || !g->enabled()) continue;
             s.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
             s.interactable = s.interactable && g->interactable;
             s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;

@@ -137,8 +137,9 @@ void appendWorldLabels(World& w, DrawList2D& out) {
     const float tanHalf = pm::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
     const Vec3 eye = cam->transform().position();
     const Vec3 fwd = cam->transform().forward();
-    for (WorldLabel* l : w.findAll<WorldLabel>()) {
-        if (!l->isLive() || l->text.empty() || l->color.a <= 0) continue;
+    // The world's list, in findAll's order: no scan of every component each frame.
+    for (WorldLabel* l : w.componentsOf<WorldLabel>()) {
+        if (!World::inFrame(*l) || !l->isLive() || l->text.empty() || l->color.a <= 0) continue;
         Vec3 p = l->transform().position();
         float depth = glm::dot(p - eye, fwd);
         if (depth <= 1e-3f || tanHalf <= 0) continue;
@@ -180,8 +181,13 @@ std::vector<Canvas*> UiSystem::canvasesInOrder(World& w) {
 void UiSystem::updateLayout(World& w) {
     for (Canvas* c : canvasesInOrder(w)) {
         walk(c->object(), *c, Clip{}, [](SceneObject& o, const Clip&) {
-            for (Component* comp : o.getComponents<Component>()) {
-                if (!comp->enabled()) continue;
+            // By index up to the count at the start (a layout may add components, which wait
+            // for the next pass); no list made per object.
+            const auto& comps = o.components();
+            const size_t n = comps.size();
+            for (size_t i = 0; i < n; ++i) {
+                Component* comp = comps[i].get();
+                if (comp->isDestroyed() || !comp->enabled()) continue;
                 if (auto* lc = dynamic_cast<LayoutController*>(comp)) lc->applyLayout();
             }
         });

@@ -26,8 +26,10 @@
 #include "platform/analytics_service/analytics_service.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/services.h"
 #include "platform/core/trace.h"
 #include "platform/json/json.h"
+#include "platform/storage/storage.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -89,6 +91,8 @@ struct AnalyticsServiceTest : ::testing::Test {
         }
         return ids;
     }
+
+    void killAtRandomMoments(bool background);
 };
 
 TEST_F(AnalyticsServiceTest, EventsBeforeInitialisationAreRefused) {
@@ -352,17 +356,21 @@ TEST_F(AnalyticsServiceTest, TheSinkIsCappedAndRotationLosesNoUndeliveredEvent) 
     EXPECT_EQ(sinkIds(), (std::map<uint64_t, int>{{ids.back() + 1000, 1}}));
 }
 
-// A child sends events and notes each id only after the call returned; the parent kills it at
-// a random moment, again and again. Each child starts by recovering what the last one left.
-TEST_F(AnalyticsServiceTest, KilledAtRandomMomentsNoAcceptedEventIsLost) {
+// A child sends events and notes each id only after the call returned (with background writes:
+// only after the flush that followed it returned); the parent kills it at a random moment,
+// again and again. Each child starts by recovering what the last one left.
+void AnalyticsServiceTest::killAtRandomMoments(bool background) {
     const fs::path accepted = dir / "accepted.txt";
     RandomGenerator rng(20260101);
     const int rounds = 100;
     for (int round = 0; round < rounds; ++round) {
-        const int delayMicros = rng.range(0, 4000);
+        // A background child notes its ids only at its flushes: it needs longer to note some.
+        const int delayMicros = rng.range(0, background ? 12000 : 4000);
         pid_t pid = fork();
         ASSERT_GE(pid, 0) << std::strerror(errno);
         if (pid == 0) {
+            Services services;  // the child's own state (and writer thread)
+            Storage::setBackgroundWrites(background);
             AnalyticsService child;
             AnalyticsServiceSettings s;
             s.folder = dir.string();
@@ -371,13 +379,17 @@ TEST_F(AnalyticsServiceTest, KilledAtRandomMomentsNoAcceptedEventIsLost) {
             if (!child.initialize()) _exit(3);
             int fd = ::open(accepted.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
             if (fd < 0) _exit(4);
+            std::string unflushed;
             for (int i = 0;; ++i) {
                 uint64_t id = (i % 3 == 0) ? child.designEvent("Levels:" + std::to_string(i) + ":Started", 1.5f)
                                            : child.progressionEvent(AnalyticsProgressStatus::Start, "Level 1");
                 if (id == 0) _exit(5);
-                std::string text = std::to_string(id) + "\n";
-                if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(6);
+                unflushed += std::to_string(id) + "\n";
                 if (i % 4 == 3) child.deliver();
+                if (background && i % 8 != 7) continue;
+                if (!Storage::flushWrites()) _exit(7);
+                if (::write(fd, unflushed.data(), unflushed.size()) != static_cast<ssize_t>(unflushed.size())) _exit(6);
+                unflushed.clear();
                 if (i > 5000) _exit(0);
             }
         }
@@ -425,6 +437,14 @@ TEST_F(AnalyticsServiceTest, KilledAtRandomMomentsNoAcceptedEventIsLost) {
     EXPECT_TRUE(lines(queue()).empty());
     RecordProperty("accepted", static_cast<int>(acceptedIds.size()));
     RecordProperty("duplicates", duplicates);
+}
+
+TEST_F(AnalyticsServiceTest, KilledAtRandomMomentsNoAcceptedEventIsLost) { killAtRandomMoments(false); }
+
+// The writer thread owns the files between flushes: nothing accepted before a flush returned
+// may be lost, and what a kill interrupted is recovered like any torn record.
+TEST_F(AnalyticsServiceTest, KilledAtRandomMomentsWithBackgroundWritesNoFlushedEventIsLost) {
+    killAtRandomMoments(true);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/services.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -433,6 +435,158 @@ TEST_F(StorageTest, SaveKilledAtRandomMomentLeavesOldOrNewContent) {
     RecordProperty("replaced", replaced);
     RecordProperty("killedMidSave", leftovers);
     std::printf("kills after a finished save: %d, during a save: %d (of 200)\n", replaced, leftovers);
+    EXPECT_EQ(Log::errorCount(), 0);
+}
+
+// Background saves: what a reader, a later save, a removal or a job sees while a save is still
+// queued, how the replaced hook hears of them, and the last of many saves of one file winning.
+TEST_F(StorageTest, BackgroundSavesLandInOrderAndAreWaitedForByEveryoneTouchingTheFile) {
+    std::vector<std::string> replaced;
+    Storage::setReplacedHook([&](const std::string& p) { replaced.push_back(p); });
+    Storage::setBackgroundWrites(true);
+    const std::string a = path("a.save"), b = path("b.save"), gone = path("gone.save");
+    const std::string big = patterned(256 * 1024);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(Storage::writeFileLater(a, "a" + std::to_string(i)));
+        ASSERT_TRUE(Storage::writeFileLater(b, big + std::to_string(i)));
+    }
+    // A read waits for the file's queued save, never sees an older content.
+    EXPECT_EQ(Storage::readFile(a).valueOr("<unread>"), "a49");
+    EXPECT_EQ(Storage::readFile(b).valueOr("<unread>"), big + "49");
+
+    // A save made at once after a queued one is the one that stays.
+    ASSERT_TRUE(Storage::writeFileLater(a, big));
+    ASSERT_TRUE(Storage::writeFileAtomic(a, "at once"));
+    // A removal is not undone by the save queued before it.
+    ASSERT_TRUE(Storage::writeFileLater(gone, big));
+    ASSERT_TRUE(Storage::removeFile(gone));
+    EXPECT_FALSE(Storage::exists(gone));
+    // A job runs after what was queued before it, and its own saves are made at once.
+    ASSERT_TRUE(Storage::writeFileLater(path("c.save"), "c"));
+    std::string seenByJob;
+    Storage::runLater([&] {
+        seenByJob = Storage::readFile(path("c.save")).valueOr("<unread>");
+        Storage::writeFileAtomic(path("d.save"), "from the job");
+    });
+    EXPECT_TRUE(Storage::flushWrites());
+    EXPECT_EQ(seenByJob, "c");
+    EXPECT_EQ(slurp("a.save"), "at once");
+    EXPECT_EQ(slurp("c.save"), "c");
+    EXPECT_EQ(slurp("d.save"), "from the job");
+    EXPECT_EQ(rawEntries(dir_), (std::vector<std::string>{"a.save", "b.save", "c.save", "d.save"}));
+    EXPECT_TRUE(errors_.empty());
+    // Every completed replace was heard of, on this thread, the job's save included.
+    EXPECT_NE(std::find(replaced.begin(), replaced.end(), path("d.save")), replaced.end());
+    EXPECT_EQ(replaced.back(), path("d.save"));
+
+    // Turned off, saves are made at once again.
+    Storage::setBackgroundWrites(false);
+    ASSERT_TRUE(Storage::writeFileLater(path("c.save"), "now"));
+    EXPECT_EQ(slurp("c.save"), "now");
+    Storage::setReplacedHook({});
+}
+
+// A failed save in the background, and a job that logs: the old file stays, and the problem
+// comes back once, on the main thread, when the game flushes.
+TEST_F(StorageTest, AFailedBackgroundSaveKeepsTheOldFileAndIsLoggedOnceAtTheFlush) {
+    ASSERT_TRUE(Storage::writeFileAtomic(path("m.save"), "old"));
+    Storage::setBackgroundWrites(true);
+    StorageFaults f;
+    f.failRename = true;
+    Storage::setFaults(f);
+    EXPECT_TRUE(Storage::writeFileLater(path("m.save"), "new")); // queued: the failure comes later
+    Storage::clearFaults();
+    Storage::runLater([] { Log::error("a job could not do its part"); });
+    EXPECT_FALSE(Storage::flushWrites());
+    ASSERT_EQ(errors_.size(), 2u);
+    EXPECT_NE(errors_[0].find(path("m.save")), std::string::npos) << errors_[0];
+    EXPECT_NE(errors_[0].find("rename failed"), std::string::npos) << errors_[0];
+    EXPECT_EQ(errors_[1], "a job could not do its part");
+    EXPECT_EQ(slurp("m.save"), "old");
+    EXPECT_EQ(rawEntries(dir_), std::vector<std::string>{"m.save"});
+    // The next save goes through, and the failures are not reported twice.
+    EXPECT_TRUE(Storage::writeFileLater(path("m.save"), "newer"));
+    EXPECT_TRUE(Storage::flushWrites());
+    EXPECT_EQ(slurp("m.save"), "newer");
+    EXPECT_EQ(errors_.size(), 2u);
+    Storage::setBackgroundWrites(false);
+}
+
+// The content of generation n of file k: its header names both, the rest makes it big enough
+// that kills land in the middle of writing it.
+std::string generation(int file, long n) {
+    std::string header = std::to_string(file) + ":" + std::to_string(n) + "\n";
+    return header + std::string(48 * 1024, static_cast<char>('a' + (n + file) % 26));
+}
+
+// A child saves three files through the background writer as fast as it can (each several
+// times between flushes), flushing now and then and noting each generation only after its
+// flush returned; the parent kills it at a random moment, again and again. Every file must be
+// whole (some generation, exactly), never older than the last noted flush, and whatever
+// temporary a kill left stays out of sight.
+TEST_F(StorageTest, BackgroundSavesKilledAtRandomMomentsLeaveWholeFilesNeverOlderThanAFlush) {
+    const std::string flushed = path("flushed.txt");
+    const int files = 3;
+    auto fileName = [](int k) { return "model" + std::to_string(k) + ".save"; };
+    engine::RandomGenerator delays(20261224);
+    long start = 0; // each child continues the generations where the last one was killed
+    int caughtMidSave = 0;
+    for (int round = 0; round < 100; ++round) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1) << std::strerror(errno);
+        if (child == 0) {
+            engine::Services services; // the child's own writer thread
+            Storage::setBackgroundWrites(true);
+            const int fd = ::open(flushed.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+            if (fd < 0) _exit(4);
+            for (long n = start + 1;; ++n) {
+                for (int k = 0; k < files; ++k)
+                    if (!Storage::writeFileLater(path(fileName(k)), generation(k, n))) _exit(3);
+                if (n % 5 == 0) {
+                    if (!Storage::flushWrites()) _exit(5);
+                    const std::string note = std::to_string(n) + "\n";
+                    if (::write(fd, note.data(), note.size()) != static_cast<ssize_t>(note.size())) _exit(6);
+                }
+            }
+        }
+        usleep(static_cast<useconds_t>(delays.range(0, 6'000)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself, status " << status;
+
+        long lastFlushed = 0;
+        {
+            std::istringstream in(slurp("flushed.txt"));
+            for (std::string l; std::getline(in, l);)
+                if (!l.empty()) lastFlushed = std::stol(l);
+        }
+        for (int k = 0; k < files; ++k) {
+            const Result<std::string> now = Storage::readFile(path(fileName(k)));
+            if (!now) {
+                ASSERT_EQ(lastFlushed, 0) << "file " << k << " missing after a flush, round " << round;
+                continue;
+            }
+            const std::string& text = now.value();
+            const std::string expectPrefix = std::to_string(k) + ":";
+            ASSERT_EQ(text.compare(0, expectPrefix.size(), expectPrefix), 0) << "round " << round;
+            const long gen = std::stol(text.substr(expectPrefix.size()));
+            ASSERT_EQ(text, generation(k, gen)) << "file " << k << " round " << round << ": mixed or truncated";
+            ASSERT_GE(gen, lastFlushed) << "file " << k << " older than its last flush, round " << round;
+            start = std::max(start, gen);
+        }
+        int temporaries = 0;
+        for (const std::string& name : rawEntries(dir_))
+            if (Storage::isTemporaryName(name)) ++temporaries;
+        EXPECT_EQ(Storage::removeStrayTemporaries(dir_), temporaries);
+        if (temporaries > 0) ++caughtMidSave;
+        start = std::max(start, lastFlushed);
+    }
+    // Without kills in the middle of a save and finished flushes the loop tested nothing.
+    EXPECT_GT(caughtMidSave, 0);
+    EXPECT_GT(start, 0);
+    RecordProperty("killed_mid_save", caughtMidSave);
+    RecordProperty("last_generation", static_cast<int>(start));
     EXPECT_EQ(Log::errorCount(), 0);
 }
 
