@@ -356,6 +356,24 @@ TEST_F(AnalyticsServiceTest, TheSinkIsCappedAndRotationLosesNoUndeliveredEvent) 
     EXPECT_EQ(sinkIds(), (std::map<uint64_t, int>{{ids.back() + 1000, 1}}));
 }
 
+// Size of the accepted-ids file (0 while it does not exist).
+static uintmax_t acceptedBytes(const fs::path& p) {
+    std::error_code ec;
+    const uintmax_t n = fs::file_size(p, ec);
+    return ec ? 0 : n;
+}
+
+// Waits until the file grew past `from` or the child ended, for at most a minute.
+static void waitForGrowth(const fs::path& p, uintmax_t from, pid_t child) {
+    for (int i = 0; i < 300000 && acceptedBytes(p) <= from; ++i) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child)
+            return;  // ended (left for the caller's waitpid)
+        timespec ts{0, 200 * 1000};
+        nanosleep(&ts, nullptr);
+    }
+}
+
 // A child sends events and notes each id only after the call returned (with background writes:
 // only after the flush that followed it returned); the parent kills it at a random moment,
 // again and again. Each child starts by recovering what the last one left.
@@ -375,6 +393,7 @@ void AnalyticsServiceTest::killAtRandomMoments(bool background) {
             AnalyticsServiceSettings s;
             s.folder = dir.string();
             s.idBlock = 7;  // small blocks: kills also land while the counter is written
+            s.sinkCapBytes = 0;  // keep every delivered record in one file for the check below
             child.configure(s);
             if (!child.initialize()) _exit(3);
             int fd = ::open(accepted.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
@@ -393,6 +412,10 @@ void AnalyticsServiceTest::killAtRandomMoments(bool background) {
                 if (i > 5000) _exit(0);
             }
         }
+        // Every other round the clock starts only once the child has noted its first ids, so
+        // that on a loaded machine some children still get past their start-up; the other rounds
+        // kill at any moment, start-up and recovery included.
+        if (round % 2 == 1) waitForGrowth(accepted, acceptedBytes(accepted), pid);
         timespec ts{0, static_cast<long>(delayMicros) * 1000};
         nanosleep(&ts, nullptr);
         ::kill(pid, SIGKILL);
@@ -401,7 +424,11 @@ void AnalyticsServiceTest::killAtRandomMoments(bool background) {
         ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "child failed with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }
-    // The last restart delivers whatever is left.
+    // The last restart delivers whatever is left (into the one sink file, as the children did).
+    AnalyticsServiceSettings last;
+    last.folder = dir.string();
+    last.sinkCapBytes = 0;
+    svc.configure(last);
     ASSERT_TRUE(svc.initialize());
     svc.deliver();
 
