@@ -1,0 +1,43 @@
+# Fails when the executable needs a display, GL or sound library: `sim`, `validate` and `report`
+# must start on a machine without them; only the window module that `play` loads needs them.
+# The module is read too, as a check that this reading finds such libraries where they are.
+# Run with -DREADELF=<readelf> -DEXE=<zoraz> -DMODULE=<zoraz-window.so>.
+set(_display_libs "libSDL|libGL|libOpenGL|libEGL|libX11|libxcb|libwayland|libopenal|libasound|libpulse")
+
+function(needed_libraries file out)
+  execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE _dyn RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "${READELF} -d ${file} failed (${_rc})")
+  endif()
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" _lines "${_dyn}")
+  set(_libs "")
+  foreach(l ${_lines})
+    string(REGEX REPLACE ".*\\[([^]]+)\\]" "\\1" _lib "${l}")
+    list(APPEND _libs "${_lib}")
+  endforeach()
+  set(${out} "${_libs}" PARENT_SCOPE)
+endfunction()
+
+needed_libraries(${EXE} _exe_libs)
+set(_bad "")
+foreach(l ${_exe_libs})
+  if(l MATCHES "^(${_display_libs})")
+    list(APPEND _bad "${l}")
+  endif()
+endforeach()
+if(_bad)
+  message(FATAL_ERROR "${EXE} needs display, GL or sound libraries: ${_bad} (they belong in the window module)")
+endif()
+
+needed_libraries(${MODULE} _module_libs)
+set(_found "")
+foreach(l ${_module_libs})
+  if(l MATCHES "^(${_display_libs})")
+    list(APPEND _found "${l}")
+  endif()
+endforeach()
+if(NOT _found)
+  message(FATAL_ERROR "${MODULE} lists no display library (${_module_libs}): is this the window module?")
+endif()
+message(STATUS "${EXE} needs only: ${_exe_libs}")
+message(STATUS "the window module needs: ${_found}")
