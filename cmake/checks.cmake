@@ -26,3 +26,12 @@ if(TARGET zoraz_desktop)
 endif()
 add_test(NAME headers_self_contained
   COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --target zoraz_header_check -j 4)
+
+# headless_needs_no_display_library: the executable (sim, validate, report) needs no display, GL
+#                                    or sound library; the window module of `play` holds them.
+if(TARGET zoraz-window)
+  find_program(ZORAZ_READELF NAMES readelf ${CMAKE_READELF} REQUIRED)
+  add_test(NAME headless_needs_no_display_library
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${ZORAZ_READELF} -DEXE=$<TARGET_FILE:zoraz>
+      -DMODULE=$<TARGET_FILE:zoraz-window> -P ${PROJECT_SOURCE_DIR}/cmake/check_headless_libraries.cmake)
+endif()

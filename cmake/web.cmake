@@ -7,7 +7,7 @@ file(MAKE_DIRECTORY "${ZORAZ_WEB_OUT}")
 set(_common_link -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576)
 
 # ---- node: the headless game with exactly the native command line -----------------------------
-add_executable(zoraz-cli main.cpp desktop.cpp report.cpp validate_play.cpp)
+add_executable(zoraz-cli main.cpp window_module.cpp report.cpp validate_play.cpp)
 target_compile_options(zoraz-cli PRIVATE ${ZORAZ_COMMON_FLAGS})
 target_link_libraries(zoraz-cli PRIVATE zoraz_app)
 target_link_options(zoraz-cli PRIVATE ${_common_link} -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1

@@ -337,9 +337,11 @@ class Level:
             {"type": "Camera_Controller", "fields": {"Target": "Player"}}]})
         # The rim light's direction: the object's forward direction.
         objs.append({"name": "Rim Light", "rotation": w.get("rimLight", [25, 150, 0]), "components": [{"type": "RimLight"}]})
-        player = instance(self.tpl["Player"], "Player")
+        # The player is the template itself, so a level holds one line of it instead of a copy
+        # of its whole object tree; a level's own speed overrides the template's.
+        player = {"template": "templates/Player.template.json", "name": "Player"}
         if "speed" in d:
-            component(player, "Player")["Speed"] = d["speed"]
+            player["components"] = [{"type": "Player", "fields": {"Speed": d["speed"]}}]
         objs.append(player)
         span = length + 40
         objs.append(box("Track", (0, -0.1, mid), [TRACK_WIDTH, 0.2, span], self.mat("Track"), tag="Track"))
@@ -432,7 +434,7 @@ def main():
     check = "--check" in sys.argv[1:]
     worlds = load(os.path.join(LEVELS, "worlds.json"))
     order = load(os.path.join(LEVELS, "order.json"))
-    tpl = {n: template(n) for n in ("Player", "Gate", "Dirt", "Finish", "Windmill", "Donut")}
+    tpl = {n: template(n) for n in ("Gate", "Dirt", "Finish", "Windmill", "Donut")}
     files = {}
     for w in worlds["worlds"]:
         for path, m in world_materials(w).items():

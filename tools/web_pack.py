@@ -7,7 +7,10 @@
 
 The data folder holds the assets and the shipped scenarios. Fonts are cut down to the characters
 the game can show: every character in the scene data, templates and data assets, plus printable
-ASCII for the texts the game builds at run time (numbers, level names).
+ASCII for the texts the game builds at run time (numbers, level names). Pictures are recompressed
+losslessly. Scenes that are not in the
+build list stay out: the game opens scenes only through it (the older test levels are read by the
+tests and benchmarks only).
 """
 import argparse
 import base64
@@ -42,6 +45,18 @@ def subset_font(src, dst, text):
                    check=True)
 
 
+def optimise_png(src, dst):
+    """The same pixels in fewer bytes: the pictures are written unfiltered, and optipng picks
+    the row filters and the colour type that compress best (lossless; the game decodes every
+    picture to 8-bit RGBA, so the colour type it picks makes no difference there)."""
+    tool = shutil.which("optipng")
+    if not tool:
+        print(f"web_pack: optipng not found; shipping {os.path.basename(src)} as it is", file=sys.stderr)
+        shutil.copyfile(src, dst)
+        return
+    subprocess.run([tool, "-quiet", "-o2", "-strip", "all", "-out", dst, src], check=True)
+
+
 def compact_json(src, dst):
     """The data files without their indentation: half the bytes, the same values (floats are
     written back in their shortest exact form). A file that does not parse is copied as it is, so
@@ -65,12 +80,24 @@ def compact_json(src, dst):
         f.write(text)
 
 
+def scenes_in_build_list(assets):
+    """The scene files the build list names, relative to the assets folder; None when the list
+    cannot be read (every scene is packed then, and the game reports the list as it would)."""
+    try:
+        with open(os.path.join(assets, "build.json"), encoding="utf-8") as f:
+            scenes = json.load(f)["scenes"]
+        return {os.path.normpath(s) for s in scenes if isinstance(s, str)}
+    except (OSError, ValueError, KeyError, TypeError):
+        return None
+
+
 def cmd_data(args):
     assets = os.path.join(args.source, "assets")
     data = os.path.join(args.out, "data")
     if os.path.isdir(data):
         shutil.rmtree(data)
     text = characters_in_use(assets)
+    scenes = scenes_in_build_list(assets)
     for root, _, files in os.walk(assets):
         rel = os.path.relpath(root, assets)
         target_dir = os.path.normpath(os.path.join(data, "assets", rel))
@@ -78,11 +105,16 @@ def cmd_data(args):
         for name in files:
             if name.endswith(".py"):
                 continue  # tools that made the data, not data
+            if scenes is not None and name.endswith(".scene.json") and \
+                    os.path.normpath(os.path.join(rel, name)) not in scenes:
+                continue
             src, dst = os.path.join(root, name), os.path.join(target_dir, name)
             if name.endswith(".ttf"):
                 subset_font(src, dst, text)
             elif name.endswith(".json"):
                 compact_json(src, dst)
+            elif name.endswith(".png"):
+                optimise_png(src, dst)
             else:
                 shutil.copyfile(src, dst)
     scen = os.path.join(args.source, "tests", "scenarios")

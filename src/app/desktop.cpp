@@ -1,6 +1,8 @@
 // The windowed front-end: an SDL2 window with the OpenGL renderer, real pointer, keyboard and
 // focus notifications, sound through OpenAL. With a scenario, the same scripted input as the
 // headless run drives the window (for screenshots and window tests under a virtual display).
+// It is built as the window module (zoraz-window.so), which `play` loads (window_module.cpp):
+// only this module needs the display, GL and sound libraries.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,23 +13,19 @@
 #include "app/fixed_step.h"
 #include "app/front_end.h"
 #include "app/runner.h"
+#include "app/window_module.h"
 #include "platform/adnet/ad_network.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/haptics/haptics.h"
 #include "platform/render/png.h"
 
-#if defined(ZORAZ_HAVE_DESKTOP)
 #include "platform/desktop/desktop_audio.h"
 #include "platform/desktop/desktop_window.h"
 #include "platform/desktop/gl_renderer.h"
-#endif
 
 namespace app {
-
-#if defined(ZORAZ_HAVE_DESKTOP)
-
-bool desktopAvailable() { return true; }
+namespace {
 
 int runDesktop(Runner& runner) {
     engine::DesktopWindow window;
@@ -136,11 +134,9 @@ int runDesktop(Runner& runner) {
     return code;
 }
 
-#else
-
-bool desktopAvailable() { return false; }
-int runDesktop(Runner&) { return -1; }
-
-#endif
-
+} // namespace
 } // namespace app
+
+extern "C" int zoraz_window_run(app::Runner* runner) {
+    return app::runDesktop(*runner);
+}

@@ -8,14 +8,13 @@
 #include "app/game_hooks.h"
 #include "app/runner.h"
 #include "app/validate_play.h"
+#include "app/window_module.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_data.h"
 #include "platform/storage/storage.h"
 
 
 namespace app {
-int runDesktop(Runner& runner);  // desktop.cpp; returns -1 when no window can be opened
-bool desktopAvailable();
 int runReport(const std::vector<std::string>& args);  // report.cpp
 } // namespace app
 
@@ -49,7 +48,7 @@ int runSim(const std::vector<std::string>& args, bool windowed) {
     if (windowed) app::askConsentOfPlayer(o);
     app::Runner runner(o);
     if (windowed) {
-        int code = app::runDesktop(runner);
+        int code = app::runWindow(runner);
         if (code >= 0) return code;
         std::fprintf(stderr, "zoraz: no window could be opened; running headless instead\n");
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/assets/asset.h"
+#include "platform/core/callable.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/result.h"
@@ -105,10 +106,10 @@ struct FieldInfo {
     std::string name;
     const ValueType* type = nullptr;
     // Fields: the member's address inside an object of the owning type. Null for properties.
-    std::function<void*(void*)> address;
+    Callable<void*(void*)> address;
     // Properties (and fields, through the address): read / write as a loose value.
-    std::function<Value(const void*)> getter;
-    std::function<bool(void*, const Value&)> setter;
+    Callable<Value(const void*)> getter;
+    Callable<bool(void*, const Value&)> setter;
     std::vector<Marker> markers;
     bool isProperty = false;
 
@@ -127,14 +128,14 @@ struct MethodInfo {
     bool returnsVoid = true;
     std::vector<const ValueType*> params;
     // Refuses (with the problem) arguments that do not fit the parameter types.
-    std::function<Result<Value>(void*, const std::vector<Value>&)> invoker;
+    Callable<Result<Value>(void*, const std::vector<Value>&)> invoker;
     // Parameterless methods only: calls it and returns its result as it is, boxed (empty for
     // a method that returns nothing). Null for methods with parameters, and for results that
     // cannot be copied into a box.
-    std::function<std::any(void*)> boxedInvoker;
+    Callable<std::any(void*)> boxedInvoker;
     // Set for methods whose one parameter is a scene object reference: requests that carry an
     // object (SceneObject::sendRequest with an argument) call them through this.
-    std::function<void(void*, SceneObject*)> objectInvoker;
+    Callable<void(void*, SceneObject*)> objectInvoker;
     std::vector<Marker> markers;
     const TypeInfo* owner = nullptr;
 
@@ -161,13 +162,13 @@ struct TypeInfo {
     std::type_index cpp = typeid(void);
     TypeCategory category = TypeCategory::Record;
     const TypeInfo* base = nullptr;
-    std::function<void*(void*)> toBase;  // this type's pointer -> base type's pointer
+    Callable<void*(void*)> toBase;  // this type's pointer -> base type's pointer
     std::vector<FieldInfo> fields;       // own members, in registration order
     std::vector<MethodInfo> methods;
     const ValueType* valueType = nullptr;  // for records used as values
 
-    std::function<std::unique_ptr<Component>()> createComponent;
-    std::function<std::unique_ptr<Asset>()> createAsset;
+    Callable<std::unique_ptr<Component>()> createComponent;
+    Callable<std::unique_ptr<Asset>()> createAsset;
 
     bool isA(const TypeInfo* other) const {
         for (const TypeInfo* t = this; t; t = t->base) if (t == other) return true;
