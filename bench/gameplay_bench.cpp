@@ -174,6 +174,20 @@ void BM_GameplayBodyDeformation(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayBodyDeformation)->Unit(benchmark::kMicrosecond);
 
+// The body's pass when nothing it depends on has changed: what is left of the pass is working
+// out its inputs (each deformer's matrices and settings) and comparing them with the last
+// pass's. That is also about what the CPU would still do per frame if the deformation ran in
+// the vertex shader, which would need the same matrices and settings as uniforms.
+void BM_GameplayBodyUnchanged(benchmark::State& state) {
+    LevelFrame lf;
+    lf.body->Deform();
+    for (auto _ : state) {
+        lf.body->Deform();
+        benchmark::DoNotOptimize(lf.body->outputMesh()->vertices.data());
+    }
+}
+BENCHMARK(BM_GameplayBodyUnchanged)->Unit(benchmark::kMicrosecond);
+
 void BM_GameplayPhysicsStep(benchmark::State& state) {
     LevelFrame lf;
     for (auto _ : state) lf.physics.fixedStep(*lf.world, 0.02f);
@@ -200,5 +214,31 @@ void BM_GameplayBubblesAndFoam(benchmark::State& state) {
     state.counters["foamPieces"] = static_cast<double>(foams.size());
 }
 BENCHMARK(BM_GameplayBubblesAndFoam)->Unit(benchmark::kMicrosecond);
+
+// The five foam pieces once they have grown, dropped off the body and come to rest on the
+// track: their deformation passes, and how many of them recomputed anything (the output's
+// version moved) rather than finding their inputs unchanged.
+void BM_GameplayFoamAtRest(benchmark::State& state) {
+    LevelFrame lf;
+    std::vector<engine::Deformable*> foamMeshes;
+    for (Foam* f : lf.world->findAll<Foam>())
+        if (auto* d = f->getComponent<engine::Deformable>()) foamMeshes.push_back(d);
+    for (int i = 0; i < 900; ++i) lf.step();  // grow (3.5 s), drop and settle
+    long dropped = 0;
+    for (Foam* f : lf.world->findAll<Foam>()) dropped += f->IsDropped();
+    long passes = 0, recomputed = 0;
+    for (auto _ : state) {
+        for (engine::Deformable* d : foamMeshes) {
+            const unsigned v = d->outputMesh() ? d->outputMesh()->version : 0;
+            d->Deform();
+            recomputed += d->outputMesh() && d->outputMesh()->version != v;
+            ++passes;
+        }
+    }
+    state.counters["foamPieces"] = static_cast<double>(foamMeshes.size());
+    state.counters["dropped"] = static_cast<double>(dropped);
+    state.counters["recomputed"] = passes ? static_cast<double>(recomputed) / static_cast<double>(passes) : 0;
+}
+BENCHMARK(BM_GameplayFoamAtRest)->Unit(benchmark::kMicrosecond);
 
 } // namespace

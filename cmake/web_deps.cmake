@@ -18,7 +18,7 @@ set(STB_INCLUDE_DIR /usr/include/stb CACHE PATH "stb single-file libraries")
 # native wasm instructions, which cost far less size than the JavaScript emulation.
 set(ZORAZ_WEB_OPT -O3 CACHE STRING "Optimisation flag for the wasm code (-O3, -Oz, ...)")
 set(ZORAZ_WEB_LTO ON CACHE BOOL "Link-time optimisation for the wasm code")
-set(_web_flags -fwasm-exceptions ${ZORAZ_WEB_OPT})
+set(_web_flags -fwasm-exceptions -msimd128 ${ZORAZ_WEB_OPT})
 if(ZORAZ_WEB_LTO)
   list(APPEND _web_flags -flto)
 endif()

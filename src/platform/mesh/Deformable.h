@@ -4,6 +4,9 @@
 // and writes the result, with recomputed normals, into its own output mesh, which it puts into
 // the object's MeshSlot in place of the original. The first mesh found in the filter becomes
 // the original; a mesh put into the filter later by someone else becomes the new original.
+// A pass whose inputs (the original's version, each live deformer with its settings and its
+// two matrices, the output's own version) are bit for bit those of the last pass is skipped:
+// its result would be the same bits, so a foam piece at rest costs only the comparison.
 #include <memory>
 #include <vector>
 
@@ -14,6 +17,16 @@
 
 namespace engine {
 
+// Which triangles add to each vertex's normal, for computeNormalsFromLists (below).
+struct NormalLists {
+    std::vector<uint32_t> start;      // vertex v's triangles are triangles[start[v] .. start[v + 1])
+    std::vector<uint32_t> triangles;
+    // Per four vertices: 1 or 2 when each of their lists is the first one's with every triangle
+    // number moved on by that much per vertex (rows of a grid), so their triangles' normals load
+    // as a run instead of one by one; else 0.
+    std::vector<uint8_t> step;
+};
+
 class Deformable : public Component {
     ENGINE_REFLECT(Deformable)
 public:
@@ -23,6 +36,10 @@ public:
     void AddDeformer(Deformer* d);
     // One deformation pass now (also run every frame from onLateFrame).
     void Deform();
+    // Which code computes the passes: the four-wide one on point arrays (the default) or the
+    // plain per-point one it must match bit for bit, kept as the reference for that check.
+    enum class Path { Arrays, Reference };
+    void setPath(Path p) { path_ = p; lastInputs_.clear(); }
 
     const std::shared_ptr<Mesh>& originalMesh() const { return original_; }
     const std::shared_ptr<Mesh>& outputMesh() const { return output_; }
@@ -33,13 +50,38 @@ private:
     bool setUp(MeshSlot& filter);
     std::shared_ptr<Mesh> original_;
     std::shared_ptr<Mesh> output_;
+    // One live deformer of this pass with the matrices into and out of its space.
+    struct Step {
+        Deformer* deformer;
+        Mat4 toLocal, toMesh;
+    };
+    void deformReference();
+    void deformArrays();
+    Path path_ = Path::Arrays;
     std::vector<Vec3> work_;
+    // The original's points as arrays (refreshed with it), this pass's points, the scratch of
+    // the deformers' four-wide paths, and the normals' per-vertex triangle lists.
+    std::vector<float> originalX_, originalY_, originalZ_, x_, y_, z_;
+    DeformScratch scratch_;
+    NormalLists normalLists_;
+    std::vector<float> faceNormals_;
+    std::vector<Step> steps_;
+    std::vector<uint32_t> inputs_, lastInputs_;  // what this pass and the last one depended on
     unsigned originalVersion_ = 0;
 };
 
 // Smooth area-weighted normals into `normals` (resized to the vertex count; no allocation when
 // it already has that size). Triangles with an index out of range are skipped.
 void computeNormals(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices, std::vector<Vec3>& normals);
+
+// The same normals, bit for bit, in steps that suit a mesh deformed every frame: the lists once
+// per index list (for each vertex, the triangles that add to its normal, in the order
+// computeNormals adds them), then per pass the triangles' normals and each vertex's sum of its
+// own, four vertices at a time.
+void buildNormalLists(size_t vertexCount, const std::vector<uint32_t>& indices, NormalLists& lists);
+// `faces` is scratch: the triangles' normals as three arrays.
+void computeNormalsFromLists(const PointArrays& vertices, const std::vector<uint32_t>& indices, const NormalLists& lists,
+                             std::vector<float>& faces, std::vector<Vec3>& normals);
 
 void registerMeshTypes();
 

@@ -13,6 +13,8 @@ public:
     float magnitude = 0.1f;
     float frequency = 1.0f;
     void deform(Vec3* points, size_t n, const Mat4& toLocal, const Mat4& toMesh) const override;
+    void deformArrays(PointArrays& points, const Mat4& toLocal, const Mat4& toMesh, DeformScratch& scratch) const override;
+    void appendSettings(std::vector<uint32_t>& out) const override { appendBits(out, offset, magnitude, frequency); }
 };
 
 } // namespace engine

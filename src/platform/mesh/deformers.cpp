@@ -1,6 +1,8 @@
 // The deformers' point functions, our noise, and the deformable mesh's pass.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 
 #include "platform/core/frame_profile.h"
 #include "platform/core/scene_object.h"
@@ -15,6 +17,7 @@
 #include "platform/mesh/TwistDeformer.h"
 #include "platform/mesh/noise.h"
 #include "platform/core/portable_math.h"
+#include "platform/core/simd4.h"
 
 namespace engine {
 
@@ -33,11 +36,11 @@ inline uint32_t hash3(int x, int y, int z) {
     h ^= h >> 16;
     return h;
 }
-// One of the 12 cube-edge gradients. A table, not a switch: the index is random per lattice
-// corner, so a 12-way branch mispredicts on almost every corner.
+// The 12 cube-edge gradients. A table, not a switch: the index is random per lattice corner, so
+// a 12-way branch mispredicts on almost every corner.
+constexpr float kG[12][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1},
+                             {1, 0, -1}, {-1, 0, -1}, {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}};
 inline float grad(uint32_t h, float x, float y, float z) {
-    static constexpr float kG[12][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1},
-                                        {1, 0, -1}, {-1, 0, -1}, {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}};
     const float* g = kG[h % 12u];
     return g[0] * x + g[1] * y + g[2] * z;
 }
@@ -51,6 +54,19 @@ inline int cellOf(float f) {
 }
 inline float fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
+// The gradients of lattice points [x0, x0 + nx) x ... as (x, y, z, 0), x fastest.
+void fillGradientLattice(float* out, int x0, int y0, int z0, int nx, int ny, int nz) {
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const float* g = kG[hash3(x0 + i, y0 + j, z0 + k) % 12u];
+                out[0] = g[0];
+                out[1] = g[1];
+                out[2] = g[2];
+                out[3] = 0;
+                out += 4;
+            }
+}
 } // namespace
 
 float PerlinSampler::operator()(float x, float y, float z) {
@@ -143,21 +159,27 @@ inline Vec3 apply(const Affine& a, const Vec3& p) {
                 m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
 }
 
-// Radial displacement by a noise function, shared by the two noise deformers.
+// Radial displacement of one point by a noise function, shared by the two noise deformers and
+// by the four-wide path for points it cannot take.
+template <typename Noise>
+inline Vec3 displaceOne(const Affine& toLocal, const Affine& toMesh, const Vec3& point, const Vec3& shift, float magnitude,
+                        float frequency, Noise& fn) {
+    Vec3 p = apply(toLocal, point);
+    float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+    if (len > 1e-7f) {
+        Vec3 q = p * frequency + shift;
+        p += p * (magnitude * fn(q.x, q.y, q.z) / len);
+    }
+    return apply(toMesh, p);
+}
+inline Vec3 noiseShift(const Vec4& offset) { return Vec3(offset.x + offset.w, offset.y + offset.w, offset.z + offset.w); }
+
 template <typename Noise>
 void displaceByNoise(Vec3* pts, size_t n, const Mat4& toLocalM, const Mat4& toMeshM, const Vec4& offset, float magnitude,
                      float frequency, Noise&& fn) {
     const Affine toLocal(toLocalM), toMesh(toMeshM);
-    Vec3 shift(offset.x + offset.w, offset.y + offset.w, offset.z + offset.w);
-    for (size_t i = 0; i < n; ++i) {
-        Vec3 p = apply(toLocal, pts[i]);
-        float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-        if (len > 1e-7f) {
-            Vec3 q = p * frequency + shift;
-            p += p * (magnitude * fn(q.x, q.y, q.z) / len);
-        }
-        pts[i] = apply(toMesh, p);
-    }
+    const Vec3 shift = noiseShift(offset);
+    for (size_t i = 0; i < n; ++i) pts[i] = displaceOne(toLocal, toMesh, pts[i], shift, magnitude, frequency, fn);
 }
 } // namespace
 
@@ -266,6 +288,200 @@ void CellularNoiseDeformer::reflect(TypeBuilder<CellularNoiseDeformer>& t) {
     t.field("frequency", &CellularNoiseDeformer::frequency);
 }
 
+// ---- Four-wide paths -------------------------------------------------------------------------
+// Each mirrors its deformer's per-point code above operation for operation (the build forbids
+// fused multiply-adds), so both give the same bits: the tests compare the two over every
+// shipped deformable mesh.
+
+namespace {
+using simd4::F4;
+struct Point4 {
+    F4 x, y, z;
+};
+inline Point4 load4(const PointArrays& p, size_t i) { return {simd4::load(p.x + i), simd4::load(p.y + i), simd4::load(p.z + i)}; }
+inline void store4(PointArrays& p, size_t i, const Point4& v) {
+    simd4::store(p.x + i, v.x);
+    simd4::store(p.y + i, v.y);
+    simd4::store(p.z + i, v.z);
+}
+inline F4 row4(const float* m, const Point4& p) {
+    using namespace simd4;
+    return add(add(add(mul(splat(m[0]), p.x), mul(splat(m[1]), p.y)), mul(splat(m[2]), p.z)), splat(m[3]));
+}
+inline Point4 apply4(const Affine& a, const Point4& p) { return {row4(a.m, p), row4(a.m + 4, p), row4(a.m + 8, p)}; }
+inline Point4 select4(F4 mask, const Point4& a, const Point4& b) {
+    return {simd4::select(mask, a.x, b.x), simd4::select(mask, a.y, b.y), simd4::select(mask, a.z, b.z)};
+}
+inline F4 fade4(F4 t) {
+    using namespace simd4;
+    return mul(mul(mul(t, t), t), add(mul(t, sub(mul(t, splat(6.0f)), splat(15.0f))), splat(10.0f)));
+}
+inline F4 lerp4(F4 a, F4 b, F4 t) { return simd4::add(a, simd4::mul(simd4::sub(b, a), t)); }
+// Lanes whose sample point the four-wide noise takes: every coordinate a number below 2^22,
+// where floor, the int conversion and the lattice index are all exact.
+inline F4 noiseLanes(const Point4& q) {
+    using namespace simd4;
+    const F4 limit = splat(4194304.0f);
+    return bitAnd(bitAnd(lt(abs(q.x), limit), lt(abs(q.y), limit)), lt(abs(q.z), limit));
+}
+// Makes the scratch's gradient lattice cover the cells [lo, hi] and their upper corners; false
+// when that would be too many points (a huge frequency), so the caller goes point by point.
+bool coverLattice(DeformScratch& s, const int lo[3], const int hi[3]) {
+    const int cur[3] = {s.x0, s.y0, s.z0}, len[3] = {s.nx, s.ny, s.nz};
+    bool inside = !s.lattice.empty();
+    for (int a = 0; a < 3 && inside; ++a) inside = lo[a] >= cur[a] && hi[a] + 1 < cur[a] + len[a];
+    if (inside) return true;
+    // A margin, so a surface drifting through the noise rebuilds the lattice only now and then.
+    constexpr int kMargin = 2;
+    constexpr long long kMaxPoints = 1 << 16;
+    long long count = 1;
+    int n[3];
+    for (int a = 0; a < 3; ++a) {
+        n[a] = hi[a] - lo[a] + 2 + 2 * kMargin;
+        count *= n[a];
+        if (count > kMaxPoints) return false;
+    }
+    s.x0 = lo[0] - kMargin;
+    s.y0 = lo[1] - kMargin;
+    s.z0 = lo[2] - kMargin;
+    s.nx = n[0];
+    s.ny = n[1];
+    s.nz = n[2];
+    s.lattice.resize(static_cast<size_t>(count) * 4);
+    noise::fillGradientLattice(s.lattice.data(), s.x0, s.y0, s.z0, s.nx, s.ny, s.nz);
+    return true;
+}
+} // namespace
+
+void Deformer::deformArrays(PointArrays& pts, const Mat4& toLocal, const Mat4& toMesh, DeformScratch& scratch) const {
+    std::vector<Vec3>& v = scratch.points;
+    v.resize(pts.n);
+    for (size_t i = 0; i < pts.n; ++i) v[i] = Vec3(pts.x[i], pts.y[i], pts.z[i]);
+    deform(v.data(), v.size(), toLocal, toMesh);
+    for (size_t i = 0; i < pts.n; ++i) {
+        pts.x[i] = v[i].x;
+        pts.y[i] = v[i].y;
+        pts.z[i] = v[i].z;
+    }
+}
+
+void BulgeDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const Mat4& toMeshM, DeformScratch&) const {
+    using namespace simd4;
+    if (factor == 0 || !(range > 0)) return;
+    const Affine toLocal(toLocalM), toMesh(toMeshM);
+    const int ax = std::clamp(axis, 0, 2);
+    const float inv = 1.0f / range;
+    const F4 inv4 = splat(inv), one = splat(1.0f), minusOne = splat(-1.0f), factor4 = splat(factor);
+    for (size_t i = 0; i < pts.padded; i += 4) {
+        const Point4 q = load4(pts, i);
+        F4 h = mul(row4(toLocal.m + 4 * ax, q), inv4);
+        const F4 outside = bitOr(le(h, minusOne), ge(h, one));
+        if (laneMask(outside) == 15) continue;
+        Point4 p = apply4(toLocal, q);
+        F4* c[3] = {&p.x, &p.y, &p.z};
+        const F4 along = *c[ax];
+        h = mul(along, inv4);
+        F4 w = sub(one, mul(h, h));
+        w = mul(w, w);
+        const F4 scale = add(one, mul(factor4, w));
+        p.x = mul(p.x, scale);
+        p.y = mul(p.y, scale);
+        p.z = mul(p.z, scale);
+        *c[ax] = along;
+        store4(pts, i, select4(outside, q, apply4(toMesh, p)));
+    }
+}
+
+void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const Mat4& toMeshM,
+                                       DeformScratch& scratch) const {
+    using namespace simd4;
+    const Affine toLocal(toLocalM), toMesh(toMeshM);
+    const Vec3 shift = noiseShift(offset);
+    const F4 freq = splat(frequency), sx = splat(shift.x), sy = splat(shift.y), sz = splat(shift.z);
+    auto sample = [&](const Point4& p) { return Point4{add(mul(p.x, freq), sx), add(mul(p.y, freq), sy), add(mul(p.z, freq), sz)}; };
+    // First the points in the deformer's space and the extent of their sample points, which the
+    // gradient lattice must cover.
+    const size_t n = pts.padded;
+    scratch.lx.resize(n);
+    scratch.ly.resize(n);
+    scratch.lz.resize(n);
+    PointArrays local{scratch.lx.data(), scratch.ly.data(), scratch.lz.data(), pts.n, n};
+    const F4 big = splat(1e30f), minusBig = splat(-1e30f);
+    Point4 lo{big, big, big}, hi{minusBig, minusBig, minusBig};
+    for (size_t i = 0; i < n; i += 4) {
+        const Point4 p = apply4(toLocal, load4(pts, i));
+        store4(local, i, p);
+        const Point4 q = sample(p);
+        const F4 ok = noiseLanes(q);
+        lo = {min(select(ok, q.x, big), lo.x), min(select(ok, q.y, big), lo.y), min(select(ok, q.z, big), lo.z)};
+        hi = {max(select(ok, q.x, minusBig), hi.x), max(select(ok, q.y, minusBig), hi.y), max(select(ok, q.z, minusBig), hi.z)};
+    }
+    float l[3][4], h[3][4];
+    store(l[0], lo.x), store(l[1], lo.y), store(l[2], lo.z), store(h[0], hi.x), store(h[1], hi.y), store(h[2], hi.z);
+    int cellLo[3], cellHi[3];
+    bool any = n > 0;
+    for (int a = 0; a < 3; ++a) {
+        const float mn = std::min(std::min(l[a][0], l[a][1]), std::min(l[a][2], l[a][3]));
+        const float mx = std::max(std::max(h[a][0], h[a][1]), std::max(h[a][2], h[a][3]));
+        any = any && mn <= mx;
+        cellLo[a] = any ? static_cast<int>(std::floor(mn)) : 0;
+        cellHi[a] = any ? static_cast<int>(std::floor(mx)) : 0;
+    }
+    const bool lattice = any && coverLattice(scratch, cellLo, cellHi);
+    noise::PerlinSampler fallback;
+    const int nx = scratch.nx, nxy = scratch.nx * scratch.ny;
+    const int corner[8] = {0, 1, nx, nx + 1, nxy, nxy + 1, nxy + nx, nxy + nx + 1};
+    const F4 x0 = splat(static_cast<float>(scratch.x0)), y0 = splat(static_cast<float>(scratch.y0)),
+             z0 = splat(static_cast<float>(scratch.z0)), nx4 = splat(static_cast<float>(scratch.nx)),
+             ny4 = splat(static_cast<float>(scratch.ny));
+    const F4 one = splat(1.0f), tiny = splat(1e-7f), mag = splat(magnitude);
+    const float* grid = scratch.lattice.data();
+    for (size_t i = 0; i < n; i += 4) {
+        const Point4 p = load4(local, i);
+        const Point4 q = sample(p);
+        if (!lattice || laneMask(noiseLanes(q)) != 15) {
+            // Not for the lattice: these four point by point, as the per-point path does them.
+            for (size_t k = i; k < i + 4; ++k) {
+                Vec3 r = displaceOne(toLocal, toMesh, Vec3(pts.x[k], pts.y[k], pts.z[k]), shift, magnitude, frequency, fallback);
+                pts.x[k] = r.x;
+                pts.y[k] = r.y;
+                pts.z[k] = r.z;
+            }
+            continue;
+        }
+        const F4 len = sqrt(add(add(mul(p.x, p.x), mul(p.y, p.y)), mul(p.z, p.z)));
+        const Point4 cell{simd4::floor(q.x), simd4::floor(q.y), simd4::floor(q.z)};
+        const F4 fx = sub(q.x, cell.x), fy = sub(q.y, cell.y), fz = sub(q.z, cell.z);
+        const F4 u = fade4(fx), v = fade4(fy), w = fade4(fz);
+        const F4 fx1 = sub(fx, one), fy1 = sub(fy, one), fz1 = sub(fz, one);
+        int32_t base[4];
+        toInts(add(sub(cell.x, x0), mul(nx4, add(sub(cell.y, y0), mul(ny4, sub(cell.z, z0))))), base);
+        // The eight corners written out: a loop keeps its branches and spills the sums.
+        // Neighbouring points mostly share their cell: then its gradients are the same in all lanes.
+        const bool oneCell = base[0] == base[1] && base[0] == base[2] && base[0] == base[3];
+        auto dot = [&](int c, F4 dx, F4 dy, F4 dz) {
+            F4 gx, gy, gz;
+            if (oneCell) {
+                const float* g = grid + 4 * (base[0] + corner[c]);
+                gx = splat(g[0]);
+                gy = splat(g[1]);
+                gz = splat(g[2]);
+            } else
+                transpose3(load(grid + 4 * (base[0] + corner[c])), load(grid + 4 * (base[1] + corner[c])),
+                       load(grid + 4 * (base[2] + corner[c])), load(grid + 4 * (base[3] + corner[c])), gx, gy, gz);
+            return add(add(mul(gx, dx), mul(gy, dy)), mul(gz, dz));
+        };
+        const F4 n000 = dot(0, fx, fy, fz), n100 = dot(1, fx1, fy, fz), n010 = dot(2, fx, fy1, fz), n110 = dot(3, fx1, fy1, fz);
+        const F4 n001 = dot(4, fx, fy, fz1), n101 = dot(5, fx1, fy, fz1), n011 = dot(6, fx, fy1, fz1),
+                 n111 = dot(7, fx1, fy1, fz1);
+        const F4 noiseValue = lerp4(lerp4(lerp4(n000, n100, u), lerp4(n010, n110, u), v),
+                                    lerp4(lerp4(n001, n101, u), lerp4(n011, n111, u), v), w);
+        const F4 s = div(mul(mag, noiseValue), len);
+        const Point4 moved{add(p.x, mul(p.x, s)), add(p.y, mul(p.y, s)), add(p.z, mul(p.z, s))};
+        store4(pts, i, apply4(toMesh, select4(gt(len, tiny), moved, p)));
+    }
+}
+
 // ---- The deformable mesh ---------------------------------------------------------------------
 
 void computeNormals(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx, std::vector<Vec3>& normals) {
@@ -283,6 +499,132 @@ void computeNormals(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx
     for (Vec3& nrm : normals) {
         float l = std::sqrt(nrm.x * nrm.x + nrm.y * nrm.y + nrm.z * nrm.z);
         nrm = l > 1e-20f ? nrm / l : Vec3(0, 1, 0);
+    }
+}
+
+void buildNormalLists(size_t vc, const std::vector<uint32_t>& idx, NormalLists& lists) {
+    std::vector<uint32_t>& start = lists.start;
+    std::vector<uint32_t>& triangles = lists.triangles;
+    start.assign(vc + 1, 0);
+    auto valid = [&](size_t i) { return idx[i] < vc && idx[i + 1] < vc && idx[i + 2] < vc; };
+    for (size_t i = 0; i + 2 < idx.size(); i += 3)
+        if (valid(i))
+            for (int k = 0; k < 3; ++k) ++start[idx[i + k] + 1];
+    for (size_t v = 0; v < vc; ++v) start[v + 1] += start[v];
+    triangles.resize(start[vc]);
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    // Triangle by triangle, as computeNormals adds them: each vertex's list comes out in that order.
+    for (size_t i = 0; i + 2 < idx.size(); i += 3)
+        if (valid(i))
+            for (int k = 0; k < 3; ++k) triangles[next[idx[i + k]]++] = static_cast<uint32_t>(i / 3);
+    lists.step.assign((vc + 3) / 4, 0);
+    for (size_t g = 0; g < vc / 4; ++g) {  // four real vertices
+        const size_t v = 4 * g, count = start[v + 1] - start[v];
+        for (uint8_t s : {uint8_t(1), uint8_t(2)}) {
+            bool run = count > 0;
+            for (size_t k = 1; k < 4 && run; ++k) {
+                run = start[v + k + 1] - start[v + k] == count;
+                for (size_t j = 0; j < count && run; ++j) run = triangles[start[v + k] + j] == triangles[start[v] + j] + s * k;
+            }
+            if (run) {
+                lists.step[g] = s;
+                break;
+            }
+        }
+    }
+}
+
+void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& idx, const NormalLists& lists,
+                             std::vector<float>& faces, std::vector<Vec3>& normals) {
+    using namespace simd4;
+    const size_t vc = v.n, tc = idx.size() / 3;
+    // The triangles' normals as three arrays, four triangles at a time, each followed by zeros:
+    // the four-wide sums below add one where a vertex has fewer triangles than the others of
+    // its four. The sums start from +0 as computeNormals' do, so they are never -0, and adding
+    // +0 changes nothing.
+    const size_t stride = tc + 8;
+    faces.resize(3 * stride);
+    float* fx = faces.data();
+    float* fy = fx + stride;
+    float* fz = fy + stride;
+    for (float* f : {fx, fy, fz}) std::fill(f + tc, f + stride, 0.0f);
+    size_t t = 0;
+    for (; t + 4 <= tc; t += 4) {
+        const uint32_t* tri = &idx[3 * t];
+        uint32_t a[4], b[4], c[4];
+        bool inRange = true;
+        for (int k = 0; k < 4; ++k) {
+            a[k] = tri[3 * k];
+            b[k] = tri[3 * k + 1];
+            c[k] = tri[3 * k + 2];
+            inRange = inRange && a[k] < vc && b[k] < vc && c[k] < vc;
+        }
+        if (!inRange) break;  // the rest one by one, skipping the bad ones
+        const F4 ax = gather(v.x, a), ay = gather(v.y, a), az = gather(v.z, a);
+        const F4 ux = sub(gather(v.x, b), ax), uy = sub(gather(v.y, b), ay), uz = sub(gather(v.z, b), az);
+        const F4 wx = sub(gather(v.x, c), ax), wy = sub(gather(v.y, c), ay), wz = sub(gather(v.z, c), az);
+        // glm::cross(u, w), term for term.
+        store(fx + t, sub(mul(uy, wz), mul(wy, uz)));
+        store(fy + t, sub(mul(uz, wx), mul(wz, ux)));
+        store(fz + t, sub(mul(ux, wy), mul(wx, uy)));
+    }
+    for (; t < tc; ++t) {
+        uint32_t a = idx[3 * t], b = idx[3 * t + 1], c = idx[3 * t + 2];
+        if (a >= vc || b >= vc || c >= vc) continue;  // in no list
+        const Vec3 pa(v.x[a], v.y[a], v.z[a]);
+        const Vec3 n = glm::cross(Vec3(v.x[b], v.y[b], v.z[b]) - pa, Vec3(v.x[c], v.y[c], v.z[c]) - pa);
+        fx[t] = n.x;
+        fy[t] = n.y;
+        fz[t] = n.z;
+    }
+    const uint32_t none = static_cast<uint32_t>(tc);
+    const std::vector<uint32_t>& start = lists.start;
+    const std::vector<uint32_t>& triangles = lists.triangles;
+    if (normals.size() != vc) normals.resize(vc);
+    const F4 tiny = splat(1e-20f), zero = splat(0.0f), up = splat(1.0f);
+    for (size_t i = 0; i < vc; i += 4) {
+        F4 sx = zero, sy = zero, sz = zero;
+        const uint8_t step = lists.step[i / 4];
+        if (step != 0) {
+            const uint32_t* first = &triangles[start[i]];
+            const uint32_t count = start[i + 1] - start[i];
+            for (uint32_t j = 0; j < count; ++j) {
+                const uint32_t f = first[j];
+                if (step == 1) {
+                    sx = add(sx, load(fx + f));
+                    sy = add(sy, load(fy + f));
+                    sz = add(sz, load(fz + f));
+                } else {
+                    sx = add(sx, evenLanes(load(fx + f), load(fx + f + 4)));
+                    sy = add(sy, evenLanes(load(fy + f), load(fy + f + 4)));
+                    sz = add(sz, evenLanes(load(fz + f), load(fz + f + 4)));
+                }
+            }
+        } else {
+            const size_t lanes = std::min<size_t>(4, vc - i);
+            uint32_t from[4], count[4], most = 0;
+            for (size_t k = 0; k < 4; ++k) {
+                const size_t vi = i + std::min(k, lanes - 1);
+                from[k] = start[vi];
+                count[k] = k < lanes ? start[vi + 1] - start[vi] : 0;
+                most = std::max(most, count[k]);
+            }
+            for (uint32_t j = 0; j < most; ++j) {
+                uint32_t at[4];
+                for (int k = 0; k < 4; ++k) at[k] = j < count[k] ? triangles[from[k] + j] : none;
+                sx = add(sx, gather(fx, at));
+                sy = add(sy, gather(fy, at));
+                sz = add(sz, gather(fz, at));
+            }
+        }
+        const F4 l = sqrt(add(add(mul(sx, sx), mul(sy, sy)), mul(sz, sz)));
+        const F4 keep = gt(l, tiny);
+        float x[4], y[4], z[4];
+        store(x, select(keep, div(sx, l), zero));
+        store(y, select(keep, div(sy, l), up));
+        store(z, select(keep, div(sz, l), zero));
+        const size_t lanes = std::min<size_t>(4, vc - i);
+        for (size_t k = 0; k < lanes; ++k) normals[i + k] = Vec3(x[k], y[k], z[k]);
     }
 }
 
@@ -315,6 +657,17 @@ bool Deformable::setUp(MeshSlot& filter) {
         output_->indices = original_->indices;
         output_->normals = original_->normals;
         work_.resize(original_->vertices.size());
+        // The arrays the four-wide path starts from, padded with copies of the last point.
+        const std::vector<Vec3>& v = original_->vertices;
+        const size_t padded = (v.size() + 3) & ~size_t(3);
+        for (std::vector<float>* a : {&originalX_, &originalY_, &originalZ_, &x_, &y_, &z_}) a->resize(padded);
+        for (size_t i = 0; i < padded; ++i) {
+            const Vec3& p = v[std::min(i, v.size() - 1)];
+            originalX_[i] = p.x;
+            originalY_[i] = p.y;
+            originalZ_[i] = p.z;
+        }
+        buildNormalLists(v.size(), original_->indices, normalLists_);
         originalVersion_ = original_->version;
     }
     return true;
@@ -324,28 +677,69 @@ void Deformable::Deform() {
     ProfileScope profile(FrameProfile::Deformation);
     MeshSlot* filter = getComponent<MeshSlot>();
     if (!filter || !setUp(*filter)) return;
-    const std::vector<Vec3>& src = original_->vertices;
-    std::copy(src.begin(), src.end(), work_.begin());
-    const Transform& meshT = transform();
-    const Mat4& meshToWorld = meshT.localToWorld();
+    const Mat4& meshToWorld = transform().localToWorld();
+    // What this pass depends on: the original (and our output, should someone have written to
+    // it), then each live deformer in order with its settings and matrices.
+    auto addWords = [this](const void* p, size_t bytes) {
+        const size_t at = inputs_.size();
+        inputs_.resize(at + bytes / sizeof(uint32_t));
+        std::memcpy(inputs_.data() + at, p, bytes);
+    };
+    inputs_.clear();
+    steps_.clear();
+    inputs_.push_back(output_->version);  // first: the pass below sets it to the new version
+    addWords(&original_->uid, sizeof original_->uid);
+    inputs_.push_back(originalVersion_);
     // An object scaled to nothing (a foam piece that has not started growing) shows nothing and
     // has no inverse: its points would all turn into not-a-number. Leave the mesh as it is.
     auto degenerate = [](const Mat4& m) { return !(std::fabs(glm::determinant(Mat4(m))) > 1e-18f); };
-    if (degenerate(meshToWorld)) return;
-    Mat4 worldToMesh = glm::inverse(meshToWorld);
-    for (auto& ref : deformers) {
-        Deformer* d = ref.get();
-        if (!d || !d->isLive()) continue;
-        const Mat4& dToWorld = d->transform().localToWorld();
-        if (degenerate(dToWorld)) continue;
-        Mat4 toLocal = glm::inverse(dToWorld) * meshToWorld;
-        Mat4 toMesh = worldToMesh * dToWorld;
-        d->deform(work_.data(), work_.size(), toLocal, toMesh);
+    const bool shown = !degenerate(meshToWorld);
+    inputs_.push_back(shown ? 1u : 0u);
+    if (shown) {
+        Mat4 worldToMesh = glm::inverse(meshToWorld);
+        for (auto& ref : deformers) {
+            Deformer* d = ref.get();
+            if (!d || !d->isLive()) continue;
+            const Mat4& dToWorld = d->transform().localToWorld();
+            if (degenerate(dToWorld)) continue;
+            Step& step = steps_.emplace_back(Step{d, glm::inverse(dToWorld) * meshToWorld, worldToMesh * dToWorld});
+            // Its kind, settings and matrices say all a deformer does: which object holds it does not.
+            const std::type_info* kind = &typeid(*d);
+            addWords(&kind, sizeof kind);
+            addWords(&step.toLocal, sizeof step.toLocal);
+            addWords(&step.toMesh, sizeof step.toMesh);
+            d->appendSettings(inputs_);
+        }
     }
+    if (inputs_ == lastInputs_) return;
+    if (shown) {
+        if (path_ == Path::Reference) deformReference();
+        else deformArrays();
+        output_->markChanged();
+        // The output's new version is part of what the next pass compares.
+        inputs_[0] = output_->version;
+    }
+    inputs_.swap(lastInputs_);
+}
+
+void Deformable::deformReference() {
+    const std::vector<Vec3>& src = original_->vertices;
+    std::copy(src.begin(), src.end(), work_.begin());
+    for (const Step& step : steps_) step.deformer->deform(work_.data(), work_.size(), step.toLocal, step.toMesh);
     output_->vertices.swap(work_);
-    computeNormals(output_->vertices, output_->indices, output_->normals);
-    output_->markChanged();
     // work_ now holds last frame's output, same size: refilled from the original next pass.
+    computeNormals(output_->vertices, output_->indices, output_->normals);
+}
+
+void Deformable::deformArrays() {
+    std::copy(originalX_.begin(), originalX_.end(), x_.begin());
+    std::copy(originalY_.begin(), originalY_.end(), y_.begin());
+    std::copy(originalZ_.begin(), originalZ_.end(), z_.begin());
+    PointArrays points{x_.data(), y_.data(), z_.data(), original_->vertices.size(), x_.size()};
+    for (const Step& step : steps_) step.deformer->deformArrays(points, step.toLocal, step.toMesh, scratch_);
+    std::vector<Vec3>& out = output_->vertices;
+    for (size_t i = 0; i < points.n; ++i) out[i] = Vec3(x_[i], y_[i], z_[i]);
+    computeNormalsFromLists(points, output_->indices, normalLists_, faceNormals_, output_->normals);
 }
 
 void Deformable::onLateFrame() { Deform(); }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -203,6 +206,115 @@ TEST_F(DeformFixture, SkipsBadIndicesAndEmptyFilters) {
     expectNear(deformable->outputMesh()->normals[0], {0, 1, 0});
     body->getComponent<MeshSlot>()->sharedMesh.reset();
     deformable->Deform();  // nothing to deform: no crash, nothing changes
+}
+
+// A pass with the inputs of the last one is skipped; any change to an input (a setting of each
+// kind of deformer, a deformer or the mesh moved, a deformer switched off, the original edited,
+// the output written by someone else) recomputes, and the result is always what a fresh
+// deformable mesh computes from scratch, bit for bit.
+TEST_F(DeformFixture, SkipsUnchangedPassesAndRecomputesOnEveryInputChange) {
+    *mesh = procedural::sphere(1, 12, 8);
+    auto& twist = deformer<TwistDeformer>();
+    auto& bulge = deformer<BulgeDeformer>({0, 0.2f, 0});
+    bulge.factor = 0.3f;
+    auto& spherify = deformer<SpherifyDeformer>({0.3f, 0, 0});
+    spherify.factor = 0.2f;
+    auto& perlin = deformer<PerlinNoiseDeformer>();
+    auto& cellular = deformer<CellularNoiseDeformer>();
+    cellular.magnitude = 0.05f;
+    // The same deformers on a second object at the same place, deformed by a new component.
+    auto fresh = [&]() {
+        SceneObject& twin = world.createObject("twin");
+        twin.transform().setLocalPosition(body->transform().localPosition());
+        twin.transform().setLocalRotation(body->transform().localRotation());
+        twin.transform().setLocalScale(body->transform().localScale());
+        twin.addComponent<MeshSlot>().sharedMesh = mesh;
+        Deformable& d = twin.addComponent<Deformable>();
+        d.deformers = deformable->deformers;
+        d.Deform();
+        Mesh result = *d.outputMesh();
+        world.destroy(twin);
+        return result;
+    };
+    auto sameBits = [](const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0;
+    };
+    deformable->Deform();
+    const Mesh& o = *deformable->outputMesh();
+    struct Row {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Row rows[] = {
+        {"twist angle", [&] { twist.endAngle = 40; }},
+        {"bulge factor", [&] { bulge.factor = 0.1f; }},
+        {"bulge axis", [&] { bulge.axis = 0; }},
+        {"bulge range", [&] { bulge.range = 0.8f; }},
+        {"spherify radius", [&] { spherify.radius = 0.7f; }},
+        {"perlin offset", [&] { perlin.offset.y += 0.05f; }},
+        {"perlin offset w", [&] { perlin.offset.w += 0.05f; }},
+        {"perlin frequency", [&] { perlin.frequency = 2.2f; }},
+        {"cellular magnitude", [&] { cellular.magnitude = 0.08f; }},
+        {"deformer moved", [&] { spherify.transform().setPosition({0.25f, 0.1f, 0}); }},
+        {"deformer turned", [&] { twist.transform().setEulerAngles({0, 0, 30}); }},
+        {"mesh moved", [&] { body->transform().setPosition({0.5f, 0, 0}); }},
+        {"deformer off", [&] { bulge.setEnabled(false); }},
+        {"deformer's object off", [&] { spherify.object().setActive(false); }},
+        {"original edited", [&] { mesh->vertices[3] += Vec3(0, 0.1f, 0); mesh->markChanged(); }},
+        {"output written", [&] { deformable->outputMesh()->vertices[0] = Vec3(9); deformable->outputMesh()->markChanged(); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        unsigned before = o.version;
+        deformable->Deform();
+        EXPECT_EQ(o.version, before) << "nothing changed: skipped";
+        r.change();
+        deformable->Deform();
+        EXPECT_NE(o.version, before);
+        Mesh expected = fresh();
+        EXPECT_TRUE(sameBits(o.vertices, expected.vertices));
+        EXPECT_TRUE(sameBits(o.normals, expected.normals));
+    }
+}
+
+// Points the four-wide path must hand to its per-point fallback or treat with care: signed
+// zeros, lattice points, a point at a deformer's origin, far and huge points, infinities and
+// not-a-number, in a count that is not a multiple of four. Same bits as the reference (any
+// not-a-number counts as the same), for every kind of deformer.
+TEST_F(DeformFixture, ArrayPathMatchesTheReferenceOnAwkwardPoints) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    mesh->vertices = {{0, 0, 0},     {-0.0f, 0.25f, -0.0f}, {1, 2, 3},        {0.5f, -0.1f, 0.3f}, {3e6f, 0.1f, 0.2f},
+                      {1e30f, 1, 1}, {0.2f, inf, 0.1f},     {nan, 0.3f, 0.3f}, {0.3f, 0.05f, -0.4f}, {-0.7f, -0.5f, 0.1f},
+                      {0.1f, 0.1f, 0.1f}};
+    mesh->indices = {0, 1, 2, 2, 3, 4, 3, 8, 9, 8, 9, 10, 5, 6, 7};
+    mesh->markChanged();
+    auto& bulge = deformer<BulgeDeformer>({0, 0.1f, 0});
+    bulge.factor = 0.3f;
+    auto& perlin = deformer<PerlinNoiseDeformer>({0.05f, 0, 0});
+    perlin.frequency = 2.2f;
+    perlin.offset = {0, 7.5f, 0, 0.1f};
+    auto& twist = deformer<TwistDeformer>();
+    twist.endAngle = 50;
+    auto& spherify = deformer<SpherifyDeformer>({0.1f, 0, 0});
+    spherify.factor = 0.2f;
+    auto& cellular = deformer<CellularNoiseDeformer>();
+    cellular.magnitude = 0.05f;
+    auto same = [](float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, 4) == 0; };
+    for (float frequency : {2.2f, 1e7f}) {  // the second puts every sample point off the lattice
+        SCOPED_TRACE(frequency);
+        perlin.frequency = frequency;
+        deformable->setPath(Deformable::Path::Arrays);
+        const std::vector<Vec3> points = out();
+        const std::vector<Vec3> normals = deformable->outputMesh()->normals;
+        deformable->setPath(Deformable::Path::Reference);
+        const std::vector<Vec3>& reference = out();
+        ASSERT_EQ(points.size(), reference.size());
+        for (size_t i = 0; i < points.size(); ++i)
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_TRUE(same(points[i][a], reference[i][a])) << "point " << i << " axis " << a;
+                EXPECT_TRUE(same(normals[i][a], deformable->outputMesh()->normals[i][a])) << "normal " << i;
+            }
+    }
 }
 
 // Welds by position and checks every edge is shared by exactly two triangles.

@@ -1,0 +1,204 @@
+#pragma once
+// Four floats at a time, with the same results as four scalar operations: every operation here
+// is one IEEE operation per lane (add, sub, mul, div, sqrt, compare, bit logic, floor), nothing
+// fused or approximated, so code written with these gives the bits of the same code written per
+// point. SSE2 natively, wasm SIMD128 in the web build (-msimd128), plain arrays elsewhere.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ENGINE_SIMD4_SSE2 1
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#define ENGINE_SIMD4_WASM 1
+#endif
+
+namespace engine::simd4 {
+
+#if defined(ENGINE_SIMD4_SSE2)
+using F4 = __m128;
+inline F4 load(const float* p) { return _mm_loadu_ps(p); }
+inline void store(float* p, F4 v) { _mm_storeu_ps(p, v); }
+inline F4 splat(float f) { return _mm_set1_ps(f); }
+inline F4 add(F4 a, F4 b) { return _mm_add_ps(a, b); }
+inline F4 sub(F4 a, F4 b) { return _mm_sub_ps(a, b); }
+inline F4 mul(F4 a, F4 b) { return _mm_mul_ps(a, b); }
+inline F4 div(F4 a, F4 b) { return _mm_div_ps(a, b); }
+inline F4 sqrt(F4 a) { return _mm_sqrt_ps(a); }
+// a < b ? a : b per lane, as std::min(b, a) picks.
+inline F4 min(F4 a, F4 b) { return _mm_min_ps(a, b); }
+inline F4 max(F4 a, F4 b) { return _mm_max_ps(a, b); }
+inline F4 lt(F4 a, F4 b) { return _mm_cmplt_ps(a, b); }
+inline F4 le(F4 a, F4 b) { return _mm_cmple_ps(a, b); }
+inline F4 gt(F4 a, F4 b) { return _mm_cmpgt_ps(a, b); }
+inline F4 ge(F4 a, F4 b) { return _mm_cmpge_ps(a, b); }
+inline F4 eq(F4 a, F4 b) { return _mm_cmpeq_ps(a, b); }
+inline F4 bitAnd(F4 a, F4 b) { return _mm_and_ps(a, b); }
+inline F4 bitOr(F4 a, F4 b) { return _mm_or_ps(a, b); }
+inline F4 andNot(F4 mask, F4 b) { return _mm_andnot_ps(mask, b); }  // ~mask & b
+inline F4 select(F4 mask, F4 a, F4 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+inline int laneMask(F4 m) { return _mm_movemask_ps(m); }
+// Lanes truncated to int32 (valid for |x| < 2^31) and back.
+inline F4 truncated(F4 x) { return _mm_cvtepi32_ps(_mm_cvttps_epi32(x)); }
+inline void toInts(F4 x, int32_t* out) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(x)); }
+// Rows a..d of a 4 x 4 block to its first three columns.
+inline void transpose3(F4 a, F4 b, F4 c, F4 d, F4& x, F4& y, F4& z) {
+    F4 t0 = _mm_unpacklo_ps(a, b), t1 = _mm_unpacklo_ps(c, d), t2 = _mm_unpackhi_ps(a, b), t3 = _mm_unpackhi_ps(c, d);
+    x = _mm_movelh_ps(t0, t1);
+    y = _mm_movehl_ps(t1, t0);
+    z = _mm_movelh_ps(t2, t3);
+}
+// Lanes 0 and 2 of a, then of b: four floats taken every other one from eight in a row.
+inline F4 evenLanes(F4 a, F4 b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
+// Four floats from p at four indices.
+inline F4 gather(const float* p, const uint32_t* i) { return _mm_setr_ps(p[i[0]], p[i[1]], p[i[2]], p[i[3]]); }
+// Columns x, y, z (and zeros) to four rows of (x, y, z, 0) at out, out + 4, ...
+inline void storeRows(float* out, F4 x, F4 y, F4 z) {
+    const F4 w = _mm_setzero_ps();
+    F4 t0 = _mm_unpacklo_ps(x, y), t1 = _mm_unpacklo_ps(z, w), t2 = _mm_unpackhi_ps(x, y), t3 = _mm_unpackhi_ps(z, w);
+    _mm_storeu_ps(out, _mm_movelh_ps(t0, t1));
+    _mm_storeu_ps(out + 4, _mm_movehl_ps(t1, t0));
+    _mm_storeu_ps(out + 8, _mm_movelh_ps(t2, t3));
+    _mm_storeu_ps(out + 12, _mm_movehl_ps(t3, t2));
+}
+#elif defined(ENGINE_SIMD4_WASM)
+using F4 = v128_t;
+inline F4 load(const float* p) { return wasm_v128_load(p); }
+inline void store(float* p, F4 v) { wasm_v128_store(p, v); }
+inline F4 splat(float f) { return wasm_f32x4_splat(f); }
+inline F4 add(F4 a, F4 b) { return wasm_f32x4_add(a, b); }
+inline F4 sub(F4 a, F4 b) { return wasm_f32x4_sub(a, b); }
+inline F4 mul(F4 a, F4 b) { return wasm_f32x4_mul(a, b); }
+inline F4 div(F4 a, F4 b) { return wasm_f32x4_div(a, b); }
+inline F4 sqrt(F4 a) { return wasm_f32x4_sqrt(a); }
+// The pseudo-minimum (b < a ? b : a) is the lane rule the SSE2 side and std::min share.
+inline F4 min(F4 a, F4 b) { return wasm_f32x4_pmin(b, a); }
+inline F4 max(F4 a, F4 b) { return wasm_f32x4_pmax(b, a); }
+inline F4 lt(F4 a, F4 b) { return wasm_f32x4_lt(a, b); }
+inline F4 le(F4 a, F4 b) { return wasm_f32x4_le(a, b); }
+inline F4 gt(F4 a, F4 b) { return wasm_f32x4_gt(a, b); }
+inline F4 ge(F4 a, F4 b) { return wasm_f32x4_ge(a, b); }
+inline F4 eq(F4 a, F4 b) { return wasm_f32x4_eq(a, b); }
+inline F4 bitAnd(F4 a, F4 b) { return wasm_v128_and(a, b); }
+inline F4 bitOr(F4 a, F4 b) { return wasm_v128_or(a, b); }
+inline F4 andNot(F4 mask, F4 b) { return wasm_v128_andnot(b, mask); }
+inline F4 select(F4 mask, F4 a, F4 b) { return wasm_v128_bitselect(a, b, mask); }
+inline int laneMask(F4 m) { return static_cast<int>(wasm_i32x4_bitmask(m)); }
+inline F4 truncated(F4 x) { return wasm_f32x4_convert_i32x4(wasm_i32x4_trunc_sat_f32x4(x)); }
+inline void toInts(F4 x, int32_t* out) { wasm_v128_store(out, wasm_i32x4_trunc_sat_f32x4(x)); }
+inline void transpose3(F4 a, F4 b, F4 c, F4 d, F4& x, F4& y, F4& z) {
+    F4 t0 = wasm_i32x4_shuffle(a, b, 0, 4, 1, 5), t1 = wasm_i32x4_shuffle(c, d, 0, 4, 1, 5);
+    F4 t2 = wasm_i32x4_shuffle(a, b, 2, 6, 3, 7), t3 = wasm_i32x4_shuffle(c, d, 2, 6, 3, 7);
+    x = wasm_i32x4_shuffle(t0, t1, 0, 1, 4, 5);
+    y = wasm_i32x4_shuffle(t0, t1, 2, 3, 6, 7);
+    z = wasm_i32x4_shuffle(t2, t3, 0, 1, 4, 5);
+}
+inline F4 evenLanes(F4 a, F4 b) { return wasm_i32x4_shuffle(a, b, 0, 2, 4, 6); }
+inline F4 gather(const float* p, const uint32_t* i) { return wasm_f32x4_make(p[i[0]], p[i[1]], p[i[2]], p[i[3]]); }
+inline void storeRows(float* out, F4 x, F4 y, F4 z) {
+    const F4 w = wasm_f32x4_splat(0.0f);
+    F4 t0 = wasm_i32x4_shuffle(x, y, 0, 4, 1, 5), t1 = wasm_i32x4_shuffle(z, w, 0, 4, 1, 5);
+    F4 t2 = wasm_i32x4_shuffle(x, y, 2, 6, 3, 7), t3 = wasm_i32x4_shuffle(z, w, 2, 6, 3, 7);
+    wasm_v128_store(out, wasm_i32x4_shuffle(t0, t1, 0, 1, 4, 5));
+    wasm_v128_store(out + 4, wasm_i32x4_shuffle(t0, t1, 2, 3, 6, 7));
+    wasm_v128_store(out + 8, wasm_i32x4_shuffle(t2, t3, 0, 1, 4, 5));
+    wasm_v128_store(out + 12, wasm_i32x4_shuffle(t2, t3, 2, 3, 6, 7));
+}
+#else
+// No vector unit known: the same operations one lane at a time.
+struct F4 {
+    float v[4];
+};
+namespace detail {
+template <typename Op> inline F4 each(F4 a, F4 b, Op op) {
+    F4 r;
+    for (int i = 0; i < 4; ++i) r.v[i] = op(a.v[i], b.v[i]);
+    return r;
+}
+inline uint32_t bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+inline float fromBits(uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+inline float mask(bool b) { return fromBits(b ? 0xffffffffu : 0u); }
+} // namespace detail
+inline F4 load(const float* p) { F4 r; std::memcpy(r.v, p, 16); return r; }
+inline void store(float* p, F4 v) { std::memcpy(p, v.v, 16); }
+inline F4 splat(float f) { return F4{{f, f, f, f}}; }
+inline F4 add(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return x + y; }); }
+inline F4 sub(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return x - y; }); }
+inline F4 mul(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return x * y; }); }
+inline F4 div(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return x / y; }); }
+inline F4 sqrt(F4 a) {
+    F4 r;
+    for (int i = 0; i < 4; ++i) r.v[i] = std::sqrt(a.v[i]);
+    return r;
+}
+inline F4 min(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return x < y ? x : y; }); }
+inline F4 max(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return x > y ? x : y; }); }
+inline F4 lt(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return detail::mask(x < y); }); }
+inline F4 le(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return detail::mask(x <= y); }); }
+inline F4 gt(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return detail::mask(x > y); }); }
+inline F4 ge(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return detail::mask(x >= y); }); }
+inline F4 eq(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return detail::mask(x == y); }); }
+inline F4 bitAnd(F4 a, F4 b) {
+    return detail::each(a, b, [](float x, float y) { return detail::fromBits(detail::bits(x) & detail::bits(y)); });
+}
+inline F4 bitOr(F4 a, F4 b) {
+    return detail::each(a, b, [](float x, float y) { return detail::fromBits(detail::bits(x) | detail::bits(y)); });
+}
+inline F4 andNot(F4 m, F4 b) {
+    return detail::each(m, b, [](float x, float y) { return detail::fromBits(~detail::bits(x) & detail::bits(y)); });
+}
+inline F4 select(F4 m, F4 a, F4 b) { return bitOr(bitAnd(m, a), andNot(m, b)); }
+inline int laneMask(F4 m) {
+    int r = 0;
+    for (int i = 0; i < 4; ++i) r |= static_cast<int>(detail::bits(m.v[i]) >> 31) << i;
+    return r;
+}
+inline F4 truncated(F4 x) {
+    F4 r;
+    for (int i = 0; i < 4; ++i) r.v[i] = static_cast<float>(static_cast<int32_t>(x.v[i]));
+    return r;
+}
+inline void toInts(F4 x, int32_t* out) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<int32_t>(x.v[i]);
+}
+inline void transpose3(F4 a, F4 b, F4 c, F4 d, F4& x, F4& y, F4& z) {
+    x = F4{{a.v[0], b.v[0], c.v[0], d.v[0]}};
+    y = F4{{a.v[1], b.v[1], c.v[1], d.v[1]}};
+    z = F4{{a.v[2], b.v[2], c.v[2], d.v[2]}};
+}
+inline F4 evenLanes(F4 a, F4 b) { return F4{{a.v[0], a.v[2], b.v[0], b.v[2]}}; }
+inline F4 gather(const float* p, const uint32_t* i) { return F4{{p[i[0]], p[i[1]], p[i[2]], p[i[3]]}}; }
+inline void storeRows(float* out, F4 x, F4 y, F4 z) {
+    for (int k = 0; k < 4; ++k) {
+        out[4 * k] = x.v[k];
+        out[4 * k + 1] = y.v[k];
+        out[4 * k + 2] = z.v[k];
+        out[4 * k + 3] = 0;
+    }
+}
+#endif
+
+// std::floor for lanes with |x| < 2^23 (the others come back unchanged, as floor leaves every
+// float from 2^23 up, infinities and not-a-number): truncate, step down where that rounded up,
+// and keep the sign so that floor(-0) stays -0.
+inline F4 floor(F4 x) {
+    const F4 sign = splat(-0.0f);
+    F4 t = truncated(x);
+    t = sub(t, bitAnd(gt(t, x), splat(1.0f)));
+    t = bitOr(t, bitAnd(x, sign));
+    const F4 small = lt(andNot(sign, x), splat(8388608.0f));
+    return select(small, t, x);
+}
+inline F4 abs(F4 x) { return andNot(splat(-0.0f), x); }
+
+} // namespace engine::simd4

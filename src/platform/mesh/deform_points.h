@@ -1,0 +1,31 @@
+#pragma once
+// The deformable mesh's points as three arrays (x, y, z), which the deformers' four-wide paths
+// read and write four points at a time, and the scratch space those paths keep between passes.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace engine {
+
+// n real points; the arrays hold `padded` (n rounded up to four) entries, the ones past n
+// copies of real points, so a four-wide step never reads past the end or meets garbage.
+struct PointArrays {
+    float* x = nullptr;
+    float* y = nullptr;
+    float* z = nullptr;
+    size_t n = 0;
+    size_t padded = 0;
+};
+
+struct DeformScratch {
+    std::vector<Vec3> points;          // interleaved, for deformers without a four-wide path
+    std::vector<float> lx, ly, lz;     // points in a deformer's own space
+    // Gradient noise: the corner gradients (x, y, z, 0) of lattice points
+    // [x0, x0 + nx) x [y0, y0 + ny) x [z0, z0 + nz), x fastest. Kept while the points stay inside.
+    std::vector<float> lattice;
+    int x0 = 0, y0 = 0, z0 = 0, nx = 0, ny = 0, nz = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,107 @@
+// Every deformable mesh the levels ship (the body and the foam pieces of every scene), with the
+// settings the game drives its deformers through (the ring sliding along the body, the gate
+// pulse, the finish wringing, the noise drifting, foam growing): the four-wide path gives
+// exactly the bits of the per-point reference, positions and normals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gameplay/Foam.h"
+#include "gameplay_fixture.h"
+#include "platform/mesh/BulgeDeformer.h"
+#include "platform/mesh/CellularNoiseDeformer.h"
+#include "platform/mesh/Deformable.h"
+#include "platform/mesh/PerlinNoiseDeformer.h"
+#include "platform/mesh/TwistDeformer.h"
+
+namespace {
+
+using engine::Vec3;
+
+template <typename T> bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+// The game's range for each setting, row by row; each row changes the deformers of the scene.
+struct Setting {
+    const char* name;
+    std::function<void(engine::Deformer&)> apply;
+};
+
+struct ShippedDeformables : gameplaytest::World {};
+
+TEST_F(ShippedDeformables, FourWidePathMatchesTheReferenceBitForBitInEveryScene) {
+    engine::Storage::setDataFolder(ZORAZ_SOURCE_DIR "/assets");
+    std::vector<std::string> scenes;
+    for (const auto& e : std::filesystem::directory_iterator(ZORAZ_SOURCE_DIR "/assets/scenes"))
+        scenes.push_back("scenes/" + e.path().filename().string());
+    std::sort(scenes.begin(), scenes.end());
+    ASSERT_FALSE(scenes.empty());
+    auto slide = [](engine::Deformer& d, float dy) {
+        engine::Vec3 p = d.transform().localPosition();
+        d.transform().setLocalPosition({p.x, p.y + dy, p.z});
+    };
+    const Setting settings[] = {
+        {"as loaded", [](engine::Deformer&) {}},
+        {"ring near the bottom", [&](engine::Deformer& d) { if (dynamic_cast<engine::BulgeDeformer*>(&d)) slide(d, -0.8f); }},
+        {"ring near the top", [&](engine::Deformer& d) { if (dynamic_cast<engine::BulgeDeformer*>(&d)) slide(d, 1.5f); }},
+        {"gate pulse", [](engine::Deformer& d) {
+             if (auto* b = dynamic_cast<engine::BulgeDeformer*>(&d); b && b->factor == 0) b->factor = 0.4f; }},
+        {"wringing", [](engine::Deformer& d) {
+             if (auto* t = dynamic_cast<engine::TwistDeformer*>(&d)) {
+                 t->object().setActive(true);
+                 t->startAngle = 0.37f * 270.0f;
+                 t->endAngle = -0.37f * 270.0f;
+             } }},
+        {"noise drifted far", [](engine::Deformer& d) {
+             if (auto* p = dynamic_cast<engine::PerlinNoiseDeformer*>(&d)) p->offset.y += 0.05f * 2000;
+             if (auto* c = dynamic_cast<engine::CellularNoiseDeformer*>(&d)) c->offset -= engine::Vec4(0.005f * 700); }},
+        {"noise drifted a frame", [](engine::Deformer& d) {
+             if (auto* p = dynamic_cast<engine::PerlinNoiseDeformer*>(&d)) p->offset.y += 0.05f; }},
+    };
+    int compared = 0, scenesWithMeshes = 0;
+    for (const std::string& scene : scenes) {
+        SCOPED_TRACE(scene);
+        auto w = std::make_unique<engine::World>();
+        w->setBuildList({scene});
+        w->setSceneBuilder([](engine::World& wd, engine::Scene& s) { return engine::buildSceneFromFile(wd, s); });
+        w->loadScene(0);
+        std::vector<engine::Deformable*> meshes = w->findAll<engine::Deformable>(true);
+        scenesWithMeshes += !meshes.empty();
+        // Foam pieces start scaled to nothing: grown, as they are while they sit on the body.
+        for (Foam* f : w->findAll<Foam>(true)) f->transform().setLocalScale({1.6f, 0.8f, 0.8f});
+        for (const Setting& s : settings) {
+            SCOPED_TRACE(s.name);
+            for (engine::Deformable* m : meshes)
+                for (auto& ref : m->deformers)
+                    if (engine::Deformer* d = ref.get()) s.apply(*d);
+            for (engine::Deformable* m : meshes) {
+                SCOPED_TRACE(m->object().path());
+                m->setPath(engine::Deformable::Path::Arrays);
+                m->Deform();
+                const std::vector<Vec3> points = m->outputMesh()->vertices, normals = m->outputMesh()->normals;
+                m->setPath(engine::Deformable::Path::Reference);
+                m->Deform();
+                EXPECT_TRUE(sameBits(points, m->outputMesh()->vertices));
+                EXPECT_TRUE(sameBits(normals, m->outputMesh()->normals));
+                EXPECT_FALSE(sameBits(points, m->originalMesh()->vertices)) << "nothing was deformed";
+                m->setPath(engine::Deformable::Path::Arrays);
+                ++compared;
+            }
+        }
+        w.reset();
+        engine::Assets::clear();
+    }
+    // Every level has the body and its foam (the boot and menu scenes have none).
+    EXPECT_GE(scenesWithMeshes, 30);
+    EXPECT_GE(compared, scenesWithMeshes * 6 * static_cast<int>(std::size(settings)));
+}
+
+} // namespace
