@@ -683,15 +683,32 @@ void GlRenderer::drawUi(const std::vector<Quad2D>& quads, const std::vector<UiBa
     G.Enable(GL_DEPTH_TEST);
 }
 
-// Per-instance model matrices as the attribute that single draws set as a constant.
-void GlRenderer::bindInstances(const InstancedChunk& c) {
+// The end of the run of chunks drawn in one call that starts at `first`.
+static size_t chunkRunEnd(const std::vector<InstancedChunk>& chunks, size_t first) {
+    size_t end = first + 1;
+    while (end < chunks.size() && chunks[end].continues) ++end;
+    return end;
+}
+
+// The matrices of the chunks [first, end) into the instance buffer, as the model matrix
+// attribute. Returns how many there are.
+size_t GlRenderer::bindChunkRun(const std::vector<InstancedChunk>& chunks, size_t first, size_t end) {
+    size_t count = 0;
+    for (size_t i = first; i < end; ++i) count += chunks[i].count;
     G.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.count * sizeof(Mat4)), c.matrices, GL_STREAM_DRAW);
+    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
+    size_t at = 0;
+    for (size_t i = first; i < end; ++i) {
+        G.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at * sizeof(Mat4)),
+                        static_cast<GLsizeiptr>(chunks[i].count * sizeof(Mat4)), chunks[i].matrices);
+        at += chunks[i].count;
+    }
     for (GLuint k = 0; k < 4; ++k) {
         G.EnableVertexAttribArray(4 + k);
         G.VertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<const void*>(k * sizeof(Vec4)));
         G.VertexAttribDivisor(4 + k, 1);
     }
+    return count;
 }
 
 void GlRenderer::unbindInstances() {
@@ -730,13 +747,14 @@ void GlRenderer::drawShadowMap(const FrameDescription& frame) {
         G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         unbindInstances();
     }
-    for (const InstancedChunk& c : frame.instanced) {
-        if (!casts(c.material)) continue;
+    for (size_t i = 0, next = 0; i < frame.instanced.size(); i = next) {
+        const InstancedChunk& c = frame.instanced[i];
         GpuMesh* gm = meshFor(*c.mesh);
-        if (!gm || gm->indexCount == 0) continue;
+        next = chunkRunEnd(frame.instanced, i);
+        if (!casts(c.material) || !gm || gm->indexCount == 0) continue;
         G.BindVertexArray(gm->vao);
-        bindInstances(c);
-        G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(c.count));
+        size_t count = bindChunkRun(frame.instanced, i, next);
+        G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
         unbindInstances();
     }
     G.Disable(GL_POLYGON_OFFSET_FILL);
@@ -774,19 +792,21 @@ void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& sta
         }
         resetMeshState();
         drawBatches(frame.opaque, frame, viewProj, fog, stats);
-        for (const InstancedChunk& c : frame.instanced) {
+        for (size_t i = 0, next = 0; i < frame.instanced.size(); i = next) {
+            const InstancedChunk& c = frame.instanced[i];
             GpuMesh* gm = meshFor(*c.mesh);
+            next = chunkRunEnd(frame.instanced, i);
             if (!gm || gm->indexCount == 0) continue;
             useMeshState(c.material, frame, viewProj, fog);
             G.BindVertexArray(gm->vao);
-            bindInstances(c);
+            size_t count = bindChunkRun(frame.instanced, i, next);
             // One tint for the whole chunk: the material's main colour.
             Color tint = c.material ? c.material->tint() : Color(0.8f, 0.8f, 0.8f, 1);
             G.VertexAttrib4fv(8, &tint.r);
-            G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(c.count));
+            G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
             unbindInstances();
             ++stats.instanced;
-            stats.instances += static_cast<int>(c.count);
+            stats.instances += static_cast<int>(count);
         }
         if (!frame.transparent.empty()) {
             G.Enable(GL_BLEND);

@@ -105,7 +105,7 @@ private:
     void drawParticles(const std::vector<const ParticleSource*>& sources, const Mat4& view, const Mat4& viewProj);
     void drawUi(const std::vector<Quad2D>& quads, const std::vector<UiBatch>& batches);
     void uploadScratch(int positionComponents);
-    void bindInstances(const InstancedChunk& c);
+    size_t bindChunkRun(const std::vector<InstancedChunk>& chunks, size_t first, size_t end);
     void unbindInstances();
 
     bool ready_ = false, es_ = false, present_ = true;

@@ -51,6 +51,9 @@ struct InstancedChunk {
     const Material* material = nullptr;
     const Mat4* matrices = nullptr;  // points into the instance queue, valid during render()
     size_t count = 0;                // 1..kMaxInstancesPerDraw
+    // Drawn in one call with the chunk before: same mesh and material, queued one after the
+    // other (the renderer's instance buffer has no limit of its own).
+    bool continues = false;
 };
 
 struct UiBatch {
@@ -81,7 +84,7 @@ struct DrawStats {
     int sky = 0;
     int meshes = 0;      // opaque and transparent mesh batches (one draw call each)
     int meshObjects = 0; // objects those batches drew
-    int instanced = 0;   // one per chunk of at most kMaxInstancesPerDraw matrices
+    int instanced = 0;   // one per run of chunks of one mesh and material
     int instances = 0;   // matrices drawn by those chunks
     int particles = 0;   // one per particle source
     int uiBatches = 0;

@@ -68,10 +68,10 @@ TEST_F(RenderFixture, SmallSceneCountsMeshesInstancedChunksAndTheUiBatch) {
     const DrawStats& s = renderer.lastFrame();
     EXPECT_EQ(s.meshes, 1);  // both cubes in one draw
     EXPECT_EQ(s.meshObjects, 2);
-    EXPECT_EQ(s.instanced, 3);  // 1023 + 1023 + 454
+    EXPECT_EQ(s.instanced, 1);  // chunks of 1023 + 1023 + 454 in one call
     EXPECT_EQ(s.instances, 2500);
     EXPECT_EQ(s.uiBatches, 1);
-    EXPECT_EQ(s.total(), 5);
+    EXPECT_EQ(s.total(), 3);
     ASSERT_EQ(renderer.lastDescription().instanced.size(), 3u);
     EXPECT_EQ(renderer.lastDescription().instanced[2].count, 454u);
     EXPECT_NE(renderer.lastDescription().light, nullptr);
@@ -82,15 +82,32 @@ TEST_F(RenderFixture, SmallSceneCountsMeshesInstancedChunksAndTheUiBatch) {
     EXPECT_EQ(renderer.lastFrame().meshObjects, 2);
 }
 
+// Queued draws are split into chunks of at most 1023 matrices; chunks of one mesh and material
+// queued one after another are drawn in one call.
 TEST_F(RenderFixture, InstancedDrawsSplitAtTheChunkLimit) {
     addCamera(world);
-    struct Case { size_t matrices; int calls; };
+    struct Case { size_t matrices; size_t chunks; };
     for (Case c : {Case{0, 0}, Case{1, 1}, Case{1023, 1}, Case{1024, 2}, Case{2046, 2}, Case{2047, 3}}) {
         renderer.instanceQueue().push(instanced(c.matrices));
         world.step(1.0f / 60);
-        EXPECT_EQ(renderer.lastFrame().instanced, c.calls) << c.matrices << " matrices";
+        EXPECT_EQ(renderer.lastDescription().instanced.size(), c.chunks) << c.matrices << " matrices";
+        EXPECT_EQ(renderer.lastFrame().instanced, c.chunks ? 1 : 0) << c.matrices << " matrices";
         EXPECT_EQ(renderer.lastFrame().instances, static_cast<int>(c.matrices));
     }
+    // Another mesh, or another material, between them makes a call of its own.
+    auto other = cubeMesh(0.25f);
+    Material m("Lit");
+    InstancedDraw b = instanced(3), c = instanced(4), d = instanced(5);
+    b.mesh = other.get();
+    d.material = &m;
+    renderer.instanceQueue().push(instanced(2));
+    renderer.instanceQueue().push(instanced(2));
+    renderer.instanceQueue().push(b);
+    renderer.instanceQueue().push(c);
+    renderer.instanceQueue().push(d);
+    world.step(1.0f / 60);
+    EXPECT_EQ(renderer.lastFrame().instanced, 4);
+    EXPECT_EQ(renderer.lastFrame().instances, 16);
     // A draw without a mesh, or with an empty one, is skipped rather than drawn.
     InstancedDraw none = instanced(5);
     none.mesh = nullptr;
