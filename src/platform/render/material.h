@@ -33,7 +33,16 @@ public:
     Material(const Material&) = default;
     Material& operator=(const Material&) = default;
 
-    void SetColor(const std::string& name, Color c) { colors[name] = c; ++version; }
+    void SetColor(const std::string& name, Color c) {
+        bool lookCurrent = lookVersion_ == version && look_ != 0;
+        colors[name] = c;
+        ++version;
+        // A new main colour (a blink, a fade) leaves the look as it was: only the tint changes.
+        if (lookCurrent && name == mainColor) {
+            tint_ = c;
+            lookVersion_ = version;
+        }
+    }
     // `fallback` when the property was never set.
     Color GetColor(const std::string& name, Color fallback = Color::white()) const {
         auto it = colors.find(name);
@@ -71,12 +80,12 @@ public:
     // showing one mesh with them can share a draw. Never 0. Both are worked out again only
     // when `version` changed, so properties are changed through the Set calls.
     unsigned long long look() const {
-        refreshLook();
+        if (lookVersion_ != version || look_ == 0) refreshLook();
         return look_;
     }
     // The main colour (white when the material has none).
     Color tint() const {
-        refreshLook();
+        if (lookVersion_ != version || look_ == 0) refreshLook();
         return tint_;
     }
 

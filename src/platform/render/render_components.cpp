@@ -50,7 +50,6 @@ struct LookHash {
 } // namespace
 
 void Material::refreshLook() const {
-    if (lookVersion_ == version && look_ != 0) return;
     LookHash h;
     h.text(shader);
     h.text(mainColor);
@@ -59,22 +58,22 @@ void Material::refreshLook() const {
         h.text(name);
         h.value(c);
     }
-    h.value(colors.size());
+    h.value('|');  // end of a section
     for (const auto& [name, f] : floats) {
         h.text(name);
         h.value(f);
     }
-    h.value(floats.size());
+    h.value('|');  // end of a section
     for (const auto& [name, t] : textures) {
         h.text(name);
         h.value(t);
     }
-    h.value(textures.size());
+    h.value('|');  // end of a section
     for (const auto& [name, t] : pictures) {
         h.text(name);
         h.value(t.ptr);
     }
-    h.value(pictures.size());
+    h.value('|');  // end of a section
     for (const auto& [name, c] : cubeMaps) {
         h.text(name);
         h.value(c);

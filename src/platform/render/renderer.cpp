@@ -188,8 +188,12 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
             if (World::inFrame(c) && c.enabled() && ps->count() > 0) out.particles.push_back(ps);
         }
     }
-    std::stable_sort(scratch.transparent.begin(), scratch.transparent.end(),
-                     [](const FrameScratch::Item& a, const FrameScratch::Item& b) { return a.viewDepth > b.viewDepth; });
+    // Far to near, objects at one depth in the order met (`batch` holds that order until the
+    // batching below sets it); a plain sort needs no buffer of its own.
+    for (size_t i = 0; i < scratch.transparent.size(); ++i) scratch.transparent[i].batch = static_cast<unsigned>(i);
+    std::sort(scratch.transparent.begin(), scratch.transparent.end(), [](const FrameScratch::Item& a, const FrameScratch::Item& b) {
+        return a.viewDepth != b.viewDepth ? a.viewDepth > b.viewDepth : a.batch < b.batch;
+    });
     // Opaque instances first, then the transparent ones, in one array.
     batchItems(scratch.opaque, false, scratch.slots, out.opaque, out.instances);
     orderOpaque(out.opaque);

@@ -190,13 +190,15 @@ TEST_F(RenderFixture, OpaqueObjectsOfOneMeshAndLookShareADraw) {
     EXPECT_EQ(f.instances[f.opaque[3].first].tint, Color(0.8f, 0.8f, 0.8f, 1));
     EXPECT_EQ(renderer.lastFrame().meshObjects, 6);
 
-    // Changes made later through a Set call are seen: a float set to 0 is still a property of
-    // its own, and once it is gone the glossy cube joins the others.
+    // Changes made later are seen: a float set to 0 is still a property of its own, a new main
+    // colour only changes the tint, and back on the shared material the glossy cube joins the
+    // others.
     glossy.material()->SetFloat("_Gloss", 0);
+    b.material()->SetColor("_Color", {0, 0, 1, 1});
     world.step(1.0f / 60);
     EXPECT_EQ(renderer.lastDescription().opaque.size(), 4u);
-    glossy.material()->floats.erase("_Gloss");
-    glossy.material()->SetColor("_Color", {0, 0, 1, 1});
+    EXPECT_EQ(renderer.lastDescription().instances[1].tint, Color(0, 0, 1, 1));
+    glossy.setSharedMaterial(&shared);
     world.step(1.0f / 60);
     EXPECT_EQ(renderer.lastDescription().opaque.size(), 3u);
     EXPECT_EQ(renderer.lastDescription().opaque[0].count, 4u);
