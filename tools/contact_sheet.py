@@ -5,6 +5,9 @@
                                                   (the names of the first folder, sorted),
                                                   each shot at half size
   contact_sheet.py white FILE.png [...]          share of pixels that are exactly 255,255,255
+  contact_sheet.py diff DIR_A DIR_B [OUT_DIR]    per file name in both folders: pixels that
+                                                  differ and the largest channel difference;
+                                                  OUT_DIR gets a picture of each difference
 
 Only the standard library is used, so it runs wherever the game builds.
 """
@@ -95,6 +98,32 @@ def white_share(path):
     return white / (w * h)
 
 
+def diff(a_dir, b_dir, out_dir=None):
+    """Prints, per picture in both folders, how many pixels differ and by how much at most."""
+    names = sorted(n for n in os.listdir(a_dir) if n.endswith(".png") and os.path.exists(os.path.join(b_dir, n)))
+    for name in names:
+        wa, ha, a = read_png(os.path.join(a_dir, name))
+        wb, hb, b = read_png(os.path.join(b_dir, name))
+        if (wa, ha) != (wb, hb):
+            print(f"{name}: sizes differ ({wa}x{ha} and {wb}x{hb})")
+            continue
+        differing, largest, marks = 0, 0, []
+        for ra, rb in zip(a, b):
+            mark = bytearray(ra)
+            if ra != rb:
+                for x in range(wa):
+                    d = max(abs(ra[x * 4 + c] - rb[x * 4 + c]) for c in range(3))
+                    if d:
+                        differing += 1
+                        largest = max(largest, d)
+                        mark[x * 4:x * 4 + 4] = bytes((255, 0, 255, 255))
+            marks.append(mark)
+        print(f"{name}: {differing} of {wa * ha} pixels differ, largest difference {largest}")
+        if out_dir and differing:
+            os.makedirs(out_dir, exist_ok=True)
+            write_png(os.path.join(out_dir, name), wa, ha, marks)
+
+
 def sheet(out_path, folders):
     names = sorted(n for n in os.listdir(folders[0]) if n.endswith(".png"))
     gap, cell_w, cell_h = 8, 0, 0
@@ -127,6 +156,9 @@ def main(argv):
     if len(argv) >= 3 and argv[1] == "white":
         for p in argv[2:]:
             print(f"{p}: {100 * white_share(p):.2f} % pure white")
+        return 0
+    if len(argv) in (4, 5) and argv[1] == "diff":
+        diff(*argv[2:])
         return 0
     if len(argv) >= 4 and argv[1] == "sheet":
         sheet(argv[2], argv[3:])

@@ -25,6 +25,7 @@
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                                  \
     X(PFNGLGENBUFFERSPROC, GenBuffers) X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                      \
     X(PFNGLBINDBUFFERPROC, BindBuffer) X(PFNGLBUFFERDATAPROC, BufferData)                            \
+    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                                                        \
     X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays) X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)  \
     X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                                    \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                    \

@@ -123,8 +123,8 @@ GlRenderer::~GlRenderer() {
     for (auto& [_, t] : cubes_) G.DeleteTextures(1, &t.tex);
     GLuint tex[3] = {whiteTex_, whiteCube_, greyCube_};
     G.DeleteTextures(3, tex);
-    GLuint bufs[4] = {instanceVbo_, dynVbo_, dynIbo_, 0};
-    G.DeleteBuffers(3, bufs);
+    GLuint bufs[4] = {instanceVbo_, batchVbo_, dynVbo_, dynIbo_};
+    G.DeleteBuffers(4, bufs);
     GLuint vaos[2] = {emptyVao_, dynVao_};
     G.DeleteVertexArrays(2, vaos);
     if (cubeFbo_) G.DeleteFramebuffers(1, &cubeFbo_);
@@ -190,6 +190,7 @@ bool GlRenderer::init(int width, int height, bool es) {
 
     G.GenVertexArrays(1, &emptyVao_);
     G.GenBuffers(1, &instanceVbo_);
+    G.GenBuffers(1, &batchVbo_);
     G.GenVertexArrays(1, &dynVao_);
     G.GenBuffers(1, &dynVbo_);
     G.GenBuffers(1, &dynIbo_);
@@ -486,7 +487,7 @@ void GlRenderer::setShadowUniforms(Program& p) {
 void GlRenderer::setMaterialUniforms(Program& p, const Material* m, bool lit) {
     auto color = [m](const char* name, Color fallback) { return m ? m->GetColor(name, fallback) : fallback; };
     auto number = [m](const char* name, float fallback) { return m ? m->GetFloat(name, fallback) : fallback; };
-    setColor(p.loc("_Color"), m ? m->GetColor(m->mainColor, Color::white()) : Color(0.8f, 0.8f, 0.8f, 1));
+    // The main colour is the tint attribute (per instance, or set with a chunk).
     G.ActiveTexture(GL_TEXTURE0);
     G.BindTexture(GL_TEXTURE_2D, textureFor(m ? m->GetTexture("_MainTex") : nullptr));
     G.Uniform1i(p.loc("_MainTex"), 0);
@@ -540,18 +541,55 @@ void GlRenderer::drawSky(const Material& sky, const Mat4& projection, const Mat4
     G.DepthMask(GL_TRUE);
 }
 
-void GlRenderer::drawMesh(const MeshDraw& d, const Mat4& viewProj, const Vec3& camPos, const DirectionalLight* light,
-                          bool fog) {
-    GpuMesh* gm = meshFor(*d.mesh);
-    if (!gm || gm->indexCount == 0) return;
+void GlRenderer::useMeshState(const Material* m, const FrameDescription& frame, const Mat4& viewProj, bool fog) {
     MeshShader kind;
-    Program& p = meshProgram(d.material, fog, kind);
-    G.UseProgram(p.id);
-    setFrameUniforms(p, viewProj, camPos, light);
-    setMaterialUniforms(p, d.material, kind == MeshShader::Lit);
-    G.BindVertexArray(gm->vao);
-    for (GLuint c = 0; c < 4; ++c) G.VertexAttrib4fv(4 + c, &d.model[static_cast<int>(c)][0]);
-    G.DrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+    Program& p = meshProgram(m, fog, kind);
+    if (&p != usedProgram_) {
+        G.UseProgram(p.id);
+        usedProgram_ = &p;
+        usedMaterial_ = nullptr;
+        if (p.frameUniformsSet != frame_) {
+            setFrameUniforms(p, viewProj, frame.cameraPosition, frame.light);
+            p.frameUniformsSet = frame_;
+        }
+    } else if (m == usedMaterial_ && m) {
+        return;
+    }
+    setMaterialUniforms(p, m, kind == MeshShader::Lit);
+    usedMaterial_ = m;
+}
+
+// The instance buffer's layout: the model matrix's four columns, then the tint.
+static_assert(sizeof(MeshInstance) == sizeof(Mat4) + 4 * sizeof(float), "MeshInstance is packed as the shader reads it");
+
+void GlRenderer::bindBatch(const MeshBatch& b) {
+    G.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    const size_t base = b.first * sizeof(MeshInstance);
+    for (GLuint k = 0; k < 4; ++k) {
+        G.EnableVertexAttribArray(4 + k);
+        G.VertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              reinterpret_cast<const void*>(base + k * sizeof(Vec4)));
+        G.VertexAttribDivisor(4 + k, 1);
+    }
+    G.EnableVertexAttribArray(8);
+    G.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          reinterpret_cast<const void*>(base + sizeof(Mat4)));
+    G.VertexAttribDivisor(8, 1);
+}
+
+void GlRenderer::drawBatches(const std::vector<MeshBatch>& batches, const FrameDescription& frame,
+                             const Mat4& viewProj, bool fog, DrawStats& stats) {
+    for (const MeshBatch& b : batches) {
+        GpuMesh* gm = meshFor(*b.mesh);
+        if (!gm || gm->indexCount == 0) continue;
+        useMeshState(b.material, frame, viewProj, fog);
+        G.BindVertexArray(gm->vao);
+        bindBatch(b);
+        G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+        unbindInstances();
+        ++stats.meshes;
+        stats.meshObjects += static_cast<int>(b.count);
+    }
 }
 
 // Uploads the scratch vertices and indices to the dynamic buffers and describes the layout:
@@ -645,21 +683,38 @@ void GlRenderer::drawUi(const std::vector<Quad2D>& quads, const std::vector<UiBa
     G.Enable(GL_DEPTH_TEST);
 }
 
-// Per-instance model matrices as the attribute that single draws set as a constant.
-void GlRenderer::bindInstances(const InstancedChunk& c) {
+// The end of the run of chunks drawn in one call that starts at `first`.
+static size_t chunkRunEnd(const std::vector<InstancedChunk>& chunks, size_t first) {
+    size_t end = first + 1;
+    while (end < chunks.size() && chunks[end].continues) ++end;
+    return end;
+}
+
+// The matrices of the chunks [first, end) into the instance buffer, as the model matrix
+// attribute. Returns how many there are.
+size_t GlRenderer::bindChunkRun(const std::vector<InstancedChunk>& chunks, size_t first, size_t end) {
+    size_t count = 0;
+    for (size_t i = first; i < end; ++i) count += chunks[i].count;
     G.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.count * sizeof(Mat4)), c.matrices, GL_STREAM_DRAW);
+    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
+    size_t at = 0;
+    for (size_t i = first; i < end; ++i) {
+        G.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at * sizeof(Mat4)),
+                        static_cast<GLsizeiptr>(chunks[i].count * sizeof(Mat4)), chunks[i].matrices);
+        at += chunks[i].count;
+    }
     for (GLuint k = 0; k < 4; ++k) {
         G.EnableVertexAttribArray(4 + k);
         G.VertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<const void*>(k * sizeof(Vec4)));
         G.VertexAttribDivisor(4 + k, 1);
     }
+    return count;
 }
 
 void GlRenderer::unbindInstances() {
-    for (GLuint k = 0; k < 4; ++k) {
-        G.VertexAttribDivisor(4 + k, 0);
-        G.DisableVertexAttribArray(4 + k);
+    for (GLuint k = 4; k <= 8; ++k) {
+        G.VertexAttribDivisor(k, 0);
+        G.DisableVertexAttribArray(k);
     }
 }
 
@@ -683,21 +738,23 @@ void GlRenderer::drawShadowMap(const FrameDescription& frame) {
     // Materials of surfaces that nothing lies below (ground, track) or that are too fine to
     // give a readable shadow (grass) opt out with "_CastShadows" 0.
     auto casts = [](const Material* m) { return !m || m->GetFloat("_CastShadows", 1.0f) > 0; };
-    for (const MeshDraw& d : frame.opaque) {
-        if (!casts(d.material)) continue;
-        GpuMesh* gm = meshFor(*d.mesh);
+    for (const MeshBatch& b : frame.opaque) {
+        if (!casts(b.material)) continue;
+        GpuMesh* gm = meshFor(*b.mesh);
         if (!gm || gm->indexCount == 0) continue;
         G.BindVertexArray(gm->vao);
-        for (GLuint c = 0; c < 4; ++c) G.VertexAttrib4fv(4 + c, &d.model[static_cast<int>(c)][0]);
-        G.DrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+        bindBatch(b);
+        G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+        unbindInstances();
     }
-    for (const InstancedChunk& c : frame.instanced) {
-        if (!casts(c.material)) continue;
+    for (size_t i = 0, next = 0; i < frame.instanced.size(); i = next) {
+        const InstancedChunk& c = frame.instanced[i];
         GpuMesh* gm = meshFor(*c.mesh);
-        if (!gm || gm->indexCount == 0) continue;
+        next = chunkRunEnd(frame.instanced, i);
+        if (!casts(c.material) || !gm || gm->indexCount == 0) continue;
         G.BindVertexArray(gm->vao);
-        bindInstances(c);
-        G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(c.count));
+        size_t count = bindChunkRun(frame.instanced, i, next);
+        G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
         unbindInstances();
     }
     G.Disable(GL_POLYGON_OFFSET_FILL);
@@ -714,6 +771,11 @@ void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& sta
     G.Disable(GL_CULL_FACE);
     G.Enable(GL_DEPTH_TEST);
     G.DepthFunc(GL_LEQUAL);
+    // Every mesh batch's instances in one upload.
+    G.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.instances.size() * sizeof(MeshInstance)),
+                 frame.instances.empty() ? nullptr : frame.instances.data(), GL_STREAM_DRAW);
+    resetMeshState();
     drawShadowMap(frame);
 
     G.BindFramebuffer(GL_FRAMEBUFFER, msaa_.fbo ? msaa_.fbo : target_.fbo);
@@ -728,33 +790,29 @@ void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& sta
             drawSky(*frame.sky, frame.projection, frame.view, true);
             ++stats.sky;
         }
-        for (const MeshDraw& d : frame.opaque) {
-            drawMesh(d, viewProj, frame.cameraPosition, frame.light, fog);
-            ++stats.meshes;
-        }
-        for (const InstancedChunk& c : frame.instanced) {
+        resetMeshState();
+        drawBatches(frame.opaque, frame, viewProj, fog, stats);
+        for (size_t i = 0, next = 0; i < frame.instanced.size(); i = next) {
+            const InstancedChunk& c = frame.instanced[i];
             GpuMesh* gm = meshFor(*c.mesh);
+            next = chunkRunEnd(frame.instanced, i);
             if (!gm || gm->indexCount == 0) continue;
-            MeshShader kind;
-            Program& p = meshProgram(c.material, fog, kind);
-            G.UseProgram(p.id);
-            setFrameUniforms(p, viewProj, frame.cameraPosition, frame.light);
-            setMaterialUniforms(p, c.material, kind == MeshShader::Lit);
+            useMeshState(c.material, frame, viewProj, fog);
             G.BindVertexArray(gm->vao);
-            bindInstances(c);
-            G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(c.count));
+            size_t count = bindChunkRun(frame.instanced, i, next);
+            // One tint for the whole chunk: the material's main colour.
+            Color tint = c.material ? c.material->tint() : Color(0.8f, 0.8f, 0.8f, 1);
+            G.VertexAttrib4fv(8, &tint.r);
+            G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
             unbindInstances();
             ++stats.instanced;
-            stats.instances += static_cast<int>(c.count);
+            stats.instances += static_cast<int>(count);
         }
         if (!frame.transparent.empty()) {
             G.Enable(GL_BLEND);
             G.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             G.DepthMask(GL_FALSE);
-            for (const MeshDraw& d : frame.transparent) {
-                drawMesh(d, viewProj, frame.cameraPosition, frame.light, fog);
-                ++stats.meshes;
-            }
+            drawBatches(frame.transparent, frame, viewProj, fog, stats);
             G.DepthMask(GL_TRUE);
             G.Disable(GL_BLEND);
         }

@@ -3,9 +3,11 @@
 // shaders serve WebGL2). Draws into an offscreen target of the window's drawable size, then
 // copies it to the window, so screenshots read the frame even from a hidden window.
 //
-// Per frame: the shadow pass (opaque meshes and instanced chunks into the sun's depth map),
-// then sky, opaque meshes, instanced chunks, transparent meshes (far to near), particles,
-// then the 2D layer in one pass of batches. The frame is drawn multisampled when the context
+// Per frame: the shadow pass (opaque mesh batches and instanced chunks into the sun's depth
+// map), then sky, opaque mesh batches, instanced chunks, transparent mesh batches (far to
+// near), particles, then the 2D layer in one pass of batches. Each mesh batch is one instanced
+// draw whose per-instance values come from one buffer uploaded once per frame; program, frame
+// uniforms and material uniforms are set only when they change from the draw before. The frame is drawn multisampled when the context
 // allows it and resolved into the offscreen target (the same path works on WebGL2, where
 // multisampled renderbuffers are part of the core API, whatever the canvas's own
 // `antialias` attribute says). Meshes, textures and cube maps are uploaded on
@@ -61,6 +63,7 @@ private:
     struct Program {
         GLuint id = 0;
         std::unordered_map<std::string, GLint> uniforms;
+        unsigned long long frameUniformsSet = 0;  // the frame whose camera and light it holds
         GLint loc(const char* name);
     };
     struct GpuMesh { GLuint vao = 0, vbo = 0, ibo = 0; unsigned version = 0; GLsizei indexCount = 0; unsigned long long lastUsed = 0; };
@@ -91,11 +94,18 @@ private:
     void setFrameUniforms(Program& p, const Mat4& viewProj, const Vec3& camPos, const DirectionalLight* light);
     void setMaterialUniforms(Program& p, const Material* m, bool lit);
     void drawSky(const Material& sky, const Mat4& projection, const Mat4& view, bool toneMapped);
-    void drawMesh(const MeshDraw& d, const Mat4& viewProj, const Vec3& camPos, const DirectionalLight* light, bool fog);
+    // The program and material uniforms for drawing with `m`, set only when they differ from
+    // the last draw's (resetMeshState() forgets what was set).
+    void useMeshState(const Material* m, const FrameDescription& frame, const Mat4& viewProj, bool fog);
+    void resetMeshState() { usedProgram_ = nullptr; usedMaterial_ = nullptr; }
+    void drawBatches(const std::vector<MeshBatch>& batches, const FrameDescription& frame, const Mat4& viewProj,
+                     bool fog, DrawStats& stats);
+    // Points the model matrix and tint attributes of the bound mesh at a batch's instances.
+    void bindBatch(const MeshBatch& b);
     void drawParticles(const std::vector<const ParticleSource*>& sources, const Mat4& view, const Mat4& viewProj);
     void drawUi(const std::vector<Quad2D>& quads, const std::vector<UiBatch>& batches);
     void uploadScratch(int positionComponents);
-    void bindInstances(const InstancedChunk& c);
+    size_t bindChunkRun(const std::vector<InstancedChunk>& chunks, size_t first, size_t end);
     void unbindInstances();
 
     bool ready_ = false, es_ = false, present_ = true;
@@ -110,7 +120,9 @@ private:
     float shadowTexel_ = 0;
     GLuint cubeFbo_ = 0, cubeDepthRb_ = 0;
     int cubeDepthSize_ = 0;
-    GLuint emptyVao_ = 0, instanceVbo_ = 0, dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
+    GLuint emptyVao_ = 0, instanceVbo_ = 0, batchVbo_ = 0, dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
+    Program* usedProgram_ = nullptr;
+    const Material* usedMaterial_ = nullptr;
     GLuint whiteTex_ = 0, whiteCube_ = 0, greyCube_ = 0;
     Program sky_, particle_, ui_, shadow_;
     std::unordered_map<int, Program> meshPrograms_;  // by shader and feature bits

@@ -10,25 +10,30 @@ inline constexpr const char* kVersionES = "#version 300 es\n";
 inline constexpr const char* kVersionCore = "#version 330 core\n";
 inline constexpr const char* kPrecision = "precision highp float;\nprecision highp int;\n";
 
-// Meshes: per-vertex position, normal, uv, colour; the model matrix is an attribute so the
-// same program draws single meshes (constant attribute) and instanced chunks (divisor 1).
+// Meshes: per-vertex position, normal, uv, colour; the model matrix and the material's main
+// colour (the tint) are attributes, per instance for batches of objects and queued instanced
+// draws (divisor 1), or one constant value for a whole chunk. The tint goes to the fragment
+// shader unchanged (flat), so it is exactly the material's colour.
 inline constexpr const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aModel;
+layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProj;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+flat out vec4 vTint;
 void main() {
     vec4 wp = aModel * vec4(aPos, 1.0);
     vWorldPos = wp.xyz;
     vNormal = mat3(aModel) * aNormal;
     vUv = aUv;
     vColor = aColor;
+    vTint = aTint;
     gl_Position = uViewProj * wp;
 }
 )";
@@ -146,7 +151,7 @@ in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec4 _Color;
+flat in vec4 vTint;          // the main colour
 uniform sampler2D _MainTex;
 uniform samplerCube uReflection;
 uniform float _Reflectivity;
@@ -174,7 +179,7 @@ void main() {
 #endif
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uCameraPos - vWorldPos);
-    vec3 base = applyPatterns(_Color.rgb * texture(_MainTex, vUv).rgb * vColor.rgb, vUv, vWorldPos);
+    vec3 base = applyPatterns(vTint.rgb * texture(_MainTex, vUv).rgb * vColor.rgb, vUv, vWorldPos);
     float w = clamp(_Wrap, 0.0, 1.0);
     float ndl = max((dot(n, -uLightDir) + w) / (1.0 + w), 0.0);
 #ifdef SHADOWS
@@ -205,11 +210,11 @@ in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec4 _Color;
+flat in vec4 vTint;          // the main colour
 uniform sampler2D _MainTex;
 out vec4 fragColor;
 void main() {
-    vec4 c = _Color * texture(_MainTex, vUv) * vColor;
+    vec4 c = vTint * texture(_MainTex, vUv) * vColor;
     fragColor = vec4(toneMap(applyFog(c.rgb, vWorldPos)), 1.0);
 }
 )";
@@ -222,7 +227,7 @@ in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec4 _Color;
+flat in vec4 vTint;          // the main colour
 uniform sampler2D _MainTex;
 uniform vec4 _RimColor;      // rgb, a: how opaque the rim gets (0: no rim)
 uniform float _RimPower;
@@ -233,7 +238,7 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec4 fragColor;
 void main() {
-    vec4 c = _Color * texture(_MainTex, vUv) * vColor;
+    vec4 c = vTint * texture(_MainTex, vUv) * vColor;
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uCameraPos - vWorldPos);
     float ndl = max(dot(n, -uLightDir), 0.0);

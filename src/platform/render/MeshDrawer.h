@@ -12,6 +12,7 @@
 namespace engine {
 
 class Mesh;
+class MeshSlot;
 
 class MeshDrawer : public Component {
     ENGINE_REFLECT(MeshDrawer)
@@ -33,6 +34,8 @@ public:
 
 private:
     std::unique_ptr<Material> own_;
+    mutable MeshSlot* slot_ = nullptr;
+    mutable unsigned long long slotVersion_ = 0;
 };
 
 } // namespace engine

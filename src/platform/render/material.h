@@ -33,7 +33,16 @@ public:
     Material(const Material&) = default;
     Material& operator=(const Material&) = default;
 
-    void SetColor(const std::string& name, Color c) { colors[name] = c; ++version; }
+    void SetColor(const std::string& name, Color c) {
+        bool lookCurrent = lookVersion_ == version && look_ != 0;
+        colors[name] = c;
+        ++version;
+        // A new main colour (a blink, a fade) leaves the look as it was: only the tint changes.
+        if (lookCurrent && name == mainColor) {
+            tint_ = c;
+            lookVersion_ = version;
+        }
+    }
     // `fallback` when the property was never set.
     Color GetColor(const std::string& name, Color fallback = Color::white()) const {
         auto it = colors.find(name);
@@ -66,10 +75,30 @@ public:
     // Bumped on every Set call; lets renderers notice changes.
     unsigned version = 1;
 
+    // A fingerprint of everything a renderer reads from the material except the value of the
+    // main colour: materials with the same look draw alike but for their tint, so objects
+    // showing one mesh with them can share a draw. Never 0. Both are worked out again only
+    // when `version` changed, so properties are changed through the Set calls.
+    unsigned long long look() const {
+        if (lookVersion_ != version || look_ == 0) refreshLook();
+        return look_;
+    }
+    // The main colour (white when the material has none).
+    Color tint() const {
+        if (lookVersion_ != version || look_ == 0) refreshLook();
+        return tint_;
+    }
+
     std::map<std::string, const Texture*> textures;
     // Pictures by property name, from scene data ("pictures": {"_MainTex": "ui/x.png"}).
     std::map<std::string, AssetRef<Texture>> pictures;
     std::map<std::string, const CubeMap*> cubeMaps;
+
+private:
+    void refreshLook() const;
+    mutable unsigned lookVersion_ = 0;
+    mutable unsigned long long look_ = 0;
+    mutable Color tint_{1, 1, 1, 1};
 };
 
 } // namespace engine

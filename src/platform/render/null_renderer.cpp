@@ -8,11 +8,13 @@ namespace engine {
 void NullRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& stats) {
     stats.sky = frame.sky ? 1 : 0;
     stats.meshes = static_cast<int>(frame.opaque.size() + frame.transparent.size());
-    stats.instanced = static_cast<int>(frame.instanced.size());
-    for (const InstancedChunk& c : frame.instanced) stats.instances += static_cast<int>(c.count);
+    stats.meshObjects = static_cast<int>(frame.instances.size());
+    for (const InstancedChunk& c : frame.instanced) {
+        if (!c.continues) ++stats.instanced;
+        stats.instances += static_cast<int>(c.count);
+    }
     stats.particles = static_cast<int>(frame.particles.size());
     stats.uiBatches = static_cast<int>(frame.uiBatches.size());
-    lastFrame_ = frame;
 }
 
 bool NullRenderer::renderCubeMap(World&, const Camera&, CubeMap& target) {

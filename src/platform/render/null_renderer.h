@@ -12,15 +12,12 @@ public:
     int height() const override { return height_; }
     void resize(int w, int h) { width_ = w; height_ = h; }
     bool renderCubeMap(World& world, const Camera& camera, CubeMap& target) override;
-    // The last frame's description, for tests that check what would be drawn.
-    const FrameDescription& lastDescription() const { return lastFrame_; }
 
 protected:
     void drawFrame(World& world, const FrameDescription& frame, DrawStats& stats) override;
 
 private:
     int width_, height_;
-    FrameDescription lastFrame_;
 };
 
 } // namespace engine

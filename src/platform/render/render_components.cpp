@@ -30,6 +30,59 @@ void Material::SetTexture(const std::string& name, const CubeMap* cube) {
     ++version;
 }
 
+namespace {
+// FNV-1a over the bytes of each value, with the length before each string so that names run
+// together cannot collide.
+struct LookHash {
+    unsigned long long h = 14695981039346656037ull;
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void text(const std::string& s) {
+        size_t n = s.size();
+        bytes(&n, sizeof n);
+        bytes(s.data(), n);
+    }
+    template <typename T>
+    void value(const T& v) { bytes(&v, sizeof v); }
+};
+} // namespace
+
+void Material::refreshLook() const {
+    LookHash h;
+    h.text(shader);
+    h.text(mainColor);
+    for (const auto& [name, c] : colors) {
+        if (name == mainColor) continue;
+        h.text(name);
+        h.value(c);
+    }
+    h.value('|');  // end of a section
+    for (const auto& [name, f] : floats) {
+        h.text(name);
+        h.value(f);
+    }
+    h.value('|');  // end of a section
+    for (const auto& [name, t] : textures) {
+        h.text(name);
+        h.value(t);
+    }
+    h.value('|');  // end of a section
+    for (const auto& [name, t] : pictures) {
+        h.text(name);
+        h.value(t.ptr);
+    }
+    h.value('|');  // end of a section
+    for (const auto& [name, c] : cubeMaps) {
+        h.text(name);
+        h.value(c);
+    }
+    look_ = h.h ? h.h : 1;
+    tint_ = GetColor(mainColor, Color::white());
+    lookVersion_ = version;
+}
+
 void Material::reflect(TypeBuilder<Material>& t) {
     t.field("shader", &Material::shader);
     t.field("colors", &Material::colors);
@@ -62,8 +115,14 @@ Material* MeshDrawer::material() {
 }
 
 const Mesh* MeshDrawer::mesh() const {
-    auto* f = getComponent<MeshSlot>();
-    return f ? f->sharedMesh.get() : nullptr;
+    // The slot is looked up again only when the world's set of components changed (or the one
+    // found is being destroyed), so drawing a frame needs no search through the components.
+    unsigned long long v = world().structureVersion();
+    if (slotVersion_ != v || (slot_ && slot_->isDestroyed())) {
+        slot_ = getComponent<MeshSlot>();
+        slotVersion_ = v;
+    }
+    return slot_ ? slot_->sharedMesh.get() : nullptr;
 }
 
 void MeshDrawer::reflect(TypeBuilder<MeshDrawer>& t) { t.field("sharedMaterial", &MeshDrawer::sharedMaterial); }

@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/core/frame_profile.h"
 #include "platform/core/world.h"
@@ -34,17 +35,109 @@ void batchQuads(const std::vector<Quad2D>& quads, std::vector<UiBatch>& out) {
     }
 }
 
+namespace {
+// Objects of one frame into batches of one mesh and one look. Opaque: all such objects form
+// one batch, in the order met; transparent (`keepOrder`): only neighbours do.
+void batchItems(std::vector<FrameScratch::Item>& items, bool keepOrder, std::vector<unsigned>& slots,
+                std::vector<MeshBatch>& batches, std::vector<MeshInstance>& instances) {
+    batches.clear();
+    if (items.empty()) return;
+    auto sameDraw = [](const FrameScratch::Item& a, const MeshBatch& b) {
+        return a.mesh == b.mesh && (a.material == b.material || (a.material && b.material && a.look == b.material->look()));
+    };
+    if (keepOrder) {
+        for (FrameScratch::Item& it : items) {
+            if (batches.empty() || !sameDraw(it, batches.back())) batches.push_back(MeshBatch{it.mesh, it.material, 0, 0});
+            ++batches.back().count;
+            it.batch = static_cast<unsigned>(batches.size() - 1);
+        }
+    } else {
+        // Open addressing over (mesh, look); the table has at least twice as many slots as items.
+        size_t size = 16;
+        while (size < items.size() * 2) size *= 2;
+        slots.assign(size, ~0u);
+        for (FrameScratch::Item& it : items) {
+            unsigned long long key = reinterpret_cast<uintptr_t>(it.mesh) * 0x9E3779B97F4A7C15ull ^ it.look;
+            size_t at = static_cast<size_t>(key ^ (key >> 29)) & (size - 1);
+            for (;; at = (at + 1) & (size - 1)) {
+                unsigned b = slots[at];
+                if (b == ~0u) {
+                    slots[at] = static_cast<unsigned>(batches.size());
+                    batches.push_back(MeshBatch{it.mesh, it.material, 0, 0});
+                    it.batch = slots[at];
+                    break;
+                }
+                if (sameDraw(it, batches[b])) {
+                    it.batch = b;
+                    break;
+                }
+            }
+            ++batches[it.batch].count;
+        }
+    }
+    // Each batch's instances in one run, in the order of the items.
+    size_t at = 0;
+    for (MeshBatch& b : batches) {
+        b.first = at;
+        at += b.count;
+        b.count = 0;
+    }
+    instances.resize(at);
+    for (const FrameScratch::Item& it : items) {
+        MeshBatch& b = batches[it.batch];
+        instances[b.first + b.count++] = it.instance;
+    }
+}
+
+// Opaque batches by shader, then look, then mesh, each in the order first met, so that
+// neighbours share program, material and mesh. Batches are few: a plain insertion sort.
+void orderOpaque(std::vector<MeshBatch>& batches) {
+    auto shaderRank = [](const Material* m) {
+        if (!m || m->shader == "Lit") return 0;
+        return m->shader == "Unlit" ? 1 : 2;
+    };
+    for (size_t i = 1; i < batches.size(); ++i) {
+        MeshBatch b = batches[i];
+        int rank = shaderRank(b.material);
+        size_t j = i;
+        while (j > 0 && shaderRank(batches[j - 1].material) > rank) {
+            batches[j] = batches[j - 1];
+            --j;
+        }
+        batches[j] = b;
+    }
+    // Within a shader, a look's batches move up next to its first one.
+    for (size_t i = 1; i < batches.size(); ++i) {
+        const Material* m = batches[i].material;
+        size_t j = i;
+        while (j > 0) {
+            const Material* p = batches[j - 1].material;
+            bool same = p == m || (p && m && p->look() == m->look());
+            if (same) break;
+            --j;
+        }
+        if (j == 0 || j == i) continue;
+        MeshBatch b = batches[i];
+        for (size_t k = i; k > j; --k) batches[k] = batches[k - 1];
+        batches[j] = b;
+    }
+}
+} // namespace
+
 void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D* ui, const VisualPulse* pulse,
-                  Vec2 screenSize, FrameDescription& out) {
+                  Vec2 screenSize, FrameDescription& out, FrameScratch& scratch) {
     out.camera = nullptr;
     out.sky = nullptr;
     out.light = nullptr;
+    out.instances.clear();
     out.opaque.clear();
     out.transparent.clear();
     out.instanced.clear();
     out.particles.clear();
     out.quads.clear();
     out.uiBatches.clear();
+    scratch.opaque.clear();
+    scratch.transparent.clear();
 
     const RenderGlobals& g = RenderGlobals::instance();
     const Camera* cam = mainCamera(world);
@@ -68,31 +161,56 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
             break;
         }
     if (drawObjects) {
+        const Color defaultTint(0.8f, 0.8f, 0.8f, 1);
         for (MeshDrawer* mr : world.componentsOf<MeshDrawer>()) {
             if (!World::inFrame(*mr) || !mr->enabled()) continue;
             const Mesh* mesh = mr->mesh();
             if (!drawable(mesh)) continue;
-            const Mat4& model = mr->transform().localToWorld();
-            float depth = (out.view * model[3]).z;
-            const Material* m = mr->renderMaterial();
-            MeshDraw d{mesh, m, model, depth};
-            (isTransparent(m) ? out.transparent : out.opaque).push_back(d);
+            FrameScratch::Item it;
+            it.mesh = mesh;
+            it.material = mr->renderMaterial();
+            it.instance.model = mr->transform().localToWorld();
+            if (it.material) {
+                it.look = it.material->look();
+                it.instance.tint = it.material->tint();
+            } else {
+                it.instance.tint = defaultTint;
+            }
+            if (isTransparent(it.material)) {
+                it.viewDepth = (out.view * it.instance.model[3]).z;
+                scratch.transparent.push_back(it);
+            } else {
+                scratch.opaque.push_back(it);
+            }
         }
         for (ParticleSource* ps : world.componentsOf<ParticleSource>()) {
             const Component& c = ps->sourceComponent();
             if (World::inFrame(c) && c.enabled() && ps->count() > 0) out.particles.push_back(ps);
         }
     }
-    std::stable_sort(out.transparent.begin(), out.transparent.end(),
-                     [](const MeshDraw& a, const MeshDraw& b) { return a.viewDepth > b.viewDepth; });
+    // Far to near, objects at one depth in the order met (`batch` holds that order until the
+    // batching below sets it); a plain sort needs no buffer of its own.
+    for (size_t i = 0; i < scratch.transparent.size(); ++i) scratch.transparent[i].batch = static_cast<unsigned>(i);
+    std::sort(scratch.transparent.begin(), scratch.transparent.end(), [](const FrameScratch::Item& a, const FrameScratch::Item& b) {
+        return a.viewDepth != b.viewDepth ? a.viewDepth > b.viewDepth : a.batch < b.batch;
+    });
+    // Opaque instances first, then the transparent ones, in one array.
+    batchItems(scratch.opaque, false, scratch.slots, out.opaque, out.instances);
+    orderOpaque(out.opaque);
+    size_t opaqueInstances = out.instances.size();
+    batchItems(scratch.transparent, true, scratch.slots, out.transparent, scratch.transparentInstances);
+    out.instances.insert(out.instances.end(), scratch.transparentInstances.begin(), scratch.transparentInstances.end());
+    for (MeshBatch& b : out.transparent) b.first += opaqueInstances;
 
     if (drawObjects) {
         for (const InstancedDraw& d : instances.all()) {
             if (!drawable(d.mesh)) continue;
+            const auto* material = static_cast<const Material*>(d.material);
             for (size_t at = 0; at < d.matrices.size(); at += kMaxInstancesPerDraw) {
                 size_t n = std::min<size_t>(kMaxInstancesPerDraw, d.matrices.size() - at);
-                out.instanced.push_back(
-                    InstancedChunk{d.mesh, static_cast<const Material*>(d.material), d.matrices.data() + at, n});
+                bool continues = !out.instanced.empty() && out.instanced.back().mesh == d.mesh &&
+                                 out.instanced.back().material == material;
+                out.instanced.push_back(InstancedChunk{d.mesh, material, d.matrices.data() + at, n, continues});
             }
         }
     }
@@ -107,7 +225,7 @@ void Renderer::render(World& world) {
     {
         ProfileScope profile(FrameProfile::RenderCollection);
         collectFrame(world, instances_, ui_, &pulse_, Vec2(static_cast<float>(width()), static_cast<float>(height())),
-                     frame_);
+                     frame_, scratch_);
     }
     DrawStats stats;
     stats.cubeBakes = pendingCubeBakes_;

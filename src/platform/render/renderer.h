@@ -2,10 +2,18 @@
 // The renderer interface and the frame description that every renderer draws.
 //
 // collectFrame() walks the world once per frame and lists, in drawing order: the sky, opaque
-// meshes, instanced draws (split into chunks of at most kMaxInstancesPerDraw), transparent
-// meshes (far to near), particle sources, and the 2D batches drawn on top (one batch per run
-// of quads sharing a texture). The null renderer counts these; the GL renderer draws them, so
-// both see exactly the same scene.
+// mesh batches, instanced draws (split into chunks of at most kMaxInstancesPerDraw),
+// transparent mesh batches (far to near), particle sources, and the 2D batches drawn on top
+// (one batch per run of quads sharing a texture). The null renderer counts these; the GL
+// renderer draws them, so both see exactly the same scene.
+//
+// Mesh drawers are batched: every object that shows the same mesh with the same look (its
+// material with everything but the main colour alike, see Material::look()) goes into one
+// instanced draw, its model matrix and main colour as per-instance values. Opaque batches are
+// ordered by shader, then look, then mesh, so consecutive draws share their state; the depth
+// test makes their order invisible. Transparent objects stay strictly far to near: only runs of
+// neighbours in that order that share mesh and look are merged, and an instanced draw blends its
+// instances in order, so the blending is the same as one draw per object.
 #include <cstddef>
 #include <vector>
 
@@ -25,11 +33,17 @@ class Mesh;
 class ParticleSource;
 class World;
 
-struct MeshDraw {
-    const Mesh* mesh = nullptr;
-    const Material* material = nullptr;  // null: default lit look
+// The per-instance values of a mesh batch, laid out as the GL renderer's instance buffer.
+struct MeshInstance {
     Mat4 model{1.0f};
-    float viewDepth = 0;  // distance along the view axis, for sorting transparent draws
+    Color tint{1, 1, 1, 1};  // the material's main colour
+};
+
+struct MeshBatch {
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;  // the first object's (null: default lit look); the look of all
+    size_t first = 0;                    // index into FrameDescription::instances
+    size_t count = 0;                    // objects drawn, 1 or more
 };
 
 struct InstancedChunk {
@@ -37,6 +51,9 @@ struct InstancedChunk {
     const Material* material = nullptr;
     const Mat4* matrices = nullptr;  // points into the instance queue, valid during render()
     size_t count = 0;                // 1..kMaxInstancesPerDraw
+    // Drawn in one call with the chunk before: same mesh and material, queued one after the
+    // other (the renderer's instance buffer has no limit of its own).
+    bool continues = false;
 };
 
 struct UiBatch {
@@ -53,8 +70,9 @@ struct FrameDescription {
     Color clearColor{0, 0, 0, 1};
     const Material* sky = nullptr;         // drawn when the camera clears to the sky
     const DirectionalLight* light = nullptr;
-    std::vector<MeshDraw> opaque;
-    std::vector<MeshDraw> transparent;     // far to near
+    std::vector<MeshInstance> instances;   // of the mesh batches, each batch's in one run
+    std::vector<MeshBatch> opaque;
+    std::vector<MeshBatch> transparent;    // far to near
     std::vector<InstancedChunk> instanced;
     std::vector<const ParticleSource*> particles;  // sources with at least one particle
     std::vector<Quad2D> quads;             // UI list, then the visual pulse
@@ -64,13 +82,30 @@ struct FrameDescription {
 // Draw calls of one frame.
 struct DrawStats {
     int sky = 0;
-    int meshes = 0;      // opaque and transparent mesh draws
-    int instanced = 0;   // one per chunk of at most kMaxInstancesPerDraw matrices
+    int meshes = 0;      // opaque and transparent mesh batches (one draw call each)
+    int meshObjects = 0; // objects those batches drew
+    int instanced = 0;   // one per run of chunks of one mesh and material
     int instances = 0;   // matrices drawn by those chunks
     int particles = 0;   // one per particle source
     int uiBatches = 0;
     int cubeBakes = 0;   // cube map renders (six faces each)
     int total() const { return sky + meshes + instanced + particles + uiBatches; }
+};
+
+// Working storage of collectFrame kept between frames so that a steady frame allocates
+// nothing: the frame's objects before they are batched, and the batch lookup table.
+struct FrameScratch {
+    struct Item {
+        const Mesh* mesh = nullptr;
+        const Material* material = nullptr;
+        unsigned long long look = 0;  // Material::look(), 0 for the default look
+        MeshInstance instance;
+        float viewDepth = 0;
+        unsigned batch = 0;
+    };
+    std::vector<Item> opaque, transparent;
+    std::vector<MeshInstance> transparentInstances;
+    std::vector<unsigned> slots;  // batch index by hash slot (open addressing), ~0u empty
 };
 
 class Renderer : public System {
@@ -93,6 +128,8 @@ public:
 
     // Draw calls of the last rendered frame.
     const DrawStats& lastFrame() const { return last_; }
+    // What the last frame drew (its instanced chunks point into a queue cleared since).
+    const FrameDescription& lastDescription() const { return frame_; }
     unsigned long long framesRendered() const { return frames_; }
 
     void render(World& world) final;
@@ -107,13 +144,14 @@ private:
     const DrawList2D* ui_ = nullptr;
     VisualPulse pulse_;
     FrameDescription frame_;  // kept to reuse its allocations
+    FrameScratch scratch_;
     DrawStats last_;
     unsigned long long frames_ = 0;
 };
 
-// Fills `out` from the world. `aspect` is width / height of the target.
+// Fills `out` from the world. `screenSize` gives the aspect of the target.
 void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D* ui, const VisualPulse* pulse,
-                  Vec2 screenSize, FrameDescription& out);
+                  Vec2 screenSize, FrameDescription& out, FrameScratch& scratch);
 // The camera that draws the screen: enabled, active, highest depth, first created on ties.
 const Camera* mainCamera(World& world);
 // Splits `quads` into batches of consecutive quads that share a texture.

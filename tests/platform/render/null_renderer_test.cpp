@@ -66,11 +66,12 @@ TEST_F(RenderFixture, SmallSceneCountsMeshesInstancedChunksAndTheUiBatch) {
     renderer.instanceQueue().push(instanced(2500));
     world.step(1.0f / 60);
     const DrawStats& s = renderer.lastFrame();
-    EXPECT_EQ(s.meshes, 2);
-    EXPECT_EQ(s.instanced, 3);  // 1023 + 1023 + 454
+    EXPECT_EQ(s.meshes, 1);  // both cubes in one draw
+    EXPECT_EQ(s.meshObjects, 2);
+    EXPECT_EQ(s.instanced, 1);  // chunks of 1023 + 1023 + 454 in one call
     EXPECT_EQ(s.instances, 2500);
     EXPECT_EQ(s.uiBatches, 1);
-    EXPECT_EQ(s.total(), 6);
+    EXPECT_EQ(s.total(), 3);
     ASSERT_EQ(renderer.lastDescription().instanced.size(), 3u);
     EXPECT_EQ(renderer.lastDescription().instanced[2].count, 454u);
     EXPECT_NE(renderer.lastDescription().light, nullptr);
@@ -78,18 +79,35 @@ TEST_F(RenderFixture, SmallSceneCountsMeshesInstancedChunksAndTheUiBatch) {
     // The queue holds one frame's draws only.
     world.step(1.0f / 60);
     EXPECT_EQ(renderer.lastFrame().instanced, 0);
-    EXPECT_EQ(renderer.lastFrame().meshes, 2);
+    EXPECT_EQ(renderer.lastFrame().meshObjects, 2);
 }
 
+// Queued draws are split into chunks of at most 1023 matrices; chunks of one mesh and material
+// queued one after another are drawn in one call.
 TEST_F(RenderFixture, InstancedDrawsSplitAtTheChunkLimit) {
     addCamera(world);
-    struct Case { size_t matrices; int calls; };
+    struct Case { size_t matrices; size_t chunks; };
     for (Case c : {Case{0, 0}, Case{1, 1}, Case{1023, 1}, Case{1024, 2}, Case{2046, 2}, Case{2047, 3}}) {
         renderer.instanceQueue().push(instanced(c.matrices));
         world.step(1.0f / 60);
-        EXPECT_EQ(renderer.lastFrame().instanced, c.calls) << c.matrices << " matrices";
+        EXPECT_EQ(renderer.lastDescription().instanced.size(), c.chunks) << c.matrices << " matrices";
+        EXPECT_EQ(renderer.lastFrame().instanced, c.chunks ? 1 : 0) << c.matrices << " matrices";
         EXPECT_EQ(renderer.lastFrame().instances, static_cast<int>(c.matrices));
     }
+    // Another mesh, or another material, between them makes a call of its own.
+    auto other = cubeMesh(0.25f);
+    Material m("Lit");
+    InstancedDraw b = instanced(3), c = instanced(4), d = instanced(5);
+    b.mesh = other.get();
+    d.material = &m;
+    renderer.instanceQueue().push(instanced(2));
+    renderer.instanceQueue().push(instanced(2));
+    renderer.instanceQueue().push(b);
+    renderer.instanceQueue().push(c);
+    renderer.instanceQueue().push(d);
+    world.step(1.0f / 60);
+    EXPECT_EQ(renderer.lastFrame().instanced, 4);
+    EXPECT_EQ(renderer.lastFrame().instances, 16);
     // A draw without a mesh, or with an empty one, is skipped rather than drawn.
     InstancedDraw none = instanced(5);
     none.mesh = nullptr;
@@ -116,15 +134,74 @@ TEST_F(RenderFixture, OnlyVisibleRenderersWithAMeshAreDrawn) {
 TEST_F(RenderFixture, TransparentDrawsComeAfterOpaqueOnesFarToNear) {
     addCamera(world, {0, 0, -10});
     Material glass("Transparent");
+    Material tinted("Transparent");
+    tinted.SetFloat("_Gloss", 1);
     addCube(world, cube, {0, 0, 0}, &glass, "near");
+    addCube(world, cube, {0, 0, 2}, &tinted, "between");
     addCube(world, cube, {0, 0, 5}, &glass, "far");
+    addCube(world, cube, {0, 0, 7}, &glass, "farthest");
     addCube(world, cube, {0, 0, 2});
     world.step(1.0f / 60);
     const FrameDescription& f = renderer.lastDescription();
     ASSERT_EQ(f.opaque.size(), 1u);
-    ASSERT_EQ(f.transparent.size(), 2u);
-    EXPECT_GT(f.transparent[0].viewDepth, f.transparent[1].viewDepth);
-    EXPECT_FLOAT_EQ(f.transparent[0].model[3].z, 5.0f);
+    // Far to near; only neighbours of one look share a draw, so the blending order stays.
+    ASSERT_EQ(f.transparent.size(), 3u);
+    EXPECT_EQ(f.transparent[0].count, 2u);
+    EXPECT_EQ(f.transparent[1].material, &tinted);
+    EXPECT_EQ(f.transparent[2].count, 1u);
+    std::vector<float> order;
+    for (const MeshBatch& b : f.transparent)
+        for (size_t i = 0; i < b.count; ++i) order.push_back(f.instances[b.first + i].model[3].z);
+    EXPECT_EQ(order, (std::vector<float>{7, 5, 2, 0}));
+    EXPECT_EQ(renderer.lastFrame().meshes, 4);
+    EXPECT_EQ(renderer.lastFrame().meshObjects, 5);
+}
+
+// Objects showing one mesh with materials that differ only in their main colour share one
+// draw, each with its own matrix and colour; any other difference, or another mesh, does not.
+TEST_F(RenderFixture, OpaqueObjectsOfOneMeshAndLookShareADraw) {
+    addCamera(world);
+    Material shared("Lit");
+    shared.SetColor("_Color", {1, 0, 0, 1});
+    auto other = cubeMesh(0.25f);
+    MeshDrawer& a = addCube(world, cube, {-1, 0, 0}, &shared, "a");
+    MeshDrawer& b = addCube(world, cube, {1, 0, 0}, &shared, "b");
+    b.material()->SetColor("_Color", {0, 1, 0, 1});  // own copy, other tint
+    MeshDrawer& glossy = addCube(world, cube, {0, 1, 0}, &shared, "glossy");
+    glossy.material()->SetFloat("_Gloss", 0.5f);
+    addCube(world, other, {0, 2, 0}, &shared, "small");
+    addCube(world, cube, {2, 0, 0}, &shared, "c");
+    addCube(world, cube, {3, 0, 0}, nullptr, "default look");
+    world.step(1.0f / 60);
+    const FrameDescription& f = renderer.lastDescription();
+    ASSERT_EQ(f.opaque.size(), 4u);
+    // Batches of a look stay together: a, b and c first (in the order met), then the small
+    // cube with the same look, then the glossy one, then the default look.
+    EXPECT_EQ(f.opaque[0].mesh, cube.get());
+    ASSERT_EQ(f.opaque[0].count, 3u);
+    EXPECT_EQ(f.opaque[1].mesh, other.get());
+    EXPECT_EQ(f.opaque[2].material, glossy.renderMaterial());
+    EXPECT_EQ(f.opaque[3].material, nullptr);
+    const MeshInstance* first = &f.instances[f.opaque[0].first];
+    EXPECT_EQ(first[0].model, a.transform().localToWorld());
+    EXPECT_EQ(first[0].tint, Color(1, 0, 0, 1));
+    EXPECT_EQ(first[1].tint, Color(0, 1, 0, 1));
+    EXPECT_EQ(first[2].model[3].x, 2.0f);
+    EXPECT_EQ(f.instances[f.opaque[3].first].tint, Color(0.8f, 0.8f, 0.8f, 1));
+    EXPECT_EQ(renderer.lastFrame().meshObjects, 6);
+
+    // Changes made later are seen: a float set to 0 is still a property of its own, a new main
+    // colour only changes the tint, and back on the shared material the glossy cube joins the
+    // others.
+    glossy.material()->SetFloat("_Gloss", 0);
+    b.material()->SetColor("_Color", {0, 0, 1, 1});
+    world.step(1.0f / 60);
+    EXPECT_EQ(renderer.lastDescription().opaque.size(), 4u);
+    EXPECT_EQ(renderer.lastDescription().instances[1].tint, Color(0, 0, 1, 1));
+    glossy.setSharedMaterial(&shared);
+    world.step(1.0f / 60);
+    EXPECT_EQ(renderer.lastDescription().opaque.size(), 3u);
+    EXPECT_EQ(renderer.lastDescription().opaque[0].count, 4u);
 }
 
 TEST_F(RenderFixture, WithoutACameraOnlyTheUiIsDrawn) {
