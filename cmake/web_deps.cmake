@@ -22,8 +22,12 @@ set(_web_flags -fwasm-exceptions -msimd128 ${ZORAZ_WEB_OPT})
 if(ZORAZ_WEB_LTO)
   list(APPEND _web_flags -flto)
 endif()
+# The deformation's four-wide code asks for SIMD128 by itself; letting the optimiser vectorise
+# every other loop as well made the download 16 KB (gzip) bigger for no gain we could measure.
+list(APPEND _web_flags -fno-vectorize -fno-slp-vectorize)
 add_compile_options(${_web_flags})
-add_link_options(${_web_flags})
+set(ZORAZ_WEB_LINK_OPT "" CACHE STRING "Optimisation flag for the link-time code generation, if not ZORAZ_WEB_OPT")
+add_link_options(${_web_flags} ${ZORAZ_WEB_LINK_OPT} -Wl,-mllvm,-vectorize-loops=false -Wl,-mllvm,-vectorize-slp=false)
 # Coroutines live under <experimental/coroutine> in this toolchain, which warns on every use.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_compile_definitions(ZORAZ_EXPERIMENTAL_COROUTINES)
