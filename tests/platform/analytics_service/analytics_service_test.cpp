@@ -30,6 +30,7 @@
 #include "platform/core/trace.h"
 #include "platform/json/json.h"
 #include "platform/storage/storage.h"
+#include "../kill_child_support.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -356,24 +357,6 @@ TEST_F(AnalyticsServiceTest, TheSinkIsCappedAndRotationLosesNoUndeliveredEvent) 
     EXPECT_EQ(sinkIds(), (std::map<uint64_t, int>{{ids.back() + 1000, 1}}));
 }
 
-// Size of the accepted-ids file (0 while it does not exist).
-static uintmax_t acceptedBytes(const fs::path& p) {
-    std::error_code ec;
-    const uintmax_t n = fs::file_size(p, ec);
-    return ec ? 0 : n;
-}
-
-// Waits until the file grew past `from` or the child ended, for at most a minute.
-static void waitForGrowth(const fs::path& p, uintmax_t from, pid_t child) {
-    for (int i = 0; i < 300000 && acceptedBytes(p) <= from; ++i) {
-        siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child)
-            return;  // ended (left for the caller's waitpid)
-        timespec ts{0, 200 * 1000};
-        nanosleep(&ts, nullptr);
-    }
-}
-
 // A child sends events and notes each id only after the call returned (with background writes:
 // only after the flush that followed it returned); the parent kills it at a random moment,
 // again and again. Each child starts by recovering what the last one left.
@@ -415,7 +398,7 @@ void AnalyticsServiceTest::killAtRandomMoments(bool background) {
         // Every other round the clock starts only once the child has noted its first ids, so
         // that on a loaded machine some children still get past their start-up; the other rounds
         // kill at any moment, start-up and recovery included.
-        if (round % 2 == 1) waitForGrowth(accepted, acceptedBytes(accepted), pid);
+        if (round % 2 == 1) killtest::waitForGrowth(accepted, killtest::fileBytes(accepted), pid);
         timespec ts{0, static_cast<long>(delayMicros) * 1000};
         nanosleep(&ts, nullptr);
         ::kill(pid, SIGKILL);

@@ -3,6 +3,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/services.h"
+#include "../kill_child_support.h"
 
 #include <gtest/gtest.h>
 
@@ -549,6 +550,10 @@ TEST_F(StorageTest, BackgroundSavesKilledAtRandomMomentsLeaveWholeFilesNeverOlde
                 }
             }
         }
+        // Every other round the clock starts only once the child has noted a flush, so that on
+        // a loaded machine some children get past their start-up; the other rounds kill at any
+        // moment, start-up included.
+        if (round % 2 == 1) killtest::waitForGrowth(flushed, killtest::fileBytes(flushed), child);
         usleep(static_cast<useconds_t>(delays.range(0, 6'000)));
         kill(child, SIGKILL);
         int status = 0;
