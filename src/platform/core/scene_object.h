@@ -107,6 +107,7 @@ private:
     World& world_;
     Scene* scene_;
     unsigned long long id_;
+    unsigned long long sceneSlot_ = 0;  // order of arrival in its scene (World::ListKey)
     std::string name_;
     std::string tag_ = "Untagged";
     bool ownActive_ = true;

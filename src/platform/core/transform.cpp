@@ -61,6 +61,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
     detachFromParent();
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
+    ++owner_.world().reparents_;
     if (keepWorldPose) {
         Vec3 ps = parent ? parent->worldScale() : Vec3(1);
         localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);

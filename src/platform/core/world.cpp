@@ -28,6 +28,8 @@ World::World() {
 
 World::~World() {
     // Tear down without running hooks of half-destroyed neighbours: routines first, then scenes.
+    typeLists_.clear();
+    membership_.clear();
     routines_.clear();
     scenes_.clear();
     persistent_.reset();
@@ -122,6 +124,7 @@ SceneObject& World::createObject(std::string name, Transform* parent) {
 SceneObject& World::createObjectIn(Scene& scene, std::string name, Transform* parent) {
     auto obj = std::make_unique<SceneObject>(*this, &scene, std::move(name));
     obj->id_ = nextObjectId_++;
+    obj->sceneSlot_ = nextSceneSlot_++;
     SceneObject& ref = *obj;
     scene.objects_.push_back(std::move(obj));
     if (parent) {
@@ -135,6 +138,7 @@ SceneObject& World::createObjectIn(Scene& scene, std::string name, Transform* pa
 void World::componentAttached(Component& c) {
     c.seq_ = nextComponentSeq_++;
     ++structureVersion_;
+    listComponent(c);
     if (buildDepth_ > 0) {
         builtComponents_.push_back(&c);
         return;
@@ -220,6 +224,7 @@ void World::runStarts() {
             if (pa != pb) return pa < pb;
             return a->seq_ < b->seq_;
         });
+        hookListsChanged();
     }
     if (pendingStart_.empty()) return;
     std::vector<Component*> starting;
@@ -241,14 +246,26 @@ void World::runStarts() {
 }
 
 void World::runUpdates(void (Component::*hook)(), const char* name, unsigned char bit) {
-    // Index loop: destroyed components are nulled out, never erased, during the frame.
-    size_t n = updateList_.size();
+    std::vector<Component*>& list = hookLists_[bit >> 1];
+    bool& stale = hookListsStale_[bit >> 1];
+    if (stale) {
+        list.clear();
+        for (Component* c : updateList_)
+            if (c && !(c->unusedHooks_ & bit)) list.push_back(c);
+        stale = false;
+    }
+    // Index loop up to the count at the start: the list changes only between passes, and
+    // destroyed components are skipped, never freed, during the frame.
+    bool dropped = false;
+    size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
+        Component* c = list[i];
         if (!c || (c->unusedHooks_ & bit) || !c->started_ || c->destroyRequested_ || !c->enabledCalled_) continue;
         if (c->object().scene()->isPaused()) continue;
         safeCall(*c, name, [&] { (c->*hook)(); });
+        dropped |= (c->unusedHooks_ & bit) != 0;
     }
+    if (dropped) stale = true;
 }
 
 void World::destroy(SceneObject& obj) {
@@ -294,8 +311,10 @@ void World::moveToScene(SceneObject& top, Scene* to) {
         to->objects_.push_back(std::move(*it));
         v.erase(it);
         o->scene_ = to;
+        o->sceneSlot_ = nextSceneSlot_++;
+        typeListsStale_ = true;  // the lists in load order have a new order
     }
-    ++structureVersion_;  // the lists in load order have a new order
+    ++structureVersion_;
 }
 
 void World::destroyNow(SceneObject& o) {
@@ -320,9 +339,12 @@ void World::destroyNow(SceneObject& o) {
 
 void World::freeTornDown() {
     if (tornDown_.empty()) return;
+    for (SceneObject* o : tornDown_)
+        for (auto& c : o->components_) unlistComponent(*c);
     auto gone = [](const Component* c) { return c && c->object().torndown_; };
     for (Component*& c : updateList_)
         if (gone(c)) { c = nullptr; updateListDirty_ = true; }
+    hookListsChanged();
     std::erase_if(pendingUpdate_, gone);
     std::erase_if(pendingStart_, gone);
     std::vector<Scene*> scenes;
@@ -358,8 +380,10 @@ void World::processDestroys() {
             if (c->created_) safeCall(*c, "onDestroy", [&] { c->onDestroy(); });
             auto it = std::find(updateList_.begin(), updateList_.end(), c);
             if (it != updateList_.end()) { *it = nullptr; updateListDirty_ = true; }
+            hookListsChanged();
             std::erase(pendingUpdate_, c);
             std::erase(pendingStart_, c);
+            unlistComponent(*c);
             auto& v = o.components_;
             v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
         }
@@ -517,6 +541,8 @@ void World::processUnloads() {
         std::unique_ptr<Scene> dead = std::move(*it);
         scenes_.erase(it);
         Trace::scene("unload", ix, path);
+        // Objects a teardown hook made in the dying scene go with it, unlisted.
+        if (!dead->objects_.empty()) typeListsStale_ = true;
         if (active_ == s) {
             active_ = nullptr;
             Scene* next = scenes_.empty() ? nullptr : scenes_.front().get();
@@ -561,6 +587,64 @@ void World::forEachComponent(bool includeInactive, const std::function<bool(Comp
     };
     for (auto& s : scenes_) if (!scan(*s)) return;
     scan(*persistent_);
+}
+
+// ---- Per-type lists -------------------------------------------------------------------------
+
+World::ListKey World::listKey(const Component& c) const {
+    const SceneObject& o = c.object();
+    const unsigned long long scene =
+        o.scene_ == persistent_.get() ? ~0ull : static_cast<unsigned long long>(o.scene_->handle());
+    return {scene, o.sceneSlot_, c.seq_};
+}
+
+const std::vector<unsigned char>& World::membershipOf(const Component& c) const {
+    std::vector<unsigned char>& m = membership_[&typeid(c)];
+    if (m.size() < typeLists_.size()) m.resize(typeLists_.size(), 0);
+    for (size_t i = 0; i < m.size(); ++i)
+        if (m[i] == 0) m[i] = typeLists_[i]->holds(c) ? 2 : 1;
+    return m;
+}
+
+World::TypeListBase& World::typeList(const void* key, std::unique_ptr<TypeListBase> (*make)()) const {
+    if (typeListsStale_) refillTypeLists();
+    for (auto& l : typeLists_)
+        if (l->type == key) return *l;
+    typeLists_.push_back(make());
+    TypeListBase& list = *typeLists_.back();
+    list.type = key;
+    const size_t ix = typeLists_.size() - 1;
+    forEachComponent(true, [&](Component* c) {
+        if (membershipOf(*c)[ix] == 2) list.append(*c);
+        return true;
+    });
+    return list;
+}
+
+void World::refillTypeLists() const {
+    typeListsStale_ = false;
+    for (auto& l : typeLists_) l->clear();
+    forEachComponent(true, [&](Component* c) {
+        const std::vector<unsigned char>& m = membershipOf(*c);
+        for (size_t i = 0; i < m.size(); ++i)
+            if (m[i] == 2) typeLists_[i]->append(*c);
+        return true;
+    });
+}
+
+void World::listComponent(Component& c) {
+    // A scan skips an object whose destroy is pending, so the lists do too.
+    if (typeLists_.empty() || typeListsStale_ || c.object().destroyRequested_) return;
+    const std::vector<unsigned char>& m = membershipOf(c);
+    for (size_t i = 0; i < m.size(); ++i)
+        if (m[i] == 2) typeLists_[i]->insert(*this, c);
+}
+
+void World::unlistComponent(const Component& c) {
+    if (typeLists_.empty() || typeListsStale_) return;
+    const std::vector<unsigned char>& m = membershipOf(c);
+    for (size_t i = 0; i < m.size(); ++i)
+        if (m[i] == 2) typeLists_[i]->remove(*this, c);
 }
 
 SceneObject* World::findObject(std::string_view name) const {

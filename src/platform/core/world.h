@@ -1,9 +1,13 @@
 #pragma once
 // The running world: scenes and their objects, the frame loop, time, input, routines and the
 // engine modules (systems). One world is current at a time (World::current()).
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -123,15 +127,20 @@ public:
         return out;
     }
     SceneObject* findObject(std::string_view name) const;
-    // Changes whenever a component is added or destroyed, so modules can keep lists of the
-    // components they care about and rebuild them only when the set changed.
+    // Changes whenever a component is added or destroyed, so modules can keep what they found
+    // among the components and look again only when the set changed.
     unsigned long long structureVersion() const { return structureVersion_; }
+    // Changes with structureVersion() and whenever an object gets another parent: what a
+    // component found by walking up its parents (a collider's body) holds while it is the same.
+    unsigned long long hierarchyVersion() const { return structureVersion_ + reparents_; }
     // Visits components until the visitor returns false.
     void forEachComponent(bool includeInactive, const std::function<bool(Component*)>& visit) const;
-    // Every component of type T (inactive objects included) in findAll's order, kept by the
-    // world and rebuilt only when structureVersion() changed, so the per-frame modules need no
-    // scan and no cast. The list may still hold components whose destroy is pending: take the
-    // ones inFrame() (what findAll() would return) or isLive().
+    // Every component of type T (inactive objects included) in findAll's order. The first call
+    // for a type scans the world once; from then on the world keeps the list as components are
+    // added and freed, so the per-frame modules need no scan and no cast. Which lists a
+    // component belongs to is worked out once per concrete type. The list may still hold
+    // components whose destroy is pending: take the ones inFrame() (what findAll() would
+    // return) or isLive().
     template <typename T>
     const std::vector<T*>& componentsOf() const;
     // Not destroyed, on an object that is active and not destroyed.
@@ -206,6 +215,13 @@ private:
     std::vector<Component*> pendingUpdate_;
     std::vector<Component*> pendingStart_;
     bool updateListDirty_ = false;
+    // Per hook (fixed, per-frame, late; index: the hook's bit / 2), the members of updateList_
+    // that have not shown that they leave it unused, in the same order, so a pass visits only
+    // the components that do something in it. Made again from updateList_ after it changed or
+    // a component turned out to leave the hook unused.
+    std::vector<Component*> hookLists_[3];
+    bool hookListsStale_[3] = {true, true, true};
+    void hookListsChanged() { hookListsStale_[0] = hookListsStale_[1] = hookListsStale_[2] = true; }
 
     std::vector<SceneObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;
@@ -215,17 +231,69 @@ private:
 
     bool quitRequested_ = false;
     unsigned long long structureVersion_ = 1;
+    unsigned long long reparents_ = 0;
 
+    // ---- Per-type lists (componentsOf) ----
+    // Where a component stands in findAll's order: its scene in load order (the kept objects
+    // last), its object's place in that scene, its own creation order.
+    struct ListKey {
+        unsigned long long scene, object, component;
+        bool operator<(const ListKey& o) const {
+            if (scene != o.scene) return scene < o.scene;
+            if (object != o.object) return object < o.object;
+            return component < o.component;
+        }
+    };
+    ListKey listKey(const Component& c) const;
     struct TypeListBase {
         virtual ~TypeListBase() = default;
+        // Whether `c` is one of the list's type (a cast, asked once per concrete type).
+        virtual bool holds(const Component& c) const = 0;
+        virtual void insert(const World& w, Component& c) = 0;
+        virtual void remove(const World& w, const Component& c) = 0;
+        virtual void append(Component& c) = 0;  // during a scan, which goes in order
+        virtual void clear() = 0;
         const void* type = nullptr;  // &TypeKey<T>::key
-        unsigned long long version = 0;
     };
     template <typename T>
-    struct TypeList : TypeListBase {
+    struct TypeList final : TypeListBase {
         std::vector<T*> items;
+        static T* cast(Component& c) {
+            if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(&c);
+            else return dynamic_cast<T*>(&c);
+        }
+        static const Component& base(const T* t) {
+            if constexpr (std::is_base_of_v<Component, T>) return *t;
+            else return *dynamic_cast<const Component*>(t);
+        }
+        bool holds(const Component& c) const override { return dynamic_cast<const T*>(&c) != nullptr; }
+        void insert(const World& w, Component& c) override {
+            const ListKey k = w.listKey(c);
+            auto at = std::upper_bound(items.begin(), items.end(), k,
+                                       [&w](const ListKey& key, const T* t) { return key < w.listKey(base(t)); });
+            items.insert(at, cast(c));
+        }
+        void remove(const World& w, const Component& c) override {
+            const ListKey k = w.listKey(c);
+            auto at = std::lower_bound(items.begin(), items.end(), k,
+                                       [&w](const T* t, const ListKey& key) { return w.listKey(base(t)) < key; });
+            if (at != items.end() && &base(*at) == &c) items.erase(at);
+        }
+        void append(Component& c) override { items.push_back(cast(c)); }
+        void clear() override { items.clear(); }
     };
+    TypeListBase& typeList(const void* key, std::unique_ptr<TypeListBase> (*make)()) const;
+    // Per concrete type, per list: 0 not asked yet, 1 not a member, 2 a member.
+    const std::vector<unsigned char>& membershipOf(const Component& c) const;
+    void listComponent(Component& c);
+    void unlistComponent(const Component& c);
+    void refillTypeLists() const;
     mutable std::vector<std::unique_ptr<TypeListBase>> typeLists_;
+    mutable std::unordered_map<const std::type_info*, std::vector<unsigned char>> membership_;
+    // Set when an order can no longer be kept up piece by piece (objects moved to another
+    // scene): the next read refills every list with one scan.
+    mutable bool typeListsStale_ = false;
+    unsigned long long nextSceneSlot_ = 1;  // an object's place in its scene (ListKey::object)
 
     // One address per type, compared instead of type_info (whose comparison may compare names).
     template <typename T>
@@ -253,24 +321,11 @@ T* World::system() const {
 
 template <typename T>
 const std::vector<T*>& World::componentsOf() const {
-    TypeList<T>* list = nullptr;
-    for (auto& l : typeLists_)
-        if (l->type == &TypeKey<T>::key) { list = static_cast<TypeList<T>*>(l.get()); break; }
-    if (!list) {
-        auto made = std::make_unique<TypeList<T>>();
-        made->type = &TypeKey<T>::key;
-        list = made.get();
-        typeLists_.push_back(std::move(made));
-    }
-    if (list->version != structureVersion_) {
-        list->items.clear();
-        forEachComponent(true, [list](Component* c) {
-            if (auto* t = dynamic_cast<T*>(c)) list->items.push_back(t);
-            return true;
-        });
-        list->version = structureVersion_;
-    }
-    return list->items;
+    const void* key = &TypeKey<T>::key;
+    if (!typeListsStale_)
+        for (auto& l : typeLists_)
+            if (l->type == key) return static_cast<TypeList<T>*>(l.get())->items;
+    return static_cast<TypeList<T>&>(typeList(key, [] { return std::unique_ptr<TypeListBase>(new TypeList<T>()); })).items;
 }
 
 template <typename F>

@@ -1,6 +1,8 @@
 // The frame loop, lifecycle hooks, priorities, deferred destroys and checked references.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,109 @@ TEST_F(WorldFixture, PerTypeListsFollowEveryChangeOfTheComponents) {
     world.step(0.016f);
     matchesScan("the unload");
     EXPECT_EQ(world.componentsOf<Recorder>().size(), 2u);  // a and its child c, kept
+}
+
+// The lists are kept piece by piece as components come and go; whatever the order of events
+// they must hold what a scan would find, in the scan's order: a component added to an older
+// object lands in the middle, kept objects come after every scene, a move to another scene
+// reorders, an object whose destroy is pending takes no new member. A seeded run of random
+// changes over a base type, a derived type and an interface that is not a component.
+struct Marked {
+    virtual ~Marked() = default;
+};
+struct ListBase : Component {};
+struct ListLeaf : ListBase, Marked {};
+struct ListOther : Component, Marked {};
+
+TEST_F(WorldFixture, PerTypeListsKeptPieceByPieceMatchAScan) {
+    world.setBuildList({"a", "b", "c"});
+    world.loadScene(0);
+    world.loadScene(1);
+    // The lists exist from the start, so every change after this is applied piece by piece.
+    ASSERT_TRUE(world.componentsOf<ListBase>().empty());
+    ASSERT_TRUE(world.componentsOf<Marked>().empty());
+    ASSERT_TRUE(world.componentsOf<ListOther>().empty());
+    std::mt19937 rng(7);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    struct Held {
+        SceneObject* o;
+        std::weak_ptr<void> life;
+    };
+    std::vector<Held> held;  // objects made so far and not yet freed (some may be pending)
+    auto some = [&]() -> SceneObject& { return *held[pick(held.size())].o; };
+    auto addTo = [&](SceneObject& o) {
+        switch (pick(3)) {
+        case 0: o.addComponent<ListBase>(); break;
+        case 1: o.addComponent<ListLeaf>(); break;
+        default: o.addComponent<ListOther>(); break;
+        }
+    };
+    auto check = [&](int round) {
+        std::erase_if(held, [](const Held& h) { return h.life.expired(); });
+        bool pending = false;  // a destroy asked for and not done yet (documented to stay listed)
+        for (const Held& h : held) {
+            pending |= h.o->isDestroyed();
+            for (auto& c : h.o->components()) pending |= c->isDestroyed();
+        }
+        auto live = [](const auto& list) {
+            std::remove_cvref_t<decltype(list)> out;
+            for (auto* c : list)
+                if (World::inFrame(*dynamic_cast<const Component*>(c))) out.push_back(c);
+            return out;
+        };
+        EXPECT_EQ(live(world.componentsOf<ListBase>()), world.findAll<ListBase>()) << round;
+        EXPECT_EQ(live(world.componentsOf<Marked>()), world.findAll<Marked>()) << round;
+        EXPECT_EQ(live(world.componentsOf<ListOther>()), world.findAll<ListOther>()) << round;
+        if (!pending) {
+            EXPECT_EQ(world.componentsOf<ListBase>(), world.findAll<ListBase>(true)) << round;
+            EXPECT_EQ(world.componentsOf<Marked>(), world.findAll<Marked>(true)) << round;
+        }
+    };
+    size_t largest = 0;
+    for (int round = 0; round < 500; ++round) {
+        std::vector<Scene*> scenes = world.loadedScenes();
+        switch (held.empty() ? 0 : pick(12)) {
+        case 0:
+        case 1:
+        case 8:
+        case 9: {  // a new object, in some scene or under some object
+            Transform* parent = !held.empty() && pick(2) ? &some().transform() : nullptr;
+            SceneObject& o = parent ? world.createObject("o", parent) : world.createObjectIn(*scenes[pick(scenes.size())], "o");
+            addTo(o);
+            held.push_back({&o, o.lifeToken()});
+            break;
+        }
+        case 2:
+        case 10: addTo(some()); break;  // one more on an older object (or on one whose destroy is pending)
+        case 3: {
+            SceneObject& o = some();
+            if (!o.components().empty()) world.destroy(*o.components()[pick(o.components().size())]);
+            break;
+        }
+        case 4: world.destroy(some()); break;  // with its children
+        case 5: {  // under a parent in another scene: moves scenes
+            SceneObject& o = some();
+            SceneObject& p = some();
+            if (!o.isDestroyed() && !p.isDestroyed()) o.transform().setParent(&p.transform());
+            break;
+        }
+        case 6: {
+            SceneObject& o = some();
+            if (!o.isDestroyed()) world.keepAcrossUnloads(o);
+            break;
+        }
+        case 7:
+            if (scenes.size() > 1 && pick(2)) world.unloadSceneAsync(*scenes[pick(scenes.size())]);
+            else world.loadSceneAsync(static_cast<int>(pick(3)));
+            world.step(0.016f);
+            world.step(0.016f);
+            break;
+        default: world.step(0.016f); break;
+        }
+        check(round);
+        largest = std::max(largest, world.componentsOf<ListBase>().size());
+    }
+    EXPECT_GT(largest, 10u) << "the run never grew the lists";
 }
 
 // Teardown hooks that read a per-type list (a panel relaying out its canvas as it goes away)
