@@ -15,6 +15,7 @@
 // be cut, or that falling pieces land on the ground but never enter a gate.
 #include <cstdint>
 
+#include "platform/core/cached_lookup.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/reflect/registry.h"
@@ -80,6 +81,8 @@ private:
     friend class PhysicsSystem;
     uint64_t serial_;
     WorldShape shape_;
+    // attachedPhysicsBody's search (before its enabled test).
+    mutable CachedLookup<PhysicsBody> body_;
 };
 
 } // namespace engine

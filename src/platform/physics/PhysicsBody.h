@@ -55,6 +55,7 @@ private:
     Quat moveRot_{1, 0, 0, 0};
     bool sleeping_ = false;
     int stillSteps_ = 0;
+    size_t stepIndex_ = 0;  // place in the physics step's body list (checked before use)
 };
 
 } // namespace engine

@@ -35,14 +35,18 @@ void boundingSphere(const WorldShape& s, Vec3& c, float& r) {
 void PhysicsSystem::gather(World& world) {
     entries_.clear();
     bodies_.clear();
+    for (PhysicsBody* b : world.componentsOf<PhysicsBody>())
+        if (b->isLive()) {
+            b->stepIndex_ = bodies_.size();
+            bodies_.push_back(b);
+        }
     for (Collider* col : world.componentsOf<Collider>()) {
         if (!col->isLive()) continue;
         PhysicsBody* b = col->attachedPhysicsBody();
         if (b && !b->isLive()) b = nullptr;
-        entries_.push_back({col, b, b && !b->isKinematic});
+        size_t bi = b && b->stepIndex_ < bodies_.size() && bodies_[b->stepIndex_] == b ? b->stepIndex_ : bodies_.size();
+        entries_.push_back({col, b, b && !b->isKinematic, bi});
     }
-    for (PhysicsBody* b : world.componentsOf<PhysicsBody>())
-        if (b->isLive()) bodies_.push_back(b);
 }
 
 void PhysicsSystem::integrate(float dt) {
@@ -95,38 +99,41 @@ void PhysicsSystem::solveContacts(float dt) {
     for (Entry& e : entries_) e.c->buildShape(e.c->shape_);
 
     // Sweep along x in a fixed order: by lower bound, ties by position in the list.
-    order_.resize(n);
-    for (size_t i = 0; i < n; ++i) order_[i] = static_cast<int>(i);
-    std::sort(order_.begin(), order_.end(), [&](int x, int y) {
-        float ax = entries_[x].c->shape_.aabbMin.x, ay = entries_[y].c->shape_.aabbMin.x;
-        if (ax != ay) return ax < ay;
-        return x < y;
+    sweepKeys_.resize(n);
+    for (size_t i = 0; i < n; ++i) sweepKeys_[i] = {entries_[i].c->shape_.aabbMin.x, static_cast<int>(i)};
+    std::sort(sweepKeys_.begin(), sweepKeys_.end(), [](const SweepKey& x, const SweepKey& y) {
+        if (x.x != y.x) return x.x < y.x;
+        return x.entry < y.entry;
     });
+    sweep_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Entry& e = entries_[sweepKeys_[i].entry];
+        const WorldShape& s = e.c->shape_;
+        sweep_[i] = {s.aabbMin, s.aabbMax, sweepKeys_[i].entry, s.empty, Collider::layerBit(e.c->layer), e.c->layerMask, e.body};
+    }
 
     Vec3 up = glm::length(gravity) > 1e-6f ? -glm::normalize(gravity) : Vec3(0, 1, 0);
-    auto bodyIndex = [&](PhysicsBody* b) {
-        return static_cast<size_t>(std::find(bodies_.begin(), bodies_.end(), b) - bodies_.begin());
-    };
-    supported_.assign(bodies_.size(), 0);
+    // Bodies met that are not simulated this step (none in a sound world) get no support.
+    supported_.assign(bodies_.size() + 1, 0);
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (!bodies_[i]->useGravity || glm::length(gravity) <= 1e-6f) supported_[i] = 1;
 
     // Candidates in sweep order; triggers reuse them after the contacts.
     candidates_.clear();
     for (size_t oi = 0; oi < n; ++oi) {
-        const Entry& A = entries_[order_[oi]];
-        const WorldShape& sa = A.c->shape_;
-        if (sa.empty) continue;
+        const SweepItem& A = sweep_[oi];
+        if (A.empty) continue;
+        const float reachX = A.hi.x + kSweepMargin;
         for (size_t oj = oi + 1; oj < n; ++oj) {
-            const Entry& B = entries_[order_[oj]];
-            const WorldShape& sb = B.c->shape_;
-            if (sb.aabbMin.x > sa.aabbMax.x + kSweepMargin) break;
-            if (sb.empty) continue;
-            if (sb.aabbMin.y > sa.aabbMax.y + kSweepMargin || sa.aabbMin.y > sb.aabbMax.y + kSweepMargin) continue;
-            if (sb.aabbMin.z > sa.aabbMax.z + kSweepMargin || sa.aabbMin.z > sb.aabbMax.z + kSweepMargin) continue;
+            const SweepItem& B = sweep_[oj];
+            if (B.lo.x > reachX) break;
+            if (B.empty) continue;
+            if (B.lo.y > A.hi.y + kSweepMargin || A.lo.y > B.hi.y + kSweepMargin) continue;
+            if (B.lo.z > A.hi.z + kSweepMargin || A.lo.z > B.hi.z + kSweepMargin) continue;
             if (A.body && A.body == B.body) continue;  // parts of one body never meet
-            if (!A.c->meets(*B.c)) continue;            // layers that ignore each other
-            candidates_.push_back({order_[oi], order_[oj]});
+            // Layers that ignore each other (Collider::meets).
+            if ((A.layerMask & B.layerBit) == 0 || (B.layerMask & A.layerBit) == 0) continue;
+            candidates_.push_back({A.entry, B.entry});
         }
     }
 
@@ -150,8 +157,8 @@ void PhysicsSystem::solveContacts(float dt) {
             Vec3 rel = A->body->velocity - B->body->velocity;
             float vn = glm::dot(rel, nrm);
             if (depth > -kSupportMargin) {
-                if (glm::dot(nrm, up) > 0.5f) supported_[bodyIndex(A->body)] = 1;
-                if (glm::dot(-nrm, up) > 0.5f) supported_[bodyIndex(B->body)] = 1;
+                if (glm::dot(nrm, up) > 0.5f) supported_[A->bodyIx] = 1;
+                if (glm::dot(-nrm, up) > 0.5f) supported_[B->bodyIx] = 1;
             }
             if (depth <= 0) continue;
             // A sleeping body is ground to a gentle neighbour; a hard hit wakes it.
@@ -187,7 +194,7 @@ void PhysicsSystem::solveContacts(float dt) {
         // One dynamic body against a static or kinematic collider: push the dynamic one out.
         if (!A->dynamic) std::swap(A, B);
         PhysicsBody* body = A->body;
-        size_t bi = bodyIndex(body);
+        size_t bi = A->bodyIx;
         // Where the shape's centre was when the step began, so it leaves the other collider
         // the way it came in.
         Vec3 from = A->c->shape_.center;
@@ -326,14 +333,14 @@ bool PhysicsSystem::raycast(World& world, Vec3 origin, Vec3 dir, float maxDist, 
     Vec3 d = dir / len;
     bool found = false;
     float best = maxDist;
-    world.forEachComponent(false, [&](Component* comp) {
-        auto* c = dynamic_cast<Collider*>(comp);
-        if (!c || c->isTrigger || !c->isLive()) return true;
+    // The world's list of colliders, in a scan's order.
+    for (Collider* c : world.componentsOf<Collider>()) {
+        if (c->isTrigger || !World::inFrame(*c) || !c->isLive()) continue;
         WorldShape s;
         c->buildShape(s);
         float t;
         Vec3 nrm;
-        if (!physics::rayShape(origin, d, s, best, t, nrm)) return true;
+        if (!physics::rayShape(origin, d, s, best, t, nrm)) continue;
         if (auto* mc = dynamic_cast<MeshVolume*>(c)) {
             // The bounds were hit; now the triangles, in the mesh's own space.
             const Mesh& m = *mc->sharedMesh;
@@ -356,10 +363,10 @@ bool PhysicsSystem::raycast(World& world, Vec3 origin, Vec3 dir, float maxDist, 
                     ln = glm::cross(m.vertices[b] - m.vertices[a], m.vertices[e] - m.vertices[a]);
                 }
             }
-            if (!any) return true;
+            if (!any) continue;
             Vec3 wp = Vec3(toWorld * Vec4(lo + ld * lbest, 1));
             t = glm::length(wp - origin);
-            if (t > best) return true;
+            if (t > best) continue;
             Vec3 wn = glm::transpose(glm::inverse(glm::mat3(toWorld))) * ln;
             float l = glm::length(wn);
             nrm = l > 0 ? wn / l : -d;
@@ -374,8 +381,7 @@ bool PhysicsSystem::raycast(World& world, Vec3 origin, Vec3 dir, float maxDist, 
             hit.point = origin + d * t;
             hit.normal = nrm;
         }
-        return true;
-    });
+    }
     return found;
 }
 

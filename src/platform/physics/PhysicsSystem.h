@@ -65,6 +65,19 @@ private:
         Collider* c;
         PhysicsBody* body;  // attached body or null
         bool dynamic;     // body present, not kinematic
+        size_t bodyIx;    // body's place in bodies_ (bodies_.size(): none)
+    };
+    // An entry's bounds and what the broad phase tests, side by side in sweep order.
+    struct SweepItem {
+        Vec3 lo, hi;
+        int entry;
+        bool empty;
+        int layerBit, layerMask;
+        const PhysicsBody* body;
+    };
+    struct SweepKey {
+        float x;
+        int entry;
     };
     struct Pair {
         Collider* a;
@@ -83,7 +96,8 @@ private:
     // Each step keeps the active, enabled ones of the world's collider and body lists.
     std::vector<Entry> entries_;
     std::vector<PhysicsBody*> bodies_;
-    std::vector<int> order_;  // sweep order over entries_
+    std::vector<SweepKey> sweepKeys_;
+    std::vector<SweepItem> sweep_;  // entries in sweep order
     std::map<PairKey, Pair> pairs_;
     std::vector<PairKey> scratchKeys_;
     std::vector<std::pair<int, int>> candidates_;  // entry indices, sweep order

@@ -49,9 +49,15 @@ void SurfaceMaterial::reflect(TypeBuilder<SurfaceMaterial>& t) {
 Collider::Collider() : serial_(g_nextColliderSerial++) {}
 
 PhysicsBody* Collider::attachedPhysicsBody() const {
-    for (const Transform* t = &transform(); t; t = t->parent())
-        if (PhysicsBody* b = t->object().getComponent<PhysicsBody>()) return b->enabled() ? b : nullptr;
-    return nullptr;
+    // Asked for every collider in every step: the search up the parents is made again only
+    // when components or parents changed in the world, or the body found is being destroyed
+    // (which a search skips).
+    PhysicsBody* b = body_.get(world().hierarchyVersion(), [this]() -> PhysicsBody* {
+        for (const Transform* t = &transform(); t; t = t->parent())
+            if (PhysicsBody* found = t->object().getComponent<PhysicsBody>()) return found;
+        return nullptr;
+    });
+    return b && b->enabled() ? b : nullptr;
 }
 
 void Collider::onDisable() {

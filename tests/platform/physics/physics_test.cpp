@@ -86,6 +86,33 @@ TEST_F(PhysicsFixture, ChildColliderReportsToTheBodyObjectToo) {
     EXPECT_EQ(log, (std::vector<std::string>{"part:enter:dirt", "body:enter:dirt", "dirt:enter:part"}));
 }
 
+// A collider's body is remembered between steps; it must still follow every change that a
+// search up the parents would see: bodies added or destroyed (pending or freed), a new
+// parent, a disabled body.
+TEST_F(PhysicsFixture, TheBodyOfAColliderFollowsItsParentsAndTheirComponents) {
+    SceneObject& parent = world.createObject("parent");
+    SceneObject& other = world.createObject("other");
+    PhysicsBody& otherBody = other.addComponent<PhysicsBody>();
+    SceneObject& child = world.createObject("child", &parent.transform());
+    Collider& c = child.addComponent<SphereVolume>();
+    EXPECT_EQ(c.attachedPhysicsBody(), nullptr);
+    PhysicsBody& parentBody = parent.addComponent<PhysicsBody>();
+    EXPECT_EQ(c.attachedPhysicsBody(), &parentBody);
+    PhysicsBody& own = child.addComponent<PhysicsBody>();
+    EXPECT_EQ(c.attachedPhysicsBody(), &own) << "the nearest body";
+    world.destroy(own);
+    EXPECT_EQ(c.attachedPhysicsBody(), &parentBody) << "a body whose destroy is pending counts as none";
+    frame();
+    EXPECT_EQ(c.attachedPhysicsBody(), &parentBody);
+    child.transform().setParent(&other.transform());
+    EXPECT_EQ(c.attachedPhysicsBody(), &otherBody) << "a new parent";
+    otherBody.setEnabled(false);
+    EXPECT_EQ(c.attachedPhysicsBody(), nullptr) << "a disabled body";
+    otherBody.setEnabled(true);
+    child.transform().setParent(nullptr);
+    EXPECT_EQ(c.attachedPhysicsBody(), nullptr) << "a root of its own";
+}
+
 TEST_F(PhysicsFixture, StaticCollidersNeverTriggerEachOther) {
     object("ground", {0, 0, 0}).addComponent<BoxVolume>().size = {10, 1, 10};
     triggerBox("gate", {0, 0.5f, 0});
