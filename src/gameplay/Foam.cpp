@@ -54,10 +54,11 @@ void Foam::reflect(engine::TypeBuilder<Foam>& b) {
 // ---- FoamGrowth ------------------------------------------------------------------------------
 
 void FoamGrowth::onUpdate() {
-    Foam* foam = getComponent<Foam>();
+    const unsigned long long v = world().hierarchyVersion();
+    Foam* foam = foam_.get(v, [this] { return getComponent<Foam>(); });
     if (!foam || foam->IsDropped()) return;
     // Foam on a body grows with the run: a player waiting at the start menu keeps it.
-    if (Player* body = getComponentInParent<Player>(); body && !body->HasStarted()) return;
+    if (Player* body = body_.get(v, [this] { return getComponentInParent<Player>(); }); body && !body->HasStarted()) return;
     elapsed_ += world().time().frameTime;
     float grown = Duration > 0 ? (elapsed_ - Delay) / Duration : 1.0f;
     foam->t = std::clamp(grown, 0.0f, 1.0f);

@@ -81,8 +81,14 @@ void Player::runStep() {
             RingDeformer_MoverADD_Back->transform().setLocalPosition(Vec3(r.x, r.y + _magnitude_2, r.z));
     }
     if (engine::PerlinNoiseDeformer* n = Noise.get()) n->offset = engine::Vec4(0, n->offset.y + 0.05f, 0, 0);
-    if (MeshCol && DeformableMesh)
-        if (engine::MeshSlot* f = DeformableMesh->getComponent<engine::MeshSlot>()) MeshCol->sharedMesh = f->sharedMesh;
+    if (engine::Deformable* d = DeformableMesh.get(); MeshCol && d) {
+        if (d != slotOwner_) {
+            slotOwner_ = d;
+            slot_ = {};
+        }
+        if (engine::MeshSlot* f = slot_.get(world().hierarchyVersion(), [d] { return d->getComponent<engine::MeshSlot>(); }))
+            MeshCol->sharedMesh = f->sharedMesh;
+    }
     Vec3 p = transform().position();
     p.z += Speed;
     transform().setPosition(p);

@@ -5,6 +5,7 @@
 
 #include "platform/anim/curve.h"
 #include "platform/assets/asset.h"
+#include "platform/core/cached_lookup.h"
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/routine.h"
@@ -14,6 +15,10 @@
 #include "platform/mesh/TwistDeformer.h"
 #include "platform/physics/MeshVolume.h"
 #include "platform/reflect/registry.h"
+
+namespace engine {
+class MeshSlot;
+}
 
 class Foam;
 
@@ -80,4 +85,7 @@ private:
     int countToDrop = 60;
     int _drops = 0;
     float delayToDrop_Mult = 1;
+    // The mesh slot on DeformableMesh's object, for the mesh collider.
+    const engine::Deformable* slotOwner_ = nullptr;
+    engine::CachedLookup<engine::MeshSlot> slot_;
 };
