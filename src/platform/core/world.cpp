@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/core/log.h"
 #include "platform/core/services.h"
@@ -212,18 +213,28 @@ void World::componentEnabledChanged(Component& c) {
 void World::runStarts() {
     // Merge components created since the last frame into the per-frame list.
     if (!pendingUpdate_.empty()) {
-        for (Component* c : pendingUpdate_) {
-            c->inUpdateList_ = true;
-            updateList_.push_back(c);
-        }
-        pendingUpdate_.clear();
-        // Components arrive in creation order, so a stable sort keeps ties in that order.
-        std::stable_sort(updateList_.begin(), updateList_.end(), [](const Component* a, const Component* b) {
+        auto before = [](const Component* a, const Component* b) {
             if (!a || !b) return false;
             int pa = a->executionPriority(), pb = b->executionPriority();
             if (pa != pb) return pa < pb;
             return a->seq_ < b->seq_;
-        });
+        };
+        for (Component* c : pendingUpdate_) c->inUpdateList_ = true;
+        // The order is by (priority, creation), which no two components share: the newcomers
+        // sorted and merged in give what sorting the whole list would, in one pass. A list no
+        // longer in order (a priority that changed) is sorted whole.
+        std::sort(pendingUpdate_.begin(), pendingUpdate_.end(), before);
+        if (std::is_sorted(updateList_.begin(), updateList_.end(), before)) {
+            std::vector<Component*> merged;
+            merged.reserve(updateList_.size() + pendingUpdate_.size());
+            std::merge(updateList_.begin(), updateList_.end(), pendingUpdate_.begin(), pendingUpdate_.end(),
+                       std::back_inserter(merged), before);
+            updateList_.swap(merged);
+        } else {
+            updateList_.insert(updateList_.end(), pendingUpdate_.begin(), pendingUpdate_.end());
+            std::stable_sort(updateList_.begin(), updateList_.end(), before);
+        }
+        pendingUpdate_.clear();
         hookListsChanged();
     }
     if (pendingStart_.empty()) return;
