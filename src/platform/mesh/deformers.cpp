@@ -125,18 +125,29 @@ float CellularSampler::operator()(float x, float y, float z) {
                     out[1] = fy + dy + ((h >> 10) & 1023u) * kInv;
                     out[2] = fz + dz + ((h >> 20) & 1023u) * kInv;
                 }
+        for (int k = 0; k < 28; ++k)
+            for (int a = 0; a < 3; ++a) lanes_[a][k] = fp_[k % 27][a];
         cx_ = ix;
         cy_ = iy;
         cz_ = iz;
         valid_ = true;
     }
-    // All 27 without branches: cheaper than skipping far cells, whose tests mispredict.
-    float best = 1e30f;
-    for (int k = 0; k < 27; ++k) {
-        float ddx = fp_[k][0] - x, ddy = fp_[k][1] - y, ddz = fp_[k][2] - z;
-        float d = ddx * ddx + ddy * ddy + ddz * ddz;
-        best = d < best ? d : best;
+    // All 27 without branches, four at a time: cheaper than skipping far cells, whose tests
+    // mispredict. Squared distances are never -0 and a not-a-number one is never taken, so the
+    // nearest is the one the straightforward loop finds.
+    using namespace simd4;
+    const F4 px = splat(x), py = splat(y), pz = splat(z);
+    F4 best4 = splat(1e30f);
+    for (int k = 0; k < 28; k += 4) {
+        const F4 ddx = sub(load(&lanes_[0][k]), px), ddy = sub(load(&lanes_[1][k]), py), ddz = sub(load(&lanes_[2][k]), pz);
+        const F4 d = add(add(mul(ddx, ddx), mul(ddy, ddy)), mul(ddz, ddz));
+        best4 = min(d, best4);
     }
+    float b[4];
+    store(b, best4);
+    float best = b[0] < b[1] ? b[0] : b[1];
+    best = b[2] < best ? b[2] : best;
+    best = b[3] < best ? b[3] : best;
     return std::sqrt(best);
 }
 
@@ -362,6 +373,19 @@ void Deformer::deformArrays(PointArrays& pts, const Mat4& toLocal, const Mat4& t
         pts.x[i] = v[i].x;
         pts.y[i] = v[i].y;
         pts.z[i] = v[i].z;
+    }
+}
+
+void SpherifyDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const Mat4& toMeshM, DeformScratch&) const {
+    using namespace simd4;
+    const Affine toLocal(toLocalM), toMesh(toMeshM);
+    const F4 r = splat(radius), f = splat(factor), one = splat(1.0f), tiny = splat(1e-7f);
+    for (size_t i = 0; i < pts.padded; i += 4) {
+        const Point4 p = apply4(toLocal, load4(pts, i));
+        const F4 len = sqrt(add(add(mul(p.x, p.x), mul(p.y, p.y)), mul(p.z, p.z)));
+        const F4 s = mul(sub(div(r, len), one), f);
+        const Point4 moved{add(p.x, mul(p.x, s)), add(p.y, mul(p.y, s)), add(p.z, mul(p.z, s))};
+        store4(pts, i, apply4(toMesh, select4(gt(len, tiny), moved, p)));
     }
 }
 
