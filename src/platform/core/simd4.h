@@ -40,6 +40,10 @@ inline F4 bitOr(F4 a, F4 b) { return _mm_or_ps(a, b); }
 inline F4 andNot(F4 mask, F4 b) { return _mm_andnot_ps(mask, b); }  // ~mask & b
 inline F4 select(F4 mask, F4 a, F4 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
 inline int laneMask(F4 m) { return _mm_movemask_ps(m); }
+// Whether all four lanes hold the same bits (so -0 differs from +0, and a not-a-number equals itself).
+inline bool sameBits(F4 a, F4 b) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))) == 0xffff;
+}
 // Lanes truncated to int32 (valid for |x| < 2^31) and back.
 inline F4 truncated(F4 x) { return _mm_cvtepi32_ps(_mm_cvttps_epi32(x)); }
 inline void toInts(F4 x, int32_t* out) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(x)); }
@@ -86,6 +90,7 @@ inline F4 bitOr(F4 a, F4 b) { return wasm_v128_or(a, b); }
 inline F4 andNot(F4 mask, F4 b) { return wasm_v128_andnot(b, mask); }
 inline F4 select(F4 mask, F4 a, F4 b) { return wasm_v128_bitselect(a, b, mask); }
 inline int laneMask(F4 m) { return static_cast<int>(wasm_i32x4_bitmask(m)); }
+inline bool sameBits(F4 a, F4 b) { return wasm_i32x4_all_true(wasm_i32x4_eq(a, b)); }
 inline F4 truncated(F4 x) { return wasm_f32x4_convert_i32x4(wasm_i32x4_trunc_sat_f32x4(x)); }
 inline void toInts(F4 x, int32_t* out) { wasm_v128_store(out, wasm_i32x4_trunc_sat_f32x4(x)); }
 inline void transpose3(F4 a, F4 b, F4 c, F4 d, F4& x, F4& y, F4& z) {
@@ -163,6 +168,7 @@ inline int laneMask(F4 m) {
     for (int i = 0; i < 4; ++i) r |= static_cast<int>(detail::bits(m.v[i]) >> 31) << i;
     return r;
 }
+inline bool sameBits(F4 a, F4 b) { return std::memcmp(a.v, b.v, 16) == 0; }
 inline F4 truncated(F4 x) {
     F4 r;
     for (int i = 0; i < 4; ++i) r.v[i] = static_cast<float>(static_cast<int32_t>(x.v[i]));

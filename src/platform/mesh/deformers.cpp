@@ -422,20 +422,60 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
     const Affine toLocal(toLocalM), toMesh(toMeshM);
     const Vec3 shift = noiseShift(offset);
     const F4 freq = splat(frequency), sx = splat(shift.x), sy = splat(shift.y), sz = splat(shift.z);
-    auto sample = [&](const Point4& p) { return Point4{add(mul(p.x, freq), sx), add(mul(p.y, freq), sy), add(mul(p.z, freq), sz)}; };
+    const size_t n = pts.padded;
+    // What a point's values below depend on besides the point itself. The scroll along y
+    // (shift.y) is not among them: it only enters through the sample's y, worked out per pass.
+    uint32_t key[16];
+    std::memcpy(key, toLocal.m, sizeof toLocal.m);
+    std::memcpy(key + 12, &frequency, 4);
+    std::memcpy(key + 13, &shift.x, 4);
+    std::memcpy(key + 14, &shift.z, 4);
+    key[15] = static_cast<uint32_t>(n);
+    const bool keep = scratch.key.size() == 16 && std::equal(key, key + 16, scratch.key.begin());
+    if (!keep) {
+        scratch.key.assign(key, key + 16);
+        for (std::vector<float>* v : {&scratch.in, &scratch.lx, &scratch.ly, &scratch.lz}) v->resize(n);
+        scratch.in.resize(3 * n);
+        scratch.cache.resize(10 * n);
+    }
+    // Per point, from the last pass while its input bits stay: the point in the deformer's space,
+    // its length, its sample's x and z with their cells, fractions and fades, y times frequency.
+    float* in = scratch.in.data();
+    float* cached = scratch.cache.data();
+    float *len_ = cached, *qx_ = cached + n, *qz_ = cached + 2 * n, *cx_ = cached + 3 * n, *cz_ = cached + 4 * n,
+          *fx_ = cached + 5 * n, *fz_ = cached + 6 * n, *u_ = cached + 7 * n, *w_ = cached + 8 * n, *py_ = cached + 9 * n;
+    PointArrays local{scratch.lx.data(), scratch.ly.data(), scratch.lz.data(), pts.n, n};
     // First the points in the deformer's space and the extent of their sample points, which the
     // gradient lattice must cover.
-    const size_t n = pts.padded;
-    scratch.lx.resize(n);
-    scratch.ly.resize(n);
-    scratch.lz.resize(n);
-    PointArrays local{scratch.lx.data(), scratch.ly.data(), scratch.lz.data(), pts.n, n};
     const F4 big = splat(1e30f), minusBig = splat(-1e30f);
     Point4 lo{big, big, big}, hi{minusBig, minusBig, minusBig};
     for (size_t i = 0; i < n; i += 4) {
-        const Point4 p = apply4(toLocal, load4(pts, i));
-        store4(local, i, p);
-        const Point4 q = sample(p);
+        const Point4 source = load4(pts, i);
+        Point4 q;
+        if (keep && sameBits(source.x, load(in + i)) && sameBits(source.y, load(in + n + i)) &&
+            sameBits(source.z, load(in + 2 * n + i))) {
+            q = {load(qx_ + i), add(load(py_ + i), sy), load(qz_ + i)};
+        } else {
+            store(in + i, source.x);
+            store(in + n + i, source.y);
+            store(in + 2 * n + i, source.z);
+            const Point4 p = apply4(toLocal, source);
+            store4(local, i, p);
+            store(len_ + i, sqrt(add(add(mul(p.x, p.x), mul(p.y, p.y)), mul(p.z, p.z))));
+            const F4 py = mul(p.y, freq);
+            q = {add(mul(p.x, freq), sx), add(py, sy), add(mul(p.z, freq), sz)};
+            store(py_ + i, py);
+            store(qx_ + i, q.x);
+            store(qz_ + i, q.z);
+            const F4 cellX = simd4::floor(q.x), cellZ = simd4::floor(q.z);
+            const F4 fx = sub(q.x, cellX), fz = sub(q.z, cellZ);
+            store(cx_ + i, cellX);
+            store(cz_ + i, cellZ);
+            store(fx_ + i, fx);
+            store(fz_ + i, fz);
+            store(u_ + i, fade4(fx));
+            store(w_ + i, fade4(fz));
+        }
         const F4 ok = noiseLanes(q);
         lo = {min(select(ok, q.x, big), lo.x), min(select(ok, q.y, big), lo.y), min(select(ok, q.z, big), lo.z)};
         hi = {max(select(ok, q.x, minusBig), hi.x), max(select(ok, q.y, minusBig), hi.y), max(select(ok, q.z, minusBig), hi.z)};
@@ -461,8 +501,7 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
     const F4 one = splat(1.0f), tiny = splat(1e-7f), mag = splat(magnitude);
     const float* grid = scratch.lattice.data();
     for (size_t i = 0; i < n; i += 4) {
-        const Point4 p = load4(local, i);
-        const Point4 q = sample(p);
+        const Point4 q{load(qx_ + i), add(load(py_ + i), sy), load(qz_ + i)};
         if (!lattice || laneMask(noiseLanes(q)) != 15) {
             // Not for the lattice: these four point by point, as the per-point path does them.
             for (size_t k = i; k < i + 4; ++k) {
@@ -473,13 +512,14 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
             }
             continue;
         }
-        const F4 len = sqrt(add(add(mul(p.x, p.x), mul(p.y, p.y)), mul(p.z, p.z)));
-        const Point4 cell{simd4::floor(q.x), simd4::floor(q.y), simd4::floor(q.z)};
-        const F4 fx = sub(q.x, cell.x), fy = sub(q.y, cell.y), fz = sub(q.z, cell.z);
-        const F4 u = fade4(fx), v = fade4(fy), w = fade4(fz);
+        const Point4 p = load4(local, i);
+        const F4 len = load(len_ + i);
+        const F4 cellY = simd4::floor(q.y);
+        const F4 fx = load(fx_ + i), fy = sub(q.y, cellY), fz = load(fz_ + i);
+        const F4 u = load(u_ + i), v = fade4(fy), w = load(w_ + i);
         const F4 fx1 = sub(fx, one), fy1 = sub(fy, one), fz1 = sub(fz, one);
         int32_t base[4];
-        toInts(add(sub(cell.x, x0), mul(nx4, add(sub(cell.y, y0), mul(ny4, sub(cell.z, z0))))), base);
+        toInts(add(sub(load(cx_ + i), x0), mul(nx4, add(sub(cellY, y0), mul(ny4, sub(load(cz_ + i), z0))))), base);
         // The eight corners written out: a loop keeps its branches and spills the sums.
         // Neighbouring points mostly share their cell: then its gradients are the same in all lanes.
         const bool oneCell = base[0] == base[1] && base[0] == base[2] && base[0] == base[3];
@@ -711,6 +751,7 @@ void Deformable::Deform() {
     };
     inputs_.clear();
     steps_.clear();
+    stepStart_.clear();
     inputs_.push_back(output_->version);  // first: the pass below sets it to the new version
     addWords(&original_->uid, sizeof original_->uid);
     inputs_.push_back(originalVersion_);
@@ -727,6 +768,7 @@ void Deformable::Deform() {
             const Mat4& dToWorld = d->transform().localToWorld();
             if (degenerate(dToWorld)) continue;
             Step& step = steps_.emplace_back(Step{d, glm::inverse(dToWorld) * meshToWorld, worldToMesh * dToWorld});
+            stepStart_.push_back(inputs_.size());
             // Its kind, settings and matrices say all a deformer does: which object holds it does not.
             const std::type_info* kind = &typeid(*d);
             addWords(&kind, sizeof kind);
@@ -735,6 +777,7 @@ void Deformable::Deform() {
             d->appendSettings(inputs_);
         }
     }
+    stepStart_.push_back(inputs_.size());
     if (inputs_ == lastInputs_) return;
     if (shown) {
         if (path_ == Path::Reference) deformReference();
@@ -744,6 +787,7 @@ void Deformable::Deform() {
         inputs_[0] = output_->version;
     }
     inputs_.swap(lastInputs_);
+    stepStart_.swap(lastStepStart_);
 }
 
 void Deformable::deformReference() {
@@ -755,12 +799,52 @@ void Deformable::deformReference() {
     computeNormals(output_->vertices, output_->indices, output_->normals);
 }
 
+size_t Deformable::unchangedLeadingSteps() const {
+    // The words before the first step (the original, shown or not) must match, the output's
+    // version aside: it only says whether someone else wrote to the output.
+    const size_t header = stepStart_.front();
+    if (lastInputs_.empty() || lastStepStart_.empty() || lastStepStart_.front() != header ||
+        !std::equal(inputs_.begin() + 1, inputs_.begin() + static_cast<std::ptrdiff_t>(header), lastInputs_.begin() + 1))
+        return 0;
+    size_t k = 0;
+    for (; k + 1 < stepStart_.size() && k + 1 < lastStepStart_.size(); ++k) {
+        const size_t a = stepStart_[k], b = stepStart_[k + 1], la = lastStepStart_[k], lb = lastStepStart_[k + 1];
+        if (b - a != lb - la || !std::equal(inputs_.begin() + static_cast<std::ptrdiff_t>(a), inputs_.begin() + static_cast<std::ptrdiff_t>(b),
+                                            lastInputs_.begin() + static_cast<std::ptrdiff_t>(la)))
+            break;
+    }
+    return k;
+}
+
 void Deformable::deformArrays() {
-    std::copy(originalX_.begin(), originalX_.end(), x_.begin());
-    std::copy(originalY_.begin(), originalY_.end(), y_.begin());
-    std::copy(originalZ_.begin(), originalZ_.end(), z_.begin());
+    const size_t steps = steps_.size();
+    if (scratch_.size() < steps) scratch_.resize(steps);
+    // The steps' results depend on nothing but their points and their words: when the first
+    // few have the words they had when the checkpoint was taken, their result is the
+    // checkpoint's points, bit for bit.
+    auto prefixEnd = [this](size_t k) { return inputs_.begin() + static_cast<std::ptrdiff_t>(stepStart_[k]); };
+    const bool resume = checkSteps_ > 0 && checkSteps_ <= steps && checkX_.size() == x_.size() &&
+                        checkInputs_.size() + 1 == stepStart_[checkSteps_] &&
+                        std::equal(checkInputs_.begin(), checkInputs_.end(), inputs_.begin() + 1);
+    const size_t first = resume ? checkSteps_ : 0;
+    std::copy((resume ? checkX_ : originalX_).begin(), (resume ? checkX_ : originalX_).end(), x_.begin());
+    std::copy((resume ? checkY_ : originalY_).begin(), (resume ? checkY_ : originalY_).end(), y_.begin());
+    std::copy((resume ? checkZ_ : originalZ_).begin(), (resume ? checkZ_ : originalZ_).end(), z_.begin());
+    // A new checkpoint before the first step whose inputs changed since the last pass: that
+    // one (the scrolling noise) is likely to change again, the ones before it not.
+    const size_t stable = unchangedLeadingSteps();
     PointArrays points{x_.data(), y_.data(), z_.data(), original_->vertices.size(), x_.size()};
-    for (const Step& step : steps_) step.deformer->deformArrays(points, step.toLocal, step.toMesh, scratch_);
+    for (size_t k = first; k < steps; ++k) {
+        if (k == stable && k > first) {
+            checkX_ = x_;
+            checkY_ = y_;
+            checkZ_ = z_;
+            checkInputs_.assign(inputs_.begin() + 1, prefixEnd(k));
+            checkSteps_ = k;
+        }
+        const Step& step = steps_[k];
+        step.deformer->deformArrays(points, step.toLocal, step.toMesh, scratch_[k]);
+    }
     std::vector<Vec3>& out = output_->vertices;
     for (size_t i = 0; i < points.n; ++i) out[i] = Vec3(x_[i], y_[i], z_[i]);
     computeNormalsFromLists(points, output_->indices, normalLists_, faceNormals_, output_->normals);
