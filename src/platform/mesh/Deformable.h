@@ -25,6 +25,10 @@ struct NormalLists {
     // number moved on by that much per vertex (rows of a grid), so their triangles' normals load
     // as a run instead of one by one; else 0.
     std::vector<uint8_t> step;
+    // Per eight triangles: 1 when the even four and the odd four each have every corner one
+    // vertex on from the one two triangles before (the two halves of a grid's quads, row by
+    // row), so their corners load as runs instead of one by one; else 0.
+    std::vector<uint8_t> faceRuns;
 };
 
 class Deformable : public Component {

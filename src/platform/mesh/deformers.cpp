@@ -548,6 +548,22 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
 
 // ---- The deformable mesh ---------------------------------------------------------------------
 
+namespace {
+// Points i .. i + 3 (those below n) into n points packed x, y, z at out.
+inline void storePoints(float* out, size_t i, size_t n, simd4::F4 x, simd4::F4 y, simd4::F4 z) {
+    if (i + 4 < n) {  // storeRows3 writes one float past the fourth point
+        simd4::storeRows3(out + 3 * i, x, y, z);
+        return;
+    }
+    float lanes[3][4];
+    simd4::store(lanes[0], x);
+    simd4::store(lanes[1], y);
+    simd4::store(lanes[2], z);
+    for (size_t k = 0; i + k < n && k < 4; ++k)
+        for (int a = 0; a < 3; ++a) out[3 * (i + k) + a] = lanes[a][k];
+}
+} // namespace
+
 void computeNormals(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx, std::vector<Vec3>& normals) {
     const size_t vc = v.size();
     if (normals.size() != vc) normals.resize(vc);
@@ -581,6 +597,13 @@ void buildNormalLists(size_t vc, const std::vector<uint32_t>& idx, NormalLists& 
     for (size_t i = 0; i + 2 < idx.size(); i += 3)
         if (valid(i))
             for (int k = 0; k < 3; ++k) triangles[next[idx[i + k]]++] = static_cast<uint32_t>(i / 3);
+    lists.faceRuns.assign(idx.size() / 24, 0);
+    for (size_t g = 0; g < lists.faceRuns.size(); ++g) {
+        const uint32_t* tri = &idx[24 * g];
+        bool run = true;
+        for (size_t k = 0; k < 24 && run; ++k) run = tri[k] < vc && (k < 6 || tri[k] == tri[k - 6] + 1);
+        lists.faceRuns[g] = run ? 1 : 0;
+    }
     lists.step.assign((vc + 3) / 4, 0);
     for (size_t g = 0; g < vc / 4; ++g) {  // four real vertices
         const size_t v = 4 * g, count = start[v + 1] - start[v];
@@ -612,8 +635,34 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
     float* fy = fx + stride;
     float* fz = fy + stride;
     for (float* f : {fx, fy, fz}) std::fill(f + tc, f + stride, 0.0f);
+    // glm::cross(b - a, c - a), term for term.
+    auto faceNormals = [&](F4 ax, F4 ay, F4 az, F4 bx, F4 by, F4 bz, F4 cx, F4 cy, F4 cz, F4& nx, F4& ny, F4& nz) {
+        const F4 ux = sub(bx, ax), uy = sub(by, ay), uz = sub(bz, az);
+        const F4 wx = sub(cx, ax), wy = sub(cy, ay), wz = sub(cz, az);
+        nx = sub(mul(uy, wz), mul(wy, uz));
+        ny = sub(mul(uz, wx), mul(wz, ux));
+        nz = sub(mul(ux, wy), mul(wx, uy));
+    };
     size_t t = 0;
-    for (; t + 4 <= tc; t += 4) {
+    while (t + 4 <= tc) {
+        if (t % 8 == 0 && t + 8 <= tc && lists.faceRuns[t / 8]) {
+            // Triangles t, t + 2, t + 4, t + 6 have their corners at runs of four vertices, and
+            // so do t + 1, t + 3, ...: loaded as runs, then put back in triangle order.
+            F4 n[2][3];
+            for (int odd = 0; odd < 2; ++odd) {
+                const uint32_t* tri = &idx[3 * (t + odd)];
+                const uint32_t a = tri[0], b = tri[1], c = tri[2];
+                faceNormals(load(v.x + a), load(v.y + a), load(v.z + a), load(v.x + b), load(v.y + b), load(v.z + b),
+                            load(v.x + c), load(v.y + c), load(v.z + c), n[odd][0], n[odd][1], n[odd][2]);
+            }
+            float* out[3] = {fx, fy, fz};
+            for (int k = 0; k < 3; ++k) {
+                store(out[k] + t, interleaveLow(n[0][k], n[1][k]));
+                store(out[k] + t + 4, interleaveHigh(n[0][k], n[1][k]));
+            }
+            t += 8;
+            continue;
+        }
         const uint32_t* tri = &idx[3 * t];
         uint32_t a[4], b[4], c[4];
         bool inRange = true;
@@ -624,13 +673,13 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
             inRange = inRange && a[k] < vc && b[k] < vc && c[k] < vc;
         }
         if (!inRange) break;  // the rest one by one, skipping the bad ones
-        const F4 ax = gather(v.x, a), ay = gather(v.y, a), az = gather(v.z, a);
-        const F4 ux = sub(gather(v.x, b), ax), uy = sub(gather(v.y, b), ay), uz = sub(gather(v.z, b), az);
-        const F4 wx = sub(gather(v.x, c), ax), wy = sub(gather(v.y, c), ay), wz = sub(gather(v.z, c), az);
-        // glm::cross(u, w), term for term.
-        store(fx + t, sub(mul(uy, wz), mul(wy, uz)));
-        store(fy + t, sub(mul(uz, wx), mul(wz, ux)));
-        store(fz + t, sub(mul(ux, wy), mul(wx, uy)));
+        F4 nx, ny, nz;
+        faceNormals(gather(v.x, a), gather(v.y, a), gather(v.z, a), gather(v.x, b), gather(v.y, b), gather(v.z, b),
+                    gather(v.x, c), gather(v.y, c), gather(v.z, c), nx, ny, nz);
+        store(fx + t, nx);
+        store(fy + t, ny);
+        store(fz + t, nz);
+        t += 4;
     }
     for (; t < tc; ++t) {
         uint32_t a = idx[3 * t], b = idx[3 * t + 1], c = idx[3 * t + 2];
@@ -683,12 +732,8 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
         }
         const F4 l = sqrt(add(add(mul(sx, sx), mul(sy, sy)), mul(sz, sz)));
         const F4 keep = gt(l, tiny);
-        float x[4], y[4], z[4];
-        store(x, select(keep, div(sx, l), zero));
-        store(y, select(keep, div(sy, l), up));
-        store(z, select(keep, div(sz, l), zero));
-        const size_t lanes = std::min<size_t>(4, vc - i);
-        for (size_t k = 0; k < lanes; ++k) normals[i + k] = Vec3(x[k], y[k], z[k]);
+        storePoints(reinterpret_cast<float*>(normals.data()), i, vc, select(keep, div(sx, l), zero), select(keep, div(sy, l), up),
+                    select(keep, div(sz, l), zero));
     }
 }
 
@@ -845,8 +890,10 @@ void Deformable::deformArrays() {
         const Step& step = steps_[k];
         step.deformer->deformArrays(points, step.toLocal, step.toMesh, scratch_[k]);
     }
-    std::vector<Vec3>& out = output_->vertices;
-    for (size_t i = 0; i < points.n; ++i) out[i] = Vec3(x_[i], y_[i], z_[i]);
+    static_assert(sizeof(Vec3) == 3 * sizeof(float), "points are packed x, y, z");
+    float* out = reinterpret_cast<float*>(output_->vertices.data());
+    for (size_t i = 0; i < points.n; i += 4)
+        storePoints(out, i, points.n, simd4::load(x_.data() + i), simd4::load(y_.data() + i), simd4::load(z_.data() + i));
     computeNormalsFromLists(points, output_->indices, normalLists_, faceNormals_, output_->normals);
 }
 
