@@ -416,6 +416,9 @@ void BulgeDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const M
     }
 }
 
+// Floats per point the gradient noise keeps between passes (see below).
+constexpr size_t kPerlinCached = 11 + 8 * 3;
+
 void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const Mat4& toMeshM,
                                        DeformScratch& scratch) const {
     using namespace simd4;
@@ -436,14 +439,19 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
         scratch.key.assign(key, key + 16);
         for (std::vector<float>* v : {&scratch.in, &scratch.lx, &scratch.ly, &scratch.lz}) v->resize(n);
         scratch.in.resize(3 * n);
-        scratch.cache.resize(10 * n);
+        scratch.cache.resize(kPerlinCached * n);
     }
     // Per point, from the last pass while its input bits stay: the point in the deformer's space,
-    // its length, its sample's x and z with their cells, fractions and fades, y times frequency.
+    // its length, its sample's x and z with their cells, fractions and fades, y times frequency;
+    // and while its sample also stays in the same cell along y (the scroll crosses a cell every
+    // twenty frames or so), its eight corners' gradients with their x and z terms: the corners
+    // are then those terms and the y one, added in the order the per-point code adds them.
     float* in = scratch.in.data();
     float* cached = scratch.cache.data();
     float *len_ = cached, *qx_ = cached + n, *qz_ = cached + 2 * n, *cx_ = cached + 3 * n, *cz_ = cached + 4 * n,
-          *fx_ = cached + 5 * n, *fz_ = cached + 6 * n, *u_ = cached + 7 * n, *w_ = cached + 8 * n, *py_ = cached + 9 * n;
+          *fx_ = cached + 5 * n, *fz_ = cached + 6 * n, *u_ = cached + 7 * n, *w_ = cached + 8 * n, *py_ = cached + 9 * n,
+          *cy_ = cached + 10 * n, *corners_ = cached + 11 * n;
+    const F4 noCell = splat(1e30f);  // in cy_: no corners kept (a cell of the lattice is below 2^22)
     PointArrays local{scratch.lx.data(), scratch.ly.data(), scratch.lz.data(), pts.n, n};
     // First the points in the deformer's space and the extent of their sample points, which the
     // gradient lattice must cover.
@@ -475,6 +483,7 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
             store(fz_ + i, fz);
             store(u_ + i, fade4(fx));
             store(w_ + i, fade4(fz));
+            store(cy_ + i, noCell);
         }
         const F4 ok = noiseLanes(q);
         lo = {min(select(ok, q.x, big), lo.x), min(select(ok, q.y, big), lo.y), min(select(ok, q.z, big), lo.z)};
@@ -510,6 +519,7 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
                 pts.y[k] = r.y;
                 pts.z[k] = r.z;
             }
+            store(cy_ + i, noCell);
             continue;
         }
         const Point4 p = load4(local, i);
@@ -518,26 +528,48 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
         const F4 fx = load(fx_ + i), fy = sub(q.y, cellY), fz = load(fz_ + i);
         const F4 u = load(u_ + i), v = fade4(fy), w = load(w_ + i);
         const F4 fx1 = sub(fx, one), fy1 = sub(fy, one), fz1 = sub(fz, one);
-        int32_t base[4];
-        toInts(add(sub(load(cx_ + i), x0), mul(nx4, add(sub(cellY, y0), mul(ny4, sub(load(cz_ + i), z0))))), base);
-        // The eight corners written out: a loop keeps its branches and spills the sums.
-        // Neighbouring points mostly share their cell: then its gradients are the same in all lanes.
-        const bool oneCell = base[0] == base[1] && base[0] == base[2] && base[0] == base[3];
-        auto dot = [&](int c, F4 dx, F4 dy, F4 dz) {
-            F4 gx, gy, gz;
-            if (oneCell) {
-                const float* g = grid + 4 * (base[0] + corner[c]);
-                gx = splat(g[0]);
-                gy = splat(g[1]);
-                gz = splat(g[2]);
-            } else
-                transpose3(load(grid + 4 * (base[0] + corner[c])), load(grid + 4 * (base[1] + corner[c])),
-                       load(grid + 4 * (base[2] + corner[c])), load(grid + 4 * (base[3] + corner[c])), gx, gy, gz);
-            return add(add(mul(gx, dx), mul(gy, dy)), mul(gz, dz));
-        };
-        const F4 n000 = dot(0, fx, fy, fz), n100 = dot(1, fx1, fy, fz), n010 = dot(2, fx, fy1, fz), n110 = dot(3, fx1, fy1, fz);
-        const F4 n001 = dot(4, fx, fy, fz1), n101 = dot(5, fx1, fy, fz1), n011 = dot(6, fx, fy1, fz1),
-                 n111 = dot(7, fx1, fy1, fz1);
+        float* kept = corners_ + i;  // corner c's x term, gradient y and z term at kept + (3c + 0, 1, 2) n
+        F4 nv[8];
+        if (sameBits(cellY, load(cy_ + i))) {
+            const F4 dy[2] = {fy, fy1};
+            for (int c = 0; c < 8; ++c) {
+                const float* k = kept + 3 * static_cast<size_t>(c) * n;
+                nv[c] = add(add(load(k), mul(load(k + n), dy[(c >> 1) & 1])), load(k + 2 * n));
+            }
+        } else {
+            store(cy_ + i, cellY);
+            int32_t base[4];
+            toInts(add(sub(load(cx_ + i), x0), mul(nx4, add(sub(cellY, y0), mul(ny4, sub(load(cz_ + i), z0))))), base);
+            // The eight corners written out: a loop keeps its branches and spills the sums.
+            // Neighbouring points mostly share their cell: then its gradients are the same in all lanes.
+            const bool oneCell = base[0] == base[1] && base[0] == base[2] && base[0] == base[3];
+            auto dot = [&](int c, F4 dx, F4 dy, F4 dz) {
+                F4 gx, gy, gz;
+                if (oneCell) {
+                    const float* g = grid + 4 * (base[0] + corner[c]);
+                    gx = splat(g[0]);
+                    gy = splat(g[1]);
+                    gz = splat(g[2]);
+                } else
+                    transpose3(load(grid + 4 * (base[0] + corner[c])), load(grid + 4 * (base[1] + corner[c])),
+                               load(grid + 4 * (base[2] + corner[c])), load(grid + 4 * (base[3] + corner[c])), gx, gy, gz);
+                const F4 xTerm = mul(gx, dx), zTerm = mul(gz, dz);
+                float* k = kept + 3 * static_cast<size_t>(c) * n;
+                store(k, xTerm);
+                store(k + n, gy);
+                store(k + 2 * n, zTerm);
+                return add(add(xTerm, mul(gy, dy)), zTerm);
+            };
+            nv[0] = dot(0, fx, fy, fz);
+            nv[1] = dot(1, fx1, fy, fz);
+            nv[2] = dot(2, fx, fy1, fz);
+            nv[3] = dot(3, fx1, fy1, fz);
+            nv[4] = dot(4, fx, fy, fz1);
+            nv[5] = dot(5, fx1, fy, fz1);
+            nv[6] = dot(6, fx, fy1, fz1);
+            nv[7] = dot(7, fx1, fy1, fz1);
+        }
+        const F4 n000 = nv[0], n100 = nv[1], n010 = nv[2], n110 = nv[3], n001 = nv[4], n101 = nv[5], n011 = nv[6], n111 = nv[7];
         const F4 noiseValue = lerp4(lerp4(lerp4(n000, n100, u), lerp4(n010, n110, u), v),
                                     lerp4(lerp4(n001, n101, u), lerp4(n011, n111, u), v), w);
         const F4 s = div(mul(mag, noiseValue), len);
