@@ -54,8 +54,6 @@ inline void transpose3(F4 a, F4 b, F4 c, F4 d, F4& x, F4& y, F4& z) {
     y = _mm_movehl_ps(t1, t0);
     z = _mm_movelh_ps(t2, t3);
 }
-// Lanes 0 and 2 of a, then of b: four floats taken every other one from eight in a row.
-inline F4 evenLanes(F4 a, F4 b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
 // Four floats from p at four indices.
 inline F4 gather(const float* p, const uint32_t* i) { return _mm_setr_ps(p[i[0]], p[i[1]], p[i[2]], p[i[3]]); }
 // Columns x, y, z, w to the four rows (x, y, z, w) of lanes 0, 1, 2 and 3.
@@ -102,7 +100,6 @@ inline void transpose3(F4 a, F4 b, F4 c, F4 d, F4& x, F4& y, F4& z) {
     y = wasm_i32x4_shuffle(t0, t1, 2, 3, 6, 7);
     z = wasm_i32x4_shuffle(t2, t3, 0, 1, 4, 5);
 }
-inline F4 evenLanes(F4 a, F4 b) { return wasm_i32x4_shuffle(a, b, 0, 2, 4, 6); }
 inline F4 gather(const float* p, const uint32_t* i) { return wasm_f32x4_make(p[i[0]], p[i[1]], p[i[2]], p[i[3]]); }
 inline void toRows(F4 x, F4 y, F4 z, F4 w, F4* rows) {
     F4 t0 = wasm_i32x4_shuffle(x, y, 0, 4, 1, 5), t1 = wasm_i32x4_shuffle(z, w, 0, 4, 1, 5);
@@ -185,7 +182,6 @@ inline void transpose3(F4 a, F4 b, F4 c, F4 d, F4& x, F4& y, F4& z) {
     y = F4{{a.v[1], b.v[1], c.v[1], d.v[1]}};
     z = F4{{a.v[2], b.v[2], c.v[2], d.v[2]}};
 }
-inline F4 evenLanes(F4 a, F4 b) { return F4{{a.v[0], a.v[2], b.v[0], b.v[2]}}; }
 inline F4 gather(const float* p, const uint32_t* i) { return F4{{p[i[0]], p[i[1]], p[i[2]], p[i[3]]}}; }
 inline void toRows(F4 x, F4 y, F4 z, F4 w, F4* rows) {
     for (int k = 0; k < 4; ++k) rows[k] = F4{{x.v[k], y.v[k], z.v[k], w.v[k]}};

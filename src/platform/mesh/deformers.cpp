@@ -661,12 +661,23 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
     // the four-wide sums below add one where a vertex has fewer triangles than the others of
     // its four. The sums start from +0 as computeNormals' do, so they are never -0, and adding
     // +0 changes nothing.
-    const size_t stride = tc + 8;
-    faces.resize(3 * stride);
+    // Then the same normals split into every other triangle, even ones and odd ones: the four
+    // triangles of a vertex whose neighbours' lists run two triangles on per vertex (a grid's
+    // rows) are then four in a row there. split[p][a][t / 2] is axis a of triangle t, p = t % 2.
+    const size_t stride = tc + 8, half = tc / 2 + 8;
+    faces.resize(3 * stride + 6 * half);
     float* fx = faces.data();
     float* fy = fx + stride;
     float* fz = fy + stride;
     for (float* f : {fx, fy, fz}) std::fill(f + tc, f + stride, 0.0f);
+    float* split[2][3];
+    for (int p = 0; p < 2; ++p)
+        for (int a = 0; a < 3; ++a) split[p][a] = fx + 3 * stride + (3 * p + a) * half;
+    auto splitOne = [&](size_t t, float x, float y, float z) {
+        split[t & 1][0][t >> 1] = x;
+        split[t & 1][1][t >> 1] = y;
+        split[t & 1][2][t >> 1] = z;
+    };
     // glm::cross(b - a, c - a), term for term.
     auto faceNormals = [&](F4 ax, F4 ay, F4 az, F4 bx, F4 by, F4 bz, F4 cx, F4 cy, F4 cz, F4& nx, F4& ny, F4& nz) {
         const F4 ux = sub(bx, ax), uy = sub(by, ay), uz = sub(bz, az);
@@ -691,6 +702,8 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
             for (int k = 0; k < 3; ++k) {
                 store(out[k] + t, interleaveLow(n[0][k], n[1][k]));
                 store(out[k] + t + 4, interleaveHigh(n[0][k], n[1][k]));
+                store(split[0][k] + t / 2, n[0][k]);
+                store(split[1][k] + t / 2, n[1][k]);
             }
             t += 8;
             continue;
@@ -711,6 +724,7 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
         store(fx + t, nx);
         store(fy + t, ny);
         store(fz + t, nz);
+        for (size_t k = t; k < t + 4; ++k) splitOne(k, fx[k], fy[k], fz[k]);
         t += 4;
     }
     for (; t < tc; ++t) {
@@ -721,6 +735,7 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
         fx[t] = n.x;
         fy[t] = n.y;
         fz[t] = n.z;
+        splitOne(t, n.x, n.y, n.z);
     }
     const uint32_t none = static_cast<uint32_t>(tc);
     const std::vector<uint32_t>& start = lists.start;
@@ -740,9 +755,10 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
                     sy = add(sy, load(fy + f));
                     sz = add(sz, load(fz + f));
                 } else {
-                    sx = add(sx, evenLanes(load(fx + f), load(fx + f + 4)));
-                    sy = add(sy, evenLanes(load(fy + f), load(fy + f + 4)));
-                    sz = add(sz, evenLanes(load(fz + f), load(fz + f + 4)));
+                    float* const* every = split[f & 1];
+                    sx = add(sx, load(every[0] + f / 2));
+                    sy = add(sy, load(every[1] + f / 2));
+                    sz = add(sz, load(every[2] + f / 2));
                 }
             }
         } else {
