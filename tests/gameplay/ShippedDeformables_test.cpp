@@ -37,12 +37,18 @@ struct Setting {
 
 struct ShippedDeformables : gameplaytest::World {};
 
-TEST_F(ShippedDeformables, FourWidePathMatchesTheReferenceBitForBitInEveryScene) {
-    engine::Storage::setDataFolder(ZORAZ_SOURCE_DIR "/assets");
+// Every scene the game ships, by name.
+std::vector<std::string> shippedScenes() {
     std::vector<std::string> scenes;
     for (const auto& e : std::filesystem::directory_iterator(ZORAZ_SOURCE_DIR "/assets/scenes"))
         scenes.push_back("scenes/" + e.path().filename().string());
     std::sort(scenes.begin(), scenes.end());
+    return scenes;
+}
+
+TEST_F(ShippedDeformables, FourWidePathMatchesTheReferenceBitForBitInEveryScene) {
+    engine::Storage::setDataFolder(ZORAZ_SOURCE_DIR "/assets");
+    const std::vector<std::string> scenes = shippedScenes();
     ASSERT_FALSE(scenes.empty());
     auto slide = [](engine::Deformer& d, float dy) {
         engine::Vec3 p = d.transform().localPosition();
@@ -124,7 +130,8 @@ TEST_F(ShippedDeformables, PassesThatReuseEarlierResultsMatchAFullRecomputationF
         if (auto* p = dynamic_cast<engine::PerlinNoiseDeformer*>(&d)) p->offset.y += 0.05f;
         if (auto* c = dynamic_cast<engine::CellularNoiseDeformer*>(&d)) c->offset -= engine::Vec4(0.005f);
     };
-    auto ring = [](engine::Deformer& d) { return dynamic_cast<engine::BulgeDeformer*>(&d) && static_cast<engine::BulgeDeformer&>(d).factor != 0; };
+    // The ring's bulges pinch; the gate's swell when they pulse and are off otherwise.
+    auto ring = [](engine::Deformer& d) { auto* b = dynamic_cast<engine::BulgeDeformer*>(&d); return b && b->factor < 0; };
     const Frame frames[] = {
         {"noise scrolls", 25, [&](engine::Deformer& d, int) { scroll(d); }},
         {"ring slides", 4, [&](engine::Deformer& d, int) { if (ring(d)) slide(d, 0.03f); scroll(d); }},
@@ -137,8 +144,10 @@ TEST_F(ShippedDeformables, PassesThatReuseEarlierResultsMatchAFullRecomputationF
         {"gate off", 2, [&](engine::Deformer& d, int) {
              if (auto* b = dynamic_cast<engine::BulgeDeformer*>(&d); b && b->factor > 0) b->factor = 0;
              scroll(d); }},
-        {"first ring deformer off", 2, [&](engine::Deformer& d, int k) {
-             if (ring(d) && k == 0 && d.transform().localPosition().y < 1e3f) d.setEnabled(false);
+        // The noise moves to an earlier step, then back to its own, whose kept values are from
+        // two frames before.
+        {"ring's bulges off", 2, [&](engine::Deformer& d, int k) {
+             if (ring(d) && k == 0) d.setEnabled(false);
              scroll(d); }},
         {"on again", 2, [&](engine::Deformer& d, int) { d.setEnabled(true); scroll(d); }},
         {"body runs on", 3, [&](engine::Deformer& d, int) { scroll(d); },
@@ -151,8 +160,8 @@ TEST_F(ShippedDeformables, PassesThatReuseEarlierResultsMatchAFullRecomputationF
              }
              scroll(d); }},
     };
-    int compared = 0;
-    for (const char* scene : {"scenes/Level1.scene.json", "scenes/Level2.scene.json"}) {
+    int compared = 0, scenesWithMeshes = 0;
+    for (const std::string& scene : shippedScenes()) {
         SCOPED_TRACE(scene);
         auto w = std::make_unique<engine::World>();
         w->setBuildList({scene});
@@ -160,7 +169,7 @@ TEST_F(ShippedDeformables, PassesThatReuseEarlierResultsMatchAFullRecomputationF
         w->loadScene(0);
         for (Foam* f : w->findAll<Foam>(true)) f->transform().setLocalScale({1.6f, 0.8f, 0.8f});
         std::vector<engine::Deformable*> meshes = w->findAll<engine::Deformable>(true);
-        ASSERT_FALSE(meshes.empty());
+        scenesWithMeshes += !meshes.empty();
         std::vector<engine::Deformable*> twins;
         for (engine::Deformable* m : meshes) {
             m->Deform();
@@ -202,7 +211,8 @@ TEST_F(ShippedDeformables, PassesThatReuseEarlierResultsMatchAFullRecomputationF
         w.reset();
         engine::Assets::clear();
     }
-    EXPECT_GE(compared, 2 * 6 * 50);
+    EXPECT_GE(scenesWithMeshes, 30);
+    EXPECT_GE(compared, scenesWithMeshes * 6 * 50);
 }
 
 } // namespace
