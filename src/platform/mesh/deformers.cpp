@@ -417,7 +417,7 @@ void BulgeDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const M
 }
 
 // Floats per point the gradient noise keeps between passes (see below).
-constexpr size_t kPerlinCached = 11 + 8 * 3;
+constexpr size_t kPerlinCached = 11 + 8 * 3 + 1;
 
 void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const Mat4& toMeshM,
                                        DeformScratch& scratch) const {
@@ -450,7 +450,7 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
     float* cached = scratch.cache.data();
     float *len_ = cached, *qx_ = cached + n, *qz_ = cached + 2 * n, *cx_ = cached + 3 * n, *cz_ = cached + 4 * n,
           *fx_ = cached + 5 * n, *fz_ = cached + 6 * n, *u_ = cached + 7 * n, *w_ = cached + 8 * n, *py_ = cached + 9 * n,
-          *cy_ = cached + 10 * n, *corners_ = cached + 11 * n;
+          *cy_ = cached + 10 * n, *corners_ = cached + 11 * n, *noise_ = cached + 35 * n;  // noise_: this pass's values
     const F4 noCell = splat(1e30f);  // in cy_: no corners kept (a cell of the lattice is below 2^22)
     PointArrays local{scratch.lx.data(), scratch.ly.data(), scratch.lz.data(), pts.n, n};
     // First the points in the deformer's space and the extent of their sample points, which the
@@ -522,8 +522,6 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
             store(cy_ + i, noCell);
             continue;
         }
-        const Point4 p = load4(local, i);
-        const F4 len = load(len_ + i);
         const F4 cellY = simd4::floor(q.y);
         const F4 fx = load(fx_ + i), fy = sub(q.y, cellY), fz = load(fz_ + i);
         const F4 u = load(u_ + i), v = fade4(fy), w = load(w_ + i);
@@ -570,9 +568,16 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
             nv[7] = dot(7, fx1, fy1, fz1);
         }
         const F4 n000 = nv[0], n100 = nv[1], n010 = nv[2], n110 = nv[3], n001 = nv[4], n101 = nv[5], n011 = nv[6], n111 = nv[7];
-        const F4 noiseValue = lerp4(lerp4(lerp4(n000, n100, u), lerp4(n010, n110, u), v),
-                                    lerp4(lerp4(n001, n101, u), lerp4(n011, n111, u), v), w);
-        const F4 s = div(mul(mag, noiseValue), len);
+        store(noise_ + i, lerp4(lerp4(lerp4(n000, n100, u), lerp4(n010, n110, u), v),
+                                lerp4(lerp4(n001, n101, u), lerp4(n011, n111, u), v), w));
+    }
+    // Then the moves, in a loop of their own: short enough for the processor to overlap the
+    // divisions of several points, where after the long noise they would wait one by one.
+    for (size_t i = 0; i < n; i += 4) {
+        if (sameBits(load(cy_ + i), noCell)) continue;  // moved point by point above
+        const Point4 p = load4(local, i);
+        const F4 len = load(len_ + i);
+        const F4 s = div(mul(mag, load(noise_ + i)), len);
         const Point4 moved{add(p.x, mul(p.x, s)), add(p.y, mul(p.y, s)), add(p.z, mul(p.z, s))};
         store4(pts, i, apply4(toMesh, select4(gt(len, tiny), moved, p)));
     }
