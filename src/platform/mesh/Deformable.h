@@ -6,7 +6,10 @@
 // the original; a mesh put into the filter later by someone else becomes the new original.
 // A pass whose inputs (the original's version, each live deformer with its settings and its
 // two matrices, the output's own version) are bit for bit those of the last pass is skipped:
-// its result would be the same bits, so a foam piece at rest costs only the comparison.
+// its result would be the same bits, so a foam piece at rest costs only the comparison. A pass
+// whose first few deformers have the inputs they had before starts from the points they gave
+// then, and a deformer may keep per-point values for points whose input bits did not change
+// (the gradient noise does): the same bits again, at a fraction of the cost.
 #include <memory>
 #include <vector>
 
