@@ -188,6 +188,34 @@ void BM_GameplayBodyUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayBodyUnchanged)->Unit(benchmark::kMicrosecond);
 
+// The normals part of the body's pass alone, over its deformed points. A vertex shader could
+// take over the rest of the drawn mesh's work, not this part (smooth normals need each vertex's
+// neighbours), and not the points either: the body's collider and the rays against it use the
+// deformed points, so the CPU would still owe the pass minus this part.
+void BM_GameplayBodyNormals(benchmark::State& state) {
+    LevelFrame lf;
+    lf.body->Deform();
+    const engine::Mesh& out = *lf.body->outputMesh();
+    const size_t n = out.vertices.size(), padded = (n + 3) & ~size_t(3);
+    std::vector<float> x(padded), y(padded), z(padded);
+    for (size_t i = 0; i < padded; ++i) {
+        const engine::Vec3& p = out.vertices[std::min(i, n - 1)];
+        x[i] = p.x;
+        y[i] = p.y;
+        z[i] = p.z;
+    }
+    engine::NormalLists lists;
+    engine::buildNormalLists(n, out.indices, lists);
+    std::vector<float> faces;
+    std::vector<engine::Vec3> normals;
+    const engine::PointArrays points{x.data(), y.data(), z.data(), n, padded};
+    for (auto _ : state) {
+        engine::computeNormalsFromLists(points, out.indices, lists, faces, normals);
+        benchmark::DoNotOptimize(normals.data());
+    }
+}
+BENCHMARK(BM_GameplayBodyNormals)->Unit(benchmark::kMicrosecond);
+
 void BM_GameplayPhysicsStep(benchmark::State& state) {
     LevelFrame lf;
     for (auto _ : state) lf.physics.fixedStep(*lf.world, 0.02f);

@@ -40,6 +40,10 @@ inline F4 bitOr(F4 a, F4 b) { return _mm_or_ps(a, b); }
 inline F4 andNot(F4 mask, F4 b) { return _mm_andnot_ps(mask, b); }  // ~mask & b
 inline F4 select(F4 mask, F4 a, F4 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
 inline int laneMask(F4 m) { return _mm_movemask_ps(m); }
+// Whether all four lanes hold the same bits (so -0 differs from +0, and a not-a-number equals itself).
+inline bool sameBits(F4 a, F4 b) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))) == 0xffff;
+}
 // Lanes truncated to int32 (valid for |x| < 2^31) and back.
 inline F4 truncated(F4 x) { return _mm_cvtepi32_ps(_mm_cvttps_epi32(x)); }
 inline void toInts(F4 x, int32_t* out) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(x)); }
@@ -50,19 +54,19 @@ inline void transpose3(F4 a, F4 b, F4 c, F4 d, F4& x, F4& y, F4& z) {
     y = _mm_movehl_ps(t1, t0);
     z = _mm_movelh_ps(t2, t3);
 }
-// Lanes 0 and 2 of a, then of b: four floats taken every other one from eight in a row.
-inline F4 evenLanes(F4 a, F4 b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
 // Four floats from p at four indices.
 inline F4 gather(const float* p, const uint32_t* i) { return _mm_setr_ps(p[i[0]], p[i[1]], p[i[2]], p[i[3]]); }
-// Columns x, y, z (and zeros) to four rows of (x, y, z, 0) at out, out + 4, ...
-inline void storeRows(float* out, F4 x, F4 y, F4 z) {
-    const F4 w = _mm_setzero_ps();
+// Columns x, y, z, w to the four rows (x, y, z, w) of lanes 0, 1, 2 and 3.
+inline void toRows(F4 x, F4 y, F4 z, F4 w, F4* rows) {
     F4 t0 = _mm_unpacklo_ps(x, y), t1 = _mm_unpacklo_ps(z, w), t2 = _mm_unpackhi_ps(x, y), t3 = _mm_unpackhi_ps(z, w);
-    _mm_storeu_ps(out, _mm_movelh_ps(t0, t1));
-    _mm_storeu_ps(out + 4, _mm_movehl_ps(t1, t0));
-    _mm_storeu_ps(out + 8, _mm_movelh_ps(t2, t3));
-    _mm_storeu_ps(out + 12, _mm_movehl_ps(t3, t2));
+    rows[0] = _mm_movelh_ps(t0, t1);
+    rows[1] = _mm_movehl_ps(t1, t0);
+    rows[2] = _mm_movelh_ps(t2, t3);
+    rows[3] = _mm_movehl_ps(t3, t2);
 }
+// Lanes 0 and 1 of a and b in turn (a0, b0, a1, b1), and lanes 2 and 3 (a2, b2, a3, b3).
+inline F4 interleaveLow(F4 a, F4 b) { return _mm_unpacklo_ps(a, b); }
+inline F4 interleaveHigh(F4 a, F4 b) { return _mm_unpackhi_ps(a, b); }
 #elif defined(ENGINE_SIMD4_WASM)
 using F4 = v128_t;
 inline F4 load(const float* p) { return wasm_v128_load(p); }
@@ -86,6 +90,7 @@ inline F4 bitOr(F4 a, F4 b) { return wasm_v128_or(a, b); }
 inline F4 andNot(F4 mask, F4 b) { return wasm_v128_andnot(b, mask); }
 inline F4 select(F4 mask, F4 a, F4 b) { return wasm_v128_bitselect(a, b, mask); }
 inline int laneMask(F4 m) { return static_cast<int>(wasm_i32x4_bitmask(m)); }
+inline bool sameBits(F4 a, F4 b) { return wasm_i32x4_all_true(wasm_i32x4_eq(a, b)); }
 inline F4 truncated(F4 x) { return wasm_f32x4_convert_i32x4(wasm_i32x4_trunc_sat_f32x4(x)); }
 inline void toInts(F4 x, int32_t* out) { wasm_v128_store(out, wasm_i32x4_trunc_sat_f32x4(x)); }
 inline void transpose3(F4 a, F4 b, F4 c, F4 d, F4& x, F4& y, F4& z) {
@@ -95,17 +100,17 @@ inline void transpose3(F4 a, F4 b, F4 c, F4 d, F4& x, F4& y, F4& z) {
     y = wasm_i32x4_shuffle(t0, t1, 2, 3, 6, 7);
     z = wasm_i32x4_shuffle(t2, t3, 0, 1, 4, 5);
 }
-inline F4 evenLanes(F4 a, F4 b) { return wasm_i32x4_shuffle(a, b, 0, 2, 4, 6); }
 inline F4 gather(const float* p, const uint32_t* i) { return wasm_f32x4_make(p[i[0]], p[i[1]], p[i[2]], p[i[3]]); }
-inline void storeRows(float* out, F4 x, F4 y, F4 z) {
-    const F4 w = wasm_f32x4_splat(0.0f);
+inline void toRows(F4 x, F4 y, F4 z, F4 w, F4* rows) {
     F4 t0 = wasm_i32x4_shuffle(x, y, 0, 4, 1, 5), t1 = wasm_i32x4_shuffle(z, w, 0, 4, 1, 5);
     F4 t2 = wasm_i32x4_shuffle(x, y, 2, 6, 3, 7), t3 = wasm_i32x4_shuffle(z, w, 2, 6, 3, 7);
-    wasm_v128_store(out, wasm_i32x4_shuffle(t0, t1, 0, 1, 4, 5));
-    wasm_v128_store(out + 4, wasm_i32x4_shuffle(t0, t1, 2, 3, 6, 7));
-    wasm_v128_store(out + 8, wasm_i32x4_shuffle(t2, t3, 0, 1, 4, 5));
-    wasm_v128_store(out + 12, wasm_i32x4_shuffle(t2, t3, 2, 3, 6, 7));
+    rows[0] = wasm_i32x4_shuffle(t0, t1, 0, 1, 4, 5);
+    rows[1] = wasm_i32x4_shuffle(t0, t1, 2, 3, 6, 7);
+    rows[2] = wasm_i32x4_shuffle(t2, t3, 0, 1, 4, 5);
+    rows[3] = wasm_i32x4_shuffle(t2, t3, 2, 3, 6, 7);
 }
+inline F4 interleaveLow(F4 a, F4 b) { return wasm_i32x4_shuffle(a, b, 0, 4, 1, 5); }
+inline F4 interleaveHigh(F4 a, F4 b) { return wasm_i32x4_shuffle(a, b, 2, 6, 3, 7); }
 #else
 // No vector unit known: the same operations one lane at a time.
 struct F4 {
@@ -163,6 +168,7 @@ inline int laneMask(F4 m) {
     for (int i = 0; i < 4; ++i) r |= static_cast<int>(detail::bits(m.v[i]) >> 31) << i;
     return r;
 }
+inline bool sameBits(F4 a, F4 b) { return std::memcmp(a.v, b.v, 16) == 0; }
 inline F4 truncated(F4 x) {
     F4 r;
     for (int i = 0; i < 4; ++i) r.v[i] = static_cast<float>(static_cast<int32_t>(x.v[i]));
@@ -176,16 +182,12 @@ inline void transpose3(F4 a, F4 b, F4 c, F4 d, F4& x, F4& y, F4& z) {
     y = F4{{a.v[1], b.v[1], c.v[1], d.v[1]}};
     z = F4{{a.v[2], b.v[2], c.v[2], d.v[2]}};
 }
-inline F4 evenLanes(F4 a, F4 b) { return F4{{a.v[0], a.v[2], b.v[0], b.v[2]}}; }
 inline F4 gather(const float* p, const uint32_t* i) { return F4{{p[i[0]], p[i[1]], p[i[2]], p[i[3]]}}; }
-inline void storeRows(float* out, F4 x, F4 y, F4 z) {
-    for (int k = 0; k < 4; ++k) {
-        out[4 * k] = x.v[k];
-        out[4 * k + 1] = y.v[k];
-        out[4 * k + 2] = z.v[k];
-        out[4 * k + 3] = 0;
-    }
+inline void toRows(F4 x, F4 y, F4 z, F4 w, F4* rows) {
+    for (int k = 0; k < 4; ++k) rows[k] = F4{{x.v[k], y.v[k], z.v[k], w.v[k]}};
 }
+inline F4 interleaveLow(F4 a, F4 b) { return F4{{a.v[0], b.v[0], a.v[1], b.v[1]}}; }
+inline F4 interleaveHigh(F4 a, F4 b) { return F4{{a.v[2], b.v[2], a.v[3], b.v[3]}}; }
 #endif
 
 // std::floor for lanes with |x| < 2^23 (the others come back unchanged, as floor leaves every
@@ -200,5 +202,15 @@ inline F4 floor(F4 x) {
     return select(small, t, x);
 }
 inline F4 abs(F4 x) { return andNot(splat(-0.0f), x); }
+
+// Columns x, y, z to four rows of three floats at out, out + 3, ..., out + 9 (points packed as
+// x, y, z), with one 4-float store per row in order: each row's fourth float lands on the
+// next row's first, which that row's store then writes, and the last on out[12], which must
+// be writable and is left holding z's lane 3.
+inline void storeRows3(float* out, F4 x, F4 y, F4 z) {
+    F4 rows[4];
+    toRows(x, y, z, z, rows);
+    for (int k = 0; k < 4; ++k) store(out + 3 * k, rows[k]);
+}
 
 } // namespace engine::simd4

@@ -6,7 +6,10 @@
 // the original; a mesh put into the filter later by someone else becomes the new original.
 // A pass whose inputs (the original's version, each live deformer with its settings and its
 // two matrices, the output's own version) are bit for bit those of the last pass is skipped:
-// its result would be the same bits, so a foam piece at rest costs only the comparison.
+// its result would be the same bits, so a foam piece at rest costs only the comparison. A pass
+// whose first few deformers have the inputs they had before starts from the points they gave
+// then, and a deformer may keep per-point values for points whose input bits did not change
+// (the gradient noise does): the same bits again, at a fraction of the cost.
 #include <memory>
 #include <vector>
 
@@ -25,6 +28,10 @@ struct NormalLists {
     // number moved on by that much per vertex (rows of a grid), so their triangles' normals load
     // as a run instead of one by one; else 0.
     std::vector<uint8_t> step;
+    // Per eight triangles: 1 when the even four and the odd four each have every corner one
+    // vertex on from the one two triangles before (the two halves of a grid's quads, row by
+    // row), so their corners load as runs instead of one by one; else 0.
+    std::vector<uint8_t> faceRuns;
 };
 
 class Deformable : public Component {
@@ -39,7 +46,11 @@ public:
     // Which code computes the passes: the four-wide one on point arrays (the default) or the
     // plain per-point one it must match bit for bit, kept as the reference for that check.
     enum class Path { Arrays, Reference };
-    void setPath(Path p) { path_ = p; lastInputs_.clear(); }
+    void setPath(Path p) {
+        path_ = p;
+        lastInputs_.clear();
+        checkInputs_.clear();
+    }
 
     const std::shared_ptr<Mesh>& originalMesh() const { return original_; }
     const std::shared_ptr<Mesh>& outputMesh() const { return output_; }
@@ -57,16 +68,26 @@ private:
     };
     void deformReference();
     void deformArrays();
+    size_t unchangedLeadingSteps() const;
     Path path_ = Path::Arrays;
     std::vector<Vec3> work_;
     // The original's points as arrays (refreshed with it), this pass's points, the scratch of
-    // the deformers' four-wide paths, and the normals' per-vertex triangle lists.
+    // each step's four-wide path, and the normals' per-vertex triangle lists.
     std::vector<float> originalX_, originalY_, originalZ_, x_, y_, z_;
-    DeformScratch scratch_;
+    std::vector<DeformScratch> scratch_;
     NormalLists normalLists_;
     std::vector<float> faceNormals_;
     std::vector<Step> steps_;
     std::vector<uint32_t> inputs_, lastInputs_;  // what this pass and the last one depended on
+    // Where each step's words start in inputs_ (and one past the last step's), this pass and last.
+    std::vector<size_t> stepStart_, lastStepStart_;
+    // The points after the first checkSteps_ steps of a recent pass, and the words (all of
+    // inputs_ before those steps' end but the output's version) they were made from: a pass
+    // whose leading steps still have those inputs starts from there. Usually the steps before
+    // the one that changes every frame (the scrolling noise behind the ring's bulges).
+    std::vector<float> checkX_, checkY_, checkZ_;
+    std::vector<uint32_t> checkInputs_;
+    size_t checkSteps_ = 0;
     unsigned originalVersion_ = 0;
 };
 

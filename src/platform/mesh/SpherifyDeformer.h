@@ -11,6 +11,7 @@ public:
     float factor = 0;
     float radius = 1;
     void deform(Vec3* points, size_t n, const Mat4& toLocal, const Mat4& toMesh) const override;
+    void deformArrays(PointArrays& points, const Mat4& toLocal, const Mat4& toMesh, DeformScratch& scratch) const override;
     void appendSettings(std::vector<uint32_t>& out) const override { appendBits(out, factor, radius); }
 };
 

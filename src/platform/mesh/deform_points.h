@@ -26,6 +26,11 @@ struct DeformScratch {
     // [x0, x0 + nx) x [y0, y0 + ny) x [z0, z0 + nz), x fastest. Kept while the points stay inside.
     std::vector<float> lattice;
     int x0 = 0, y0 = 0, z0 = 0, nx = 0, ny = 0, nz = 0;
+    // A deformer's per-point values that depend only on its input points and on the settings
+    // in `key`, kept from the last pass: four points whose input bits are still those in `in`
+    // (x, then y, then z, `padded` each) take theirs from `cache` instead of working them out.
+    std::vector<uint32_t> key;
+    std::vector<float> in, cache;
 };
 
 } // namespace engine

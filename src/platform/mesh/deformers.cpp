@@ -125,18 +125,29 @@ float CellularSampler::operator()(float x, float y, float z) {
                     out[1] = fy + dy + ((h >> 10) & 1023u) * kInv;
                     out[2] = fz + dz + ((h >> 20) & 1023u) * kInv;
                 }
+        for (int k = 0; k < 28; ++k)
+            for (int a = 0; a < 3; ++a) lanes_[a][k] = fp_[k % 27][a];
         cx_ = ix;
         cy_ = iy;
         cz_ = iz;
         valid_ = true;
     }
-    // All 27 without branches: cheaper than skipping far cells, whose tests mispredict.
-    float best = 1e30f;
-    for (int k = 0; k < 27; ++k) {
-        float ddx = fp_[k][0] - x, ddy = fp_[k][1] - y, ddz = fp_[k][2] - z;
-        float d = ddx * ddx + ddy * ddy + ddz * ddz;
-        best = d < best ? d : best;
+    // All 27 without branches, four at a time: cheaper than skipping far cells, whose tests
+    // mispredict. Squared distances are never -0 and a not-a-number one is never taken, so the
+    // nearest is the one the straightforward loop finds.
+    using namespace simd4;
+    const F4 px = splat(x), py = splat(y), pz = splat(z);
+    F4 best4 = splat(1e30f);
+    for (int k = 0; k < 28; k += 4) {
+        const F4 ddx = sub(load(&lanes_[0][k]), px), ddy = sub(load(&lanes_[1][k]), py), ddz = sub(load(&lanes_[2][k]), pz);
+        const F4 d = add(add(mul(ddx, ddx), mul(ddy, ddy)), mul(ddz, ddz));
+        best4 = min(d, best4);
     }
+    float b[4];
+    store(b, best4);
+    float best = b[0] < b[1] ? b[0] : b[1];
+    best = b[2] < best ? b[2] : best;
+    best = b[3] < best ? b[3] : best;
     return std::sqrt(best);
 }
 
@@ -365,6 +376,19 @@ void Deformer::deformArrays(PointArrays& pts, const Mat4& toLocal, const Mat4& t
     }
 }
 
+void SpherifyDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const Mat4& toMeshM, DeformScratch&) const {
+    using namespace simd4;
+    const Affine toLocal(toLocalM), toMesh(toMeshM);
+    const F4 r = splat(radius), f = splat(factor), one = splat(1.0f), tiny = splat(1e-7f);
+    for (size_t i = 0; i < pts.padded; i += 4) {
+        const Point4 p = apply4(toLocal, load4(pts, i));
+        const F4 len = sqrt(add(add(mul(p.x, p.x), mul(p.y, p.y)), mul(p.z, p.z)));
+        const F4 s = mul(sub(div(r, len), one), f);
+        const Point4 moved{add(p.x, mul(p.x, s)), add(p.y, mul(p.y, s)), add(p.z, mul(p.z, s))};
+        store4(pts, i, apply4(toMesh, select4(gt(len, tiny), moved, p)));
+    }
+}
+
 void BulgeDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const Mat4& toMeshM, DeformScratch&) const {
     using namespace simd4;
     if (factor == 0 || !(range > 0)) return;
@@ -392,26 +416,75 @@ void BulgeDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const M
     }
 }
 
+// Floats per point the gradient noise keeps between passes (see below).
+constexpr size_t kPerlinCached = 11 + 8 * 3 + 1;
+
 void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const Mat4& toMeshM,
                                        DeformScratch& scratch) const {
     using namespace simd4;
     const Affine toLocal(toLocalM), toMesh(toMeshM);
     const Vec3 shift = noiseShift(offset);
     const F4 freq = splat(frequency), sx = splat(shift.x), sy = splat(shift.y), sz = splat(shift.z);
-    auto sample = [&](const Point4& p) { return Point4{add(mul(p.x, freq), sx), add(mul(p.y, freq), sy), add(mul(p.z, freq), sz)}; };
+    const size_t n = pts.padded;
+    // What a point's values below depend on besides the point itself. The scroll along y
+    // (shift.y) is not among them: it only enters through the sample's y, worked out per pass.
+    uint32_t key[16];
+    std::memcpy(key, toLocal.m, sizeof toLocal.m);
+    std::memcpy(key + 12, &frequency, 4);
+    std::memcpy(key + 13, &shift.x, 4);
+    std::memcpy(key + 14, &shift.z, 4);
+    key[15] = static_cast<uint32_t>(n);
+    const bool keep = scratch.key.size() == 16 && std::equal(key, key + 16, scratch.key.begin());
+    if (!keep) {
+        scratch.key.assign(key, key + 16);
+        for (std::vector<float>* v : {&scratch.in, &scratch.lx, &scratch.ly, &scratch.lz}) v->resize(n);
+        scratch.in.resize(3 * n);
+        scratch.cache.resize(kPerlinCached * n);
+    }
+    // Per point, from the last pass while its input bits stay: the point in the deformer's space,
+    // its length, its sample's x and z with their cells, fractions and fades, y times frequency;
+    // and while its sample also stays in the same cell along y (the scroll crosses a cell every
+    // twenty frames or so), its eight corners' gradients with their x and z terms: the corners
+    // are then those terms and the y one, added in the order the per-point code adds them.
+    float* in = scratch.in.data();
+    float* cached = scratch.cache.data();
+    float *len_ = cached, *qx_ = cached + n, *qz_ = cached + 2 * n, *cx_ = cached + 3 * n, *cz_ = cached + 4 * n,
+          *fx_ = cached + 5 * n, *fz_ = cached + 6 * n, *u_ = cached + 7 * n, *w_ = cached + 8 * n, *py_ = cached + 9 * n,
+          *cy_ = cached + 10 * n, *corners_ = cached + 11 * n, *noise_ = cached + 35 * n;  // noise_: this pass's values
+    const F4 noCell = splat(1e30f);  // in cy_: no corners kept (a cell of the lattice is below 2^22)
+    PointArrays local{scratch.lx.data(), scratch.ly.data(), scratch.lz.data(), pts.n, n};
     // First the points in the deformer's space and the extent of their sample points, which the
     // gradient lattice must cover.
-    const size_t n = pts.padded;
-    scratch.lx.resize(n);
-    scratch.ly.resize(n);
-    scratch.lz.resize(n);
-    PointArrays local{scratch.lx.data(), scratch.ly.data(), scratch.lz.data(), pts.n, n};
     const F4 big = splat(1e30f), minusBig = splat(-1e30f);
     Point4 lo{big, big, big}, hi{minusBig, minusBig, minusBig};
     for (size_t i = 0; i < n; i += 4) {
-        const Point4 p = apply4(toLocal, load4(pts, i));
-        store4(local, i, p);
-        const Point4 q = sample(p);
+        const Point4 source = load4(pts, i);
+        Point4 q;
+        if (keep && sameBits(source.x, load(in + i)) && sameBits(source.y, load(in + n + i)) &&
+            sameBits(source.z, load(in + 2 * n + i))) {
+            q = {load(qx_ + i), add(load(py_ + i), sy), load(qz_ + i)};
+        } else {
+            store(in + i, source.x);
+            store(in + n + i, source.y);
+            store(in + 2 * n + i, source.z);
+            const Point4 p = apply4(toLocal, source);
+            store4(local, i, p);
+            store(len_ + i, sqrt(add(add(mul(p.x, p.x), mul(p.y, p.y)), mul(p.z, p.z))));
+            const F4 py = mul(p.y, freq);
+            q = {add(mul(p.x, freq), sx), add(py, sy), add(mul(p.z, freq), sz)};
+            store(py_ + i, py);
+            store(qx_ + i, q.x);
+            store(qz_ + i, q.z);
+            const F4 cellX = simd4::floor(q.x), cellZ = simd4::floor(q.z);
+            const F4 fx = sub(q.x, cellX), fz = sub(q.z, cellZ);
+            store(cx_ + i, cellX);
+            store(cz_ + i, cellZ);
+            store(fx_ + i, fx);
+            store(fz_ + i, fz);
+            store(u_ + i, fade4(fx));
+            store(w_ + i, fade4(fz));
+            store(cy_ + i, noCell);
+        }
         const F4 ok = noiseLanes(q);
         lo = {min(select(ok, q.x, big), lo.x), min(select(ok, q.y, big), lo.y), min(select(ok, q.z, big), lo.z)};
         hi = {max(select(ok, q.x, minusBig), hi.x), max(select(ok, q.y, minusBig), hi.y), max(select(ok, q.z, minusBig), hi.z)};
@@ -437,8 +510,7 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
     const F4 one = splat(1.0f), tiny = splat(1e-7f), mag = splat(magnitude);
     const float* grid = scratch.lattice.data();
     for (size_t i = 0; i < n; i += 4) {
-        const Point4 p = load4(local, i);
-        const Point4 q = sample(p);
+        const Point4 q{load(qx_ + i), add(load(py_ + i), sy), load(qz_ + i)};
         if (!lattice || laneMask(noiseLanes(q)) != 15) {
             // Not for the lattice: these four point by point, as the per-point path does them.
             for (size_t k = i; k < i + 4; ++k) {
@@ -447,42 +519,87 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
                 pts.y[k] = r.y;
                 pts.z[k] = r.z;
             }
+            store(cy_ + i, noCell);
             continue;
         }
-        const F4 len = sqrt(add(add(mul(p.x, p.x), mul(p.y, p.y)), mul(p.z, p.z)));
-        const Point4 cell{simd4::floor(q.x), simd4::floor(q.y), simd4::floor(q.z)};
-        const F4 fx = sub(q.x, cell.x), fy = sub(q.y, cell.y), fz = sub(q.z, cell.z);
-        const F4 u = fade4(fx), v = fade4(fy), w = fade4(fz);
+        const F4 cellY = simd4::floor(q.y);
+        const F4 fx = load(fx_ + i), fy = sub(q.y, cellY), fz = load(fz_ + i);
+        const F4 u = load(u_ + i), v = fade4(fy), w = load(w_ + i);
         const F4 fx1 = sub(fx, one), fy1 = sub(fy, one), fz1 = sub(fz, one);
-        int32_t base[4];
-        toInts(add(sub(cell.x, x0), mul(nx4, add(sub(cell.y, y0), mul(ny4, sub(cell.z, z0))))), base);
-        // The eight corners written out: a loop keeps its branches and spills the sums.
-        // Neighbouring points mostly share their cell: then its gradients are the same in all lanes.
-        const bool oneCell = base[0] == base[1] && base[0] == base[2] && base[0] == base[3];
-        auto dot = [&](int c, F4 dx, F4 dy, F4 dz) {
-            F4 gx, gy, gz;
-            if (oneCell) {
-                const float* g = grid + 4 * (base[0] + corner[c]);
-                gx = splat(g[0]);
-                gy = splat(g[1]);
-                gz = splat(g[2]);
-            } else
-                transpose3(load(grid + 4 * (base[0] + corner[c])), load(grid + 4 * (base[1] + corner[c])),
-                       load(grid + 4 * (base[2] + corner[c])), load(grid + 4 * (base[3] + corner[c])), gx, gy, gz);
-            return add(add(mul(gx, dx), mul(gy, dy)), mul(gz, dz));
-        };
-        const F4 n000 = dot(0, fx, fy, fz), n100 = dot(1, fx1, fy, fz), n010 = dot(2, fx, fy1, fz), n110 = dot(3, fx1, fy1, fz);
-        const F4 n001 = dot(4, fx, fy, fz1), n101 = dot(5, fx1, fy, fz1), n011 = dot(6, fx, fy1, fz1),
-                 n111 = dot(7, fx1, fy1, fz1);
-        const F4 noiseValue = lerp4(lerp4(lerp4(n000, n100, u), lerp4(n010, n110, u), v),
-                                    lerp4(lerp4(n001, n101, u), lerp4(n011, n111, u), v), w);
-        const F4 s = div(mul(mag, noiseValue), len);
+        float* kept = corners_ + i;  // corner c's x term, gradient y and z term at kept + (3c + 0, 1, 2) n
+        F4 nv[8];
+        if (sameBits(cellY, load(cy_ + i))) {
+            const F4 dy[2] = {fy, fy1};
+            for (int c = 0; c < 8; ++c) {
+                const float* k = kept + 3 * static_cast<size_t>(c) * n;
+                nv[c] = add(add(load(k), mul(load(k + n), dy[(c >> 1) & 1])), load(k + 2 * n));
+            }
+        } else {
+            store(cy_ + i, cellY);
+            int32_t base[4];
+            toInts(add(sub(load(cx_ + i), x0), mul(nx4, add(sub(cellY, y0), mul(ny4, sub(load(cz_ + i), z0))))), base);
+            // The eight corners written out: a loop keeps its branches and spills the sums.
+            // Neighbouring points mostly share their cell: then its gradients are the same in all lanes.
+            const bool oneCell = base[0] == base[1] && base[0] == base[2] && base[0] == base[3];
+            auto dot = [&](int c, F4 dx, F4 dy, F4 dz) {
+                F4 gx, gy, gz;
+                if (oneCell) {
+                    const float* g = grid + 4 * (base[0] + corner[c]);
+                    gx = splat(g[0]);
+                    gy = splat(g[1]);
+                    gz = splat(g[2]);
+                } else
+                    transpose3(load(grid + 4 * (base[0] + corner[c])), load(grid + 4 * (base[1] + corner[c])),
+                               load(grid + 4 * (base[2] + corner[c])), load(grid + 4 * (base[3] + corner[c])), gx, gy, gz);
+                const F4 xTerm = mul(gx, dx), zTerm = mul(gz, dz);
+                float* k = kept + 3 * static_cast<size_t>(c) * n;
+                store(k, xTerm);
+                store(k + n, gy);
+                store(k + 2 * n, zTerm);
+                return add(add(xTerm, mul(gy, dy)), zTerm);
+            };
+            nv[0] = dot(0, fx, fy, fz);
+            nv[1] = dot(1, fx1, fy, fz);
+            nv[2] = dot(2, fx, fy1, fz);
+            nv[3] = dot(3, fx1, fy1, fz);
+            nv[4] = dot(4, fx, fy, fz1);
+            nv[5] = dot(5, fx1, fy, fz1);
+            nv[6] = dot(6, fx, fy1, fz1);
+            nv[7] = dot(7, fx1, fy1, fz1);
+        }
+        const F4 n000 = nv[0], n100 = nv[1], n010 = nv[2], n110 = nv[3], n001 = nv[4], n101 = nv[5], n011 = nv[6], n111 = nv[7];
+        store(noise_ + i, lerp4(lerp4(lerp4(n000, n100, u), lerp4(n010, n110, u), v),
+                                lerp4(lerp4(n001, n101, u), lerp4(n011, n111, u), v), w));
+    }
+    // Then the moves, in a loop of their own: short enough for the processor to overlap the
+    // divisions of several points, where after the long noise they would wait one by one.
+    for (size_t i = 0; i < n; i += 4) {
+        if (sameBits(load(cy_ + i), noCell)) continue;  // moved point by point above
+        const Point4 p = load4(local, i);
+        const F4 len = load(len_ + i);
+        const F4 s = div(mul(mag, load(noise_ + i)), len);
         const Point4 moved{add(p.x, mul(p.x, s)), add(p.y, mul(p.y, s)), add(p.z, mul(p.z, s))};
         store4(pts, i, apply4(toMesh, select4(gt(len, tiny), moved, p)));
     }
 }
 
 // ---- The deformable mesh ---------------------------------------------------------------------
+
+namespace {
+// Points i .. i + 3 (those below n) into n points packed x, y, z at out.
+inline void storePoints(float* out, size_t i, size_t n, simd4::F4 x, simd4::F4 y, simd4::F4 z) {
+    if (i + 4 < n) {  // storeRows3 writes one float past the fourth point
+        simd4::storeRows3(out + 3 * i, x, y, z);
+        return;
+    }
+    float lanes[3][4];
+    simd4::store(lanes[0], x);
+    simd4::store(lanes[1], y);
+    simd4::store(lanes[2], z);
+    for (size_t k = 0; i + k < n && k < 4; ++k)
+        for (int a = 0; a < 3; ++a) out[3 * (i + k) + a] = lanes[a][k];
+}
+} // namespace
 
 void computeNormals(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx, std::vector<Vec3>& normals) {
     const size_t vc = v.size();
@@ -517,6 +634,13 @@ void buildNormalLists(size_t vc, const std::vector<uint32_t>& idx, NormalLists& 
     for (size_t i = 0; i + 2 < idx.size(); i += 3)
         if (valid(i))
             for (int k = 0; k < 3; ++k) triangles[next[idx[i + k]]++] = static_cast<uint32_t>(i / 3);
+    lists.faceRuns.assign(idx.size() / 24, 0);
+    for (size_t g = 0; g < lists.faceRuns.size(); ++g) {
+        const uint32_t* tri = &idx[24 * g];
+        bool run = true;
+        for (size_t k = 0; k < 24 && run; ++k) run = tri[k] < vc && (k < 6 || tri[k] == tri[k - 6] + 1);
+        lists.faceRuns[g] = run ? 1 : 0;
+    }
     lists.step.assign((vc + 3) / 4, 0);
     for (size_t g = 0; g < vc / 4; ++g) {  // four real vertices
         const size_t v = 4 * g, count = start[v + 1] - start[v];
@@ -542,14 +666,53 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
     // the four-wide sums below add one where a vertex has fewer triangles than the others of
     // its four. The sums start from +0 as computeNormals' do, so they are never -0, and adding
     // +0 changes nothing.
-    const size_t stride = tc + 8;
-    faces.resize(3 * stride);
+    // Then the same normals split into every other triangle, even ones and odd ones: the four
+    // triangles of a vertex whose neighbours' lists run two triangles on per vertex (a grid's
+    // rows) are then four in a row there. split[p][a][t / 2] is axis a of triangle t, p = t % 2.
+    const size_t stride = tc + 8, half = tc / 2 + 8;
+    faces.resize(3 * stride + 6 * half);
     float* fx = faces.data();
     float* fy = fx + stride;
     float* fz = fy + stride;
     for (float* f : {fx, fy, fz}) std::fill(f + tc, f + stride, 0.0f);
+    float* split[2][3];
+    for (int p = 0; p < 2; ++p)
+        for (int a = 0; a < 3; ++a) split[p][a] = fx + 3 * stride + (3 * p + a) * half;
+    auto splitOne = [&](size_t t, float x, float y, float z) {
+        split[t & 1][0][t >> 1] = x;
+        split[t & 1][1][t >> 1] = y;
+        split[t & 1][2][t >> 1] = z;
+    };
+    // glm::cross(b - a, c - a), term for term.
+    auto faceNormals = [&](F4 ax, F4 ay, F4 az, F4 bx, F4 by, F4 bz, F4 cx, F4 cy, F4 cz, F4& nx, F4& ny, F4& nz) {
+        const F4 ux = sub(bx, ax), uy = sub(by, ay), uz = sub(bz, az);
+        const F4 wx = sub(cx, ax), wy = sub(cy, ay), wz = sub(cz, az);
+        nx = sub(mul(uy, wz), mul(wy, uz));
+        ny = sub(mul(uz, wx), mul(wz, ux));
+        nz = sub(mul(ux, wy), mul(wx, uy));
+    };
     size_t t = 0;
-    for (; t + 4 <= tc; t += 4) {
+    while (t + 4 <= tc) {
+        if (t % 8 == 0 && t + 8 <= tc && lists.faceRuns[t / 8]) {
+            // Triangles t, t + 2, t + 4, t + 6 have their corners at runs of four vertices, and
+            // so do t + 1, t + 3, ...: loaded as runs, then put back in triangle order.
+            F4 n[2][3];
+            for (int odd = 0; odd < 2; ++odd) {
+                const uint32_t* tri = &idx[3 * (t + odd)];
+                const uint32_t a = tri[0], b = tri[1], c = tri[2];
+                faceNormals(load(v.x + a), load(v.y + a), load(v.z + a), load(v.x + b), load(v.y + b), load(v.z + b),
+                            load(v.x + c), load(v.y + c), load(v.z + c), n[odd][0], n[odd][1], n[odd][2]);
+            }
+            float* out[3] = {fx, fy, fz};
+            for (int k = 0; k < 3; ++k) {
+                store(out[k] + t, interleaveLow(n[0][k], n[1][k]));
+                store(out[k] + t + 4, interleaveHigh(n[0][k], n[1][k]));
+                store(split[0][k] + t / 2, n[0][k]);
+                store(split[1][k] + t / 2, n[1][k]);
+            }
+            t += 8;
+            continue;
+        }
         const uint32_t* tri = &idx[3 * t];
         uint32_t a[4], b[4], c[4];
         bool inRange = true;
@@ -560,13 +723,14 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
             inRange = inRange && a[k] < vc && b[k] < vc && c[k] < vc;
         }
         if (!inRange) break;  // the rest one by one, skipping the bad ones
-        const F4 ax = gather(v.x, a), ay = gather(v.y, a), az = gather(v.z, a);
-        const F4 ux = sub(gather(v.x, b), ax), uy = sub(gather(v.y, b), ay), uz = sub(gather(v.z, b), az);
-        const F4 wx = sub(gather(v.x, c), ax), wy = sub(gather(v.y, c), ay), wz = sub(gather(v.z, c), az);
-        // glm::cross(u, w), term for term.
-        store(fx + t, sub(mul(uy, wz), mul(wy, uz)));
-        store(fy + t, sub(mul(uz, wx), mul(wz, ux)));
-        store(fz + t, sub(mul(ux, wy), mul(wx, uy)));
+        F4 nx, ny, nz;
+        faceNormals(gather(v.x, a), gather(v.y, a), gather(v.z, a), gather(v.x, b), gather(v.y, b), gather(v.z, b),
+                    gather(v.x, c), gather(v.y, c), gather(v.z, c), nx, ny, nz);
+        store(fx + t, nx);
+        store(fy + t, ny);
+        store(fz + t, nz);
+        for (size_t k = t; k < t + 4; ++k) splitOne(k, fx[k], fy[k], fz[k]);
+        t += 4;
     }
     for (; t < tc; ++t) {
         uint32_t a = idx[3 * t], b = idx[3 * t + 1], c = idx[3 * t + 2];
@@ -576,6 +740,7 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
         fx[t] = n.x;
         fy[t] = n.y;
         fz[t] = n.z;
+        splitOne(t, n.x, n.y, n.z);
     }
     const uint32_t none = static_cast<uint32_t>(tc);
     const std::vector<uint32_t>& start = lists.start;
@@ -595,9 +760,10 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
                     sy = add(sy, load(fy + f));
                     sz = add(sz, load(fz + f));
                 } else {
-                    sx = add(sx, evenLanes(load(fx + f), load(fx + f + 4)));
-                    sy = add(sy, evenLanes(load(fy + f), load(fy + f + 4)));
-                    sz = add(sz, evenLanes(load(fz + f), load(fz + f + 4)));
+                    float* const* every = split[f & 1];
+                    sx = add(sx, load(every[0] + f / 2));
+                    sy = add(sy, load(every[1] + f / 2));
+                    sz = add(sz, load(every[2] + f / 2));
                 }
             }
         } else {
@@ -619,12 +785,8 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
         }
         const F4 l = sqrt(add(add(mul(sx, sx), mul(sy, sy)), mul(sz, sz)));
         const F4 keep = gt(l, tiny);
-        float x[4], y[4], z[4];
-        store(x, select(keep, div(sx, l), zero));
-        store(y, select(keep, div(sy, l), up));
-        store(z, select(keep, div(sz, l), zero));
-        const size_t lanes = std::min<size_t>(4, vc - i);
-        for (size_t k = 0; k < lanes; ++k) normals[i + k] = Vec3(x[k], y[k], z[k]);
+        storePoints(reinterpret_cast<float*>(normals.data()), i, vc, select(keep, div(sx, l), zero), select(keep, div(sy, l), up),
+                    select(keep, div(sz, l), zero));
     }
 }
 
@@ -687,6 +849,7 @@ void Deformable::Deform() {
     };
     inputs_.clear();
     steps_.clear();
+    stepStart_.clear();
     inputs_.push_back(output_->version);  // first: the pass below sets it to the new version
     addWords(&original_->uid, sizeof original_->uid);
     inputs_.push_back(originalVersion_);
@@ -703,6 +866,7 @@ void Deformable::Deform() {
             const Mat4& dToWorld = d->transform().localToWorld();
             if (degenerate(dToWorld)) continue;
             Step& step = steps_.emplace_back(Step{d, glm::inverse(dToWorld) * meshToWorld, worldToMesh * dToWorld});
+            stepStart_.push_back(inputs_.size());
             // Its kind, settings and matrices say all a deformer does: which object holds it does not.
             const std::type_info* kind = &typeid(*d);
             addWords(&kind, sizeof kind);
@@ -711,6 +875,7 @@ void Deformable::Deform() {
             d->appendSettings(inputs_);
         }
     }
+    stepStart_.push_back(inputs_.size());
     if (inputs_ == lastInputs_) return;
     if (shown) {
         if (path_ == Path::Reference) deformReference();
@@ -720,6 +885,7 @@ void Deformable::Deform() {
         inputs_[0] = output_->version;
     }
     inputs_.swap(lastInputs_);
+    stepStart_.swap(lastStepStart_);
 }
 
 void Deformable::deformReference() {
@@ -731,14 +897,56 @@ void Deformable::deformReference() {
     computeNormals(output_->vertices, output_->indices, output_->normals);
 }
 
+size_t Deformable::unchangedLeadingSteps() const {
+    // The words before the first step (the original, shown or not) must match, the output's
+    // version aside: it only says whether someone else wrote to the output.
+    const size_t header = stepStart_.front();
+    if (lastInputs_.empty() || lastStepStart_.empty() || lastStepStart_.front() != header ||
+        !std::equal(inputs_.begin() + 1, inputs_.begin() + static_cast<std::ptrdiff_t>(header), lastInputs_.begin() + 1))
+        return 0;
+    size_t k = 0;
+    for (; k + 1 < stepStart_.size() && k + 1 < lastStepStart_.size(); ++k) {
+        const size_t a = stepStart_[k], b = stepStart_[k + 1], la = lastStepStart_[k], lb = lastStepStart_[k + 1];
+        if (b - a != lb - la || !std::equal(inputs_.begin() + static_cast<std::ptrdiff_t>(a), inputs_.begin() + static_cast<std::ptrdiff_t>(b),
+                                            lastInputs_.begin() + static_cast<std::ptrdiff_t>(la)))
+            break;
+    }
+    return k;
+}
+
 void Deformable::deformArrays() {
-    std::copy(originalX_.begin(), originalX_.end(), x_.begin());
-    std::copy(originalY_.begin(), originalY_.end(), y_.begin());
-    std::copy(originalZ_.begin(), originalZ_.end(), z_.begin());
+    const size_t steps = steps_.size();
+    if (scratch_.size() < steps) scratch_.resize(steps);
+    // The steps' results depend on nothing but their points and their words: when the first
+    // few have the words they had when the checkpoint was taken, their result is the
+    // checkpoint's points, bit for bit.
+    auto prefixEnd = [this](size_t k) { return inputs_.begin() + static_cast<std::ptrdiff_t>(stepStart_[k]); };
+    const bool resume = checkSteps_ > 0 && checkSteps_ <= steps && checkX_.size() == x_.size() &&
+                        checkInputs_.size() + 1 == stepStart_[checkSteps_] &&
+                        std::equal(checkInputs_.begin(), checkInputs_.end(), inputs_.begin() + 1);
+    const size_t first = resume ? checkSteps_ : 0;
+    std::copy((resume ? checkX_ : originalX_).begin(), (resume ? checkX_ : originalX_).end(), x_.begin());
+    std::copy((resume ? checkY_ : originalY_).begin(), (resume ? checkY_ : originalY_).end(), y_.begin());
+    std::copy((resume ? checkZ_ : originalZ_).begin(), (resume ? checkZ_ : originalZ_).end(), z_.begin());
+    // A new checkpoint before the first step whose inputs changed since the last pass: that
+    // one (the scrolling noise) is likely to change again, the ones before it not.
+    const size_t stable = unchangedLeadingSteps();
     PointArrays points{x_.data(), y_.data(), z_.data(), original_->vertices.size(), x_.size()};
-    for (const Step& step : steps_) step.deformer->deformArrays(points, step.toLocal, step.toMesh, scratch_);
-    std::vector<Vec3>& out = output_->vertices;
-    for (size_t i = 0; i < points.n; ++i) out[i] = Vec3(x_[i], y_[i], z_[i]);
+    for (size_t k = first; k < steps; ++k) {
+        if (k == stable && k > first) {
+            checkX_ = x_;
+            checkY_ = y_;
+            checkZ_ = z_;
+            checkInputs_.assign(inputs_.begin() + 1, prefixEnd(k));
+            checkSteps_ = k;
+        }
+        const Step& step = steps_[k];
+        step.deformer->deformArrays(points, step.toLocal, step.toMesh, scratch_[k]);
+    }
+    static_assert(sizeof(Vec3) == 3 * sizeof(float), "points are packed x, y, z");
+    float* out = reinterpret_cast<float*>(output_->vertices.data());
+    for (size_t i = 0; i < points.n; i += 4)
+        storePoints(out, i, points.n, simd4::load(x_.data() + i), simd4::load(y_.data() + i), simd4::load(z_.data() + i));
     computeNormalsFromLists(points, output_->indices, normalLists_, faceNormals_, output_->normals);
 }
 

@@ -32,6 +32,9 @@ private:
     int cx_ = 0, cy_ = 0, cz_ = 0;
     bool valid_ = false;
     float fp_[27][3] = {};  // feature points of the 3 x 3 x 3 cells around the last one, z then y then x
+    // The same as three arrays of x, y and z, the first point repeated at the end to make 28,
+    // so the distances go four at a time (the nearest of them is the same whatever the order).
+    alignas(16) float lanes_[3][28] = {};
 };
 
 } // namespace engine::noise
