@@ -107,7 +107,13 @@ Mesh blob(float radius, int segments, int rings, float lumpiness, uint32_t seed)
     auto& spheres = Services::current().get<UnitSpheres>().bySize;
     auto unit = spheres.find({segments, rings});
     if (unit == spheres.end()) unit = spheres.emplace(std::make_pair(segments, rings), sphere(1.0f, segments, rings)).first;
-    Mesh m = unit->second;
+    // The arrays only: a mesh of its own (its own uid, which renderers key their buffers by).
+    Mesh m;
+    m.vertices = unit->second.vertices;
+    m.normals = unit->second.normals;
+    m.uvs = unit->second.uvs;
+    m.colors = unit->second.colors;
+    m.indices = unit->second.indices;
     float o = static_cast<float>(seed % 1000u) * 1.618f;
     for (Vec3& v : m.vertices) {
         // Seam and pole copies share a position, so they get the same radius: no cracks.
