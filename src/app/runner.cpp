@@ -20,6 +20,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/null_renderer.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/reflect/registry.h"
 #include "platform/scene/assets.h"
@@ -197,6 +198,8 @@ bool Runner::boot() {
     Clock::setSource([c = clock_.get()] { return c->ticks(); });
 
     registerGameTypes();
+    // The fonts take a while to bake: on other threads while the first scene is built.
+    Assets::loadAhead({Font::kRegularPath, Font::kBoldPath});
     for (auto& f : hooks().onApplicationStart) f();
     if (hooks().setConsentMode) hooks().setConsentMode(options_.consent.empty() ? "granted" : options_.consent);
     world_ = std::make_unique<World>();

@@ -4,12 +4,14 @@
 #include "console/ConsoleCommand.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "flow/JsonHelper.h"
 #include "levels/LevelController.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/scene/scene_data.h"
 #include "platform/storage/storage.h"
 #include "util/ListEx.h"
 
@@ -104,8 +106,20 @@ std::vector<SceneWrapper> ZorazLoader::fallbackEntries(const std::optional<Scene
     return out;
 }
 
+void ZorazLoader::readLevelAhead(long level) const {
+    // The checks findSceneByLevelIx would log are made here first, so that reading ahead adds
+    // no message of its own.
+    if (LoadDevLevel || level < 0 || level > INT32_MAX || byOrder(true).empty()) return;
+    std::optional<SceneWrapper> entry = findSceneByLevelIx(static_cast<int>(level));
+    const auto& list = world().buildList();
+    if (entry && entry->ix >= 0 && entry->ix < static_cast<int>(list.size()))
+        engine::readSceneAhead(list[static_cast<size_t>(entry->ix)]);
+}
+
 engine::Routine ZorazLoader::LoadLevelCo(int level, Callback callback) {
     InProcess = true;
+    // Read while this frame ends and the old level goes.
+    readLevelAhead(level);
     co_await engine::EndOfFrame{};
     loadedLevel = level;
     std::optional<SceneWrapper> entry = findSceneByLevelIx(level);
@@ -150,6 +164,8 @@ engine::Routine ZorazLoader::LoadLevelCo(int level, Callback callback) {
     loadedLevelScene = scene;
     CurrentLevel = *entry;
     HasCurrentLevel = true;
+    // The level after this one, read while this one is played.
+    readLevelAhead(static_cast<long>(level) + 1);
     // Four frame ends before the callback, so the level's components have finished their
     // creation and first-frame steps before the start menu shows.
     co_await engine::EndOfFrame{};

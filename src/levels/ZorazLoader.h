@@ -79,6 +79,9 @@ private:
     engine::Routine LoadLevelCo(int level, Callback callback);
     // Starts the background load of build index ix; null (logged) when there is no such scene.
     engine::AsyncOperationPtr beginLoad(int ix, const std::string& what);
+    // Starts reading the scene of a level number on a background thread (see readSceneAhead);
+    // nothing, and nothing logged, where the level list gives no scene for it.
+    void readLevelAhead(long level) const;
     std::vector<SceneWrapper> byOrder(bool cycleOnly) const;
     // `first` (when set), then every other non-bonus entry in list order.
     std::vector<SceneWrapper> fallbackEntries(const std::optional<SceneWrapper>& first) const;

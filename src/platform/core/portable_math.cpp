@@ -193,7 +193,22 @@ double pow(double x, double y) {
 
 Quat angleAxis(float angle, const Vec3& axis) {
     const float half = angle * 0.5f;
-    return Quat(cos(half), axis * sin(half));
+    // One reduction for both: the same values as cos(half) and sin(half) (the same kernels on
+    // the same reduced angle), at about half the cost.
+    const double x = half;
+    if (!std::isfinite(x)) return Quat(static_cast<float>(kNaN), axis * static_cast<float>(kNaN));
+    long q = 0;
+    const double r = reduce(x, q);
+    const double s = sinKernel(r), c = cosKernel(r);
+    auto quarter = [&](long shift) {
+        switch ((q + shift) & 3) {
+            case 0: return s;
+            case 1: return c;
+            case 2: return -s;
+            default: return -c;
+        }
+    };
+    return Quat(static_cast<float>(quarter(1)), axis * static_cast<float>(quarter(0)));
 }
 
 Mat4 perspectiveLH(float fovY, float aspect, float zNear, float zFar) {

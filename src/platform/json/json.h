@@ -57,6 +57,9 @@ JsonParseResult parseJson(std::string_view text, const JsonLimits& limits = {});
 // Reads the whole file (binary) and parses it. Errors name the path and the reason
 // (missing file, directory, over the size cap, read error, or the parse error).
 JsonParseResult parseJsonFile(const std::string& path, const JsonLimits& limits = {});
+// As parseJsonFile, without waiting for a queued save of the file (game data, which is never
+// saved): touches no engine state, so any thread may call it.
+JsonParseResult parseUnsavedJsonFile(const std::string& path, const JsonLimits& limits = {});
 
 // Shortest decimal text that reads back to the identical value; "null" for NaN / infinity.
 std::string formatFloat(float v);

@@ -291,16 +291,25 @@ JsonParseResult parseJson(std::string_view text, const JsonLimits& limits) {
     }
 }
 
-JsonParseResult parseJsonFile(const std::string& path, const JsonLimits& limits) {
+namespace {
+// Only regular files, opened without blocking: a FIFO or a device in place of a data file must
+// not stop the game.
+JsonParseResult parseFile(const std::string& path, const JsonLimits& limits, bool unsaved) {
     const std::string where = "JSON file '" + path + "': ";
-    // Only regular files, opened without blocking: a FIFO or a device in place of a data
-    // file must not stop the game.
-    Result<std::string> text = Storage::readFile(path, Storage::Links::Follow, limits.maxBytes);
+    Result<std::string> text = unsaved ? Storage::readUnsavedFile(path, Storage::Links::Follow, limits.maxBytes)
+                                       : Storage::readFile(path, Storage::Links::Follow, limits.maxBytes);
     // The problem's file is the path, which the prefix above names already.
     if (!text) return failure(where + text.problem().reason);
     JsonParseResult r = parseJson(text.value(), limits);
     if (!r.ok) r.error = where + r.error;
     return r;
+}
+} // namespace
+
+JsonParseResult parseJsonFile(const std::string& path, const JsonLimits& limits) { return parseFile(path, limits, false); }
+
+JsonParseResult parseUnsavedJsonFile(const std::string& path, const JsonLimits& limits) {
+    return parseFile(path, limits, true);
 }
 
 } // namespace engine

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "platform/mesh/Deformable.h"
 #include "platform/mesh/noise.h"
 #include "platform/core/portable_math.h"
+#include "platform/core/services.h"
 
 namespace engine::procedural {
 
@@ -93,8 +95,25 @@ Mesh sphere(float radius, int segments, int rings) {
     return lathe(p, segments);
 }
 
+namespace {
+// Unit spheres by (segments, rings): a level has dozens of blobs of a few sizes, each a copy of
+// one of these with its own lumps.
+struct UnitSpheres {
+    std::map<std::pair<int, int>, Mesh> bySize;
+};
+} // namespace
+
 Mesh blob(float radius, int segments, int rings, float lumpiness, uint32_t seed) {
-    Mesh m = sphere(1.0f, segments, rings);
+    auto& spheres = Services::current().get<UnitSpheres>().bySize;
+    auto unit = spheres.find({segments, rings});
+    if (unit == spheres.end()) unit = spheres.emplace(std::make_pair(segments, rings), sphere(1.0f, segments, rings)).first;
+    // The arrays only: a mesh of its own (its own uid, which renderers key their buffers by).
+    Mesh m;
+    m.vertices = unit->second.vertices;
+    m.normals = unit->second.normals;
+    m.uvs = unit->second.uvs;
+    m.colors = unit->second.colors;
+    m.indices = unit->second.indices;
     float o = static_cast<float>(seed % 1000u) * 1.618f;
     for (Vec3& v : m.vertices) {
         // Seam and pole copies share a position, so they get the same radius: no cracks.

@@ -1,8 +1,6 @@
 #include "platform/mesh/ProceduralMesh.h"
 
-#include <iomanip>
 #include <map>
-#include <sstream>
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -13,12 +11,25 @@ namespace engine {
 
 namespace {
 std::string cacheKey(const ProceduralMesh& s) {
-    std::ostringstream k;
-    k << std::setprecision(9);
-    k << s.shape << '|' << s.radius << '|' << s.height << '|' << s.minorRadius << '|' << s.minVertices << '|'
-      << s.segments << '|' << s.rings << '|' << s.bodyRings << '|' << s.lumpiness << '|' << s.seed << '|' << s.bend
-      << '|' << s.size.x << ',' << s.size.y << ',' << s.size.z;
-    return k.str();
+    // The shape, then every number's bytes: the same settings give the same key, and a fixed
+    // length after the name keeps different settings apart.
+    std::string k = s.shape;
+    k += '|';
+    auto add = [&k](const auto& v) { k.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    add(s.radius);
+    add(s.height);
+    add(s.minorRadius);
+    add(s.minVertices);
+    add(s.segments);
+    add(s.rings);
+    add(s.bodyRings);
+    add(s.lumpiness);
+    add(s.seed);
+    add(s.bend);
+    add(s.size.x);
+    add(s.size.y);
+    add(s.size.z);
+    return k;
 }
 } // namespace
 

@@ -1,6 +1,11 @@
 #include "platform/scene/assets.h"
 
+#include <condition_variable>
+#include <deque>
+#include <future>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/json/json.h"
@@ -16,10 +21,59 @@
 namespace engine {
 namespace {
 
+using Loaded = Result<std::unique_ptr<Asset>>;
+
+// Files read ahead (Assets::loadAhead): a few worker threads take jobs in the order asked. A job
+// touches only its own file and this queue, never an engine service.
+struct AheadQueue {
+    struct Job {
+        std::string full;
+        Assets::Loader loader;
+        std::promise<Loaded> done;
+    };
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    bool stop = false;
+    std::vector<std::thread> workers;
+
+    static Loaded run(Job& job) {
+        try {
+            return job.loader(job.full);
+        } catch (const std::exception& e) {
+            return fail("", "", e.what());
+        }
+    }
+    void work() {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [&] { return stop || !jobs.empty(); });
+            if (stop) return;
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            job.done.set_value(run(job));
+        }
+    }
+    ~AheadQueue() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+            jobs.clear();
+        }
+        wake.notify_all();
+        for (std::thread& t : workers) t.join();
+    }
+};
+
 struct State {
     std::map<std::string, std::unique_ptr<Asset>> loaded;
     std::map<std::string, Assets::Loader> loaders;
+    std::map<std::string, bool> anyThread;  // by ending, as loaders
     std::vector<std::string> loading;  // guards against assets that refer to themselves
+    std::map<std::string, std::future<Loaded>> ahead;  // by full path
+    // Last, so the workers stop before the rest goes.
+    std::unique_ptr<AheadQueue> aheadQueue;
 };
 State& state() { return Services::current().get<State>(); }
 
@@ -27,16 +81,36 @@ bool endsWith(const std::string& s, const std::string& e) {
     return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
 }
 
+// The result of a file asked for ahead: done, being loaded (then waited for), or not yet
+// taken by a worker (then loaded here at once instead of waiting for one).
+Loaded takeAhead(State& s, std::map<std::string, std::future<Loaded>>::iterator it) {
+    std::future<Loaded> result = std::move(it->second);
+    const std::string full = it->first;
+    s.ahead.erase(it);
+    AheadQueue& q = *s.aheadQueue;
+    std::unique_lock<std::mutex> lock(q.mutex);
+    for (auto j = q.jobs.begin(); j != q.jobs.end(); ++j)
+        if (j->full == full) {
+            AheadQueue::Job job = std::move(*j);
+            q.jobs.erase(j);
+            lock.unlock();
+            return AheadQueue::run(job);
+        }
+    lock.unlock();
+    return result.get();
+}
+
 Result<std::unique_ptr<Asset>> loadPng(const std::string& full) {
-    auto bytes = Storage::readFile(full);
+    // Game data is never saved, so no queued save is waited for (loadAhead runs this on a
+    // worker thread).
+    auto bytes = Storage::readUnsavedFile(full);
     if (!bytes) return bytes.problem();
     int w = 0, h = 0, n = 0;
-    // Our textures store rows bottom to top. The flip switch is global to the decoder, so it is
-    // put back at once for any other user.
-    stbi_set_flip_vertically_on_load(1);
+    // Our textures store rows bottom to top; the switch is the calling thread's own.
+    stbi_set_flip_vertically_on_load_thread(1);
     unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()),
                                               static_cast<int>(bytes->size()), &w, &h, &n, 4);
-    stbi_set_flip_vertically_on_load(0);
+    stbi_set_flip_vertically_on_load_thread(0);
     if (!px) return fail("", "", "not a readable PNG picture");
     auto tex = std::make_unique<Texture>();
     tex->width = w;
@@ -112,7 +186,9 @@ Checked<Result<Asset*>> Assets::loadChecked(const std::string& path) {
     std::vector<DataProblem> found;
     s.loading.push_back(path);
     Result<std::unique_ptr<Asset>> loaded = fail("", "", "no loader for this kind of file");
-    if (endsWith(path, ".json")) {
+    if (auto ahead = s.ahead.find(full); ahead != s.ahead.end()) {
+        loaded = takeAhead(s, ahead);
+    } else if (endsWith(path, ".json")) {
         loaded = loadDataAsset(path, full, found);
     } else if (endsWith(path, ".png")) {
         loaded = loadPng(full);
@@ -137,8 +213,57 @@ Checked<Result<Asset*>> Assets::loadChecked(const std::string& path) {
     return {raw, std::move(found)};
 }
 
-void Assets::registerLoader(const std::string& ending, Loader loader) { state().loaders[ending] = std::move(loader); }
-void Assets::clear() { state().loaded.clear(); }
+void Assets::registerLoader(const std::string& ending, Loader loader, bool anyThread) {
+    state().loaders[ending] = std::move(loader);
+    state().anyThread[ending] = anyThread;
+}
+
+void Assets::loadAhead(const std::vector<std::string>& paths) {
+#ifdef __EMSCRIPTEN__
+    (void)paths;
+#else
+    State& s = state();
+    std::vector<AheadQueue::Job> jobs;
+    for (const std::string& path : paths) {
+        const std::string full = fullPath(path);
+        if (s.loaded.count(full) || s.ahead.count(full)) continue;
+        Loader loader;
+        if (endsWith(path, ".png")) loader = &loadPng;
+        else
+            for (auto& [ending, l] : s.loaders)
+                if (endsWith(path, ending)) {
+                    if (s.anyThread[ending]) loader = l;
+                    break;
+                }
+        // A missing file is load()'s to report, as it always was.
+        if (!loader || !Storage::exists(full)) continue;
+        AheadQueue::Job job{full, std::move(loader), {}};
+        s.ahead.emplace(full, job.done.get_future());
+        jobs.push_back(std::move(job));
+    }
+    if (jobs.empty()) return;
+    if (!s.aheadQueue) s.aheadQueue = std::make_unique<AheadQueue>();
+    AheadQueue& q = *s.aheadQueue;
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        for (AheadQueue::Job& j : jobs) q.jobs.push_back(std::move(j));
+    }
+    // A few workers: decoding is the work, and the main thread goes on building meanwhile.
+    constexpr size_t kWorkers = 3;
+    while (q.workers.size() < kWorkers) q.workers.emplace_back([&q] { q.work(); });
+    q.wake.notify_all();
+#endif
+}
+void Assets::clear() {
+    State& s = state();
+    s.loaded.clear();
+    // Files read ahead may have changed since (tests write new ones under the same name).
+    s.ahead.clear();
+    if (s.aheadQueue) {
+        std::lock_guard<std::mutex> lock(s.aheadQueue->mutex);
+        s.aheadQueue->jobs.clear();
+    }
+}
 
 std::vector<Asset*> Assets::loaded() {
     std::vector<Asset*> out;

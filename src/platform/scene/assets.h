@@ -32,8 +32,17 @@ public:
     static bool exists(const std::string& path);
     static std::string fullPath(const std::string& path);
     // Loaders by file ending (".png"); ".json" files are reflected data assets.
+    // `anyThread`: the loader touches no engine state, so loadAhead may run it on a
+    // background thread.
     using Loader = std::function<Result<std::unique_ptr<Asset>>(const std::string& fullPath)>;
-    static void registerLoader(const std::string& ending, Loader loader);
+    static void registerLoader(const std::string& ending, Loader loader, bool anyThread = false);
+    // Starts reading and decoding these files on background threads (native builds; the web
+    // build has no threads and reads them when first asked for), so that a later load finds
+    // them done or waits only for what is left. Pictures and loaders registered with
+    // `anyThread` are read ahead; other kinds, files already loaded or asked for ahead, and
+    // missing files are left to load(). Nothing changes for the caller of load(): the same
+    // asset, the same problems, reported by that load.
+    static void loadAhead(const std::vector<std::string>& paths);
     // Forgets every loaded asset (tests; a new run of the same process).
     static void clear();
     static std::vector<Asset*> loaded();

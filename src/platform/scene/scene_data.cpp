@@ -1,7 +1,11 @@
 #include "platform/scene/scene_data.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <limits>
 #include <type_traits>
 #include <map>
@@ -217,6 +221,56 @@ struct TemplateCache {
 };
 std::map<std::string, nlohmann::json>& templateCache() { return Services::current().get<TemplateCache>().byPath; }
 
+// The pictures a scene or template names (texts ending in ".png"), so they can be decoded on
+// other threads while the objects are built.
+void picturesIn(const nlohmann::json& j, std::vector<std::string>& out) {
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        if (s.size() > 4 && s.compare(s.size() - 4, 4, ".png") == 0) out.push_back(s);
+    } else if (j.is_structured()) {
+        for (const auto& v : j) picturesIn(v, out);
+    }
+}
+
+void loadPicturesAhead(const nlohmann::json& j) {
+    std::vector<std::string> pictures;
+    picturesIn(j, pictures);
+    Assets::loadAhead(pictures);
+}
+
+// Scene files read ahead (readSceneAhead), by full path, with the file's size and time of
+// change when it was asked for.
+struct SceneAhead {
+    struct Entry {
+        std::string full;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type changed;
+        std::future<JsonParseResult> parsed;
+    };
+    std::vector<Entry> entries;
+};
+
+bool stampOf(const std::string& full, std::uintmax_t& size, std::filesystem::file_time_type& changed) {
+    std::error_code ec, ec2;
+    size = std::filesystem::file_size(full, ec);
+    changed = std::filesystem::last_write_time(full, ec2);
+    return !ec && !ec2;
+}
+
+// The parse read ahead for this file, unless there is none or the file changed since.
+std::optional<JsonParseResult> takeSceneAhead(const std::string& full) {
+    auto& entries = Services::current().get<SceneAhead>().entries;
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const SceneAhead::Entry& e) { return e.full == full; });
+    if (it == entries.end()) return std::nullopt;
+    SceneAhead::Entry e = std::move(*it);
+    entries.erase(it);
+    JsonParseResult parsed = e.parsed.get();
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed;
+    if (!stampOf(full, size, changed) || size != e.size || changed != e.changed) return std::nullopt;
+    return parsed;
+}
+
 void report(const std::vector<DataProblem>& problems) {
     for (auto& p : problems) Log::error(p.text());
 }
@@ -230,11 +284,14 @@ bool buildSceneFromFile(World& world, Scene& scene) {
 }
 
 std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene) {
-    JsonParseResult parsed = parseJsonFile(Assets::fullPath(scene.path()));
+    const std::string full = Assets::fullPath(scene.path());
+    std::optional<JsonParseResult> ahead = takeSceneAhead(full);
+    JsonParseResult parsed = ahead ? std::move(*ahead) : parseJsonFile(full);
     if (!parsed.ok) return {{scene.path(), "", parsed.error}};
     const auto& j = parsed.value;
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         return {{scene.path(), "", "a scene file needs an \"objects\" array"}};
+    loadPicturesAhead(j);
     Builder b{world, &scene, {}, {}};
     b.reader.file = scene.path();
     // Paths are resolved after every object exists (the fixups run below).
@@ -264,6 +321,7 @@ Result<const nlohmann::json*> loadTemplate(const std::string& path) {
         if (!parsed.value.is_object() || !parsed.value.contains("root"))
             return fail(path, "", "a template file needs a \"root\" object");
         it = cache.emplace(full, std::move(parsed.value)).first;
+        loadPicturesAhead(it->second);
     }
     return static_cast<const nlohmann::json*>(&it->second);
 }
@@ -290,6 +348,30 @@ Checked<SceneObject*> spawnTemplateChecked(World& world, const TemplateRef& tpl,
     for (auto& f : b.reader.deferred) f();
     world.endBuild();
     return {root, std::move(b.reader.problems)};
+}
+
+void readSceneAhead(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    (void)path;
+#else
+    auto& entries = Services::current().get<SceneAhead>().entries;
+    SceneAhead::Entry e;
+    e.full = Assets::fullPath(path);
+    if (!stampOf(e.full, e.size, e.changed)) return;  // the build reports a missing file
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (it->full == e.full) {
+            if (it->size == e.size && it->changed == e.changed) return;
+            entries.erase(it);  // changed since: read again
+            break;
+        }
+    // The oldest gives way once it is done; the game never waits here for a file it may not need.
+    if (entries.size() >= 2) {
+        if (entries.front().parsed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        entries.erase(entries.begin());
+    }
+    e.parsed = std::async(std::launch::async, [full = e.full] { return parseUnsavedJsonFile(full); });
+    entries.push_back(std::move(e));
+#endif
 }
 
 void forgetTemplate(const std::string& path) { templateCache().erase(Assets::fullPath(path)); }

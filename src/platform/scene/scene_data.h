@@ -35,6 +35,13 @@ bool buildSceneFromFile(World& world, Scene& scene);
 // on the way among them, where they were met); empty when the scene built clean.
 std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene);
 
+// Starts reading and parsing a scene file (relative to the data folder) on a background thread,
+// so that building it later does not wait for the file (native builds; the web build has no
+// threads and reads the file when the scene is built). The next build of that file takes the
+// result, a bad file included: its problem is reported by that build, as without reading
+// ahead. A file that changed since is read again. At most two files wait this way.
+void readSceneAhead(const std::string& path);
+
 // Spawns a template under `parent` (null: at the root of the active scene); its components are
 // woken before this returns. Null (logged) when the template cannot be read; other problems
 // are logged too.

@@ -679,6 +679,10 @@ Result<int> Storage::openRegular(const std::string& path, int flags, Links links
 
 Result<std::string> Storage::readFile(const std::string& path, Links links, std::size_t maxBytes) {
     settle(path);
+    return readUnsavedFile(path, links, maxBytes);
+}
+
+Result<std::string> Storage::readUnsavedFile(const std::string& path, Links links, std::size_t maxBytes) {
     Result<int> opened = openRegular(path, O_RDONLY, links);
     if (!opened) return opened.problem();
     const int fd = opened.value();

@@ -131,6 +131,10 @@ public:
     // files are read (see openRegular); over `maxBytes` is a problem.
     static Result<std::string> readFile(const std::string& path, Links links = Links::Follow,
                                         std::size_t maxBytes = SIZE_MAX);
+    // As readFile, without waiting for a queued save of the file: for files the game never
+    // saves (its data folder). Touches no engine state, so any thread may call it.
+    static Result<std::string> readUnsavedFile(const std::string& path, Links links = Links::Follow,
+                                               std::size_t maxBytes = SIZE_MAX);
 
     static bool exists(const std::string& path);
 

@@ -114,7 +114,8 @@ float Font::kerning(char32_t a, char32_t b) const {
 }
 
 Result<std::unique_ptr<Asset>> Font::loadFile(const std::string& fullPath) {
-    auto bytes = Storage::readFile(fullPath);
+    // Fonts are game data, never saved: no queued save to wait for, and so any thread may bake.
+    auto bytes = Storage::readUnsavedFile(fullPath);
     if (!bytes) return bytes.problem();
     auto f = std::make_unique<Font>();
     if (Result<void> baked = f->loadFromMemory(std::move(*bytes)); !baked) return baked.problem();

@@ -40,7 +40,7 @@ void registerUiTypes() {
     r.add<PageScroller>();
     r.add<PageIndicator>();
     r.add<ScrollList>();
-    Assets::registerLoader(".ttf", &Font::loadFile);
+    Assets::registerLoader(".ttf", &Font::loadFile, /*anyThread=*/true);
 }
 
 } // namespace engine

@@ -3,8 +3,11 @@
 #include "platform/core/portable_math.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,31 @@ TEST(PortableMath, RotationHelpersMatchGlm) {
     const engine::Mat4 p = pm::perspectiveLH(1.0f, 0.5f, 0.1f, 100.0f), q = glm::perspectiveLH_NO(1.0f, 0.5f, 0.1f, 100.0f);
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) EXPECT_NEAR(p[c][r], q[c][r], 1e-5f) << c << "," << r;
+}
+
+// angleAxis reduces the angle once for both halves of the rotation: its parts must be exactly
+// our cos and sin of the half angle, over every quadrant, large angles and non-finite ones.
+TEST(PortableMath, AngleAxisIsExactlyCosAndSinOfTheHalfAngle) {
+    const engine::Vec3 axis = glm::normalize(engine::Vec3(1, -2, 3));
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<float> wide(-1e5f, 1e5f), turn(-7.0f, 7.0f);
+    std::vector<float> angles = {0.0f, -0.0f, 3.14159265f, -3.14159265f, 1.5707964f, 6.2831855f, 1e30f,
+                                 std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (int i = 0; i < 20000; ++i) angles.push_back(i % 2 ? wide(gen) : turn(gen));
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    for (float a : angles) {
+        const engine::Quat q = pm::angleAxis(a, axis);
+        const float c = pm::cos(a * 0.5f), s = pm::sin(a * 0.5f);
+        const engine::Vec3 v = axis * s;
+        ASSERT_EQ(bits(q.w), bits(c)) << a;
+        ASSERT_EQ(bits(q.x), bits(v.x)) << a;
+        ASSERT_EQ(bits(q.y), bits(v.y)) << a;
+        ASSERT_EQ(bits(q.z), bits(v.z)) << a;
+    }
 }
 
 } // namespace

@@ -1,0 +1,164 @@
+// Files read ahead on background threads give exactly what a plain load gives: the same
+// pixels, the same font atlas, the same problems for bad or missing files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/world.h"
+#include "platform/render/texture.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/scene_data.h"
+#include "platform/storage/storage.h"
+#include "platform/ui/Font.h"
+
+using namespace engine;
+
+namespace {
+
+struct ReadAheadFixture : ::testing::Test {
+    std::filesystem::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/zoraz_ahead_XXXXXX";
+        dir = mkdtemp(tmpl);
+        Storage::setDataFolder(dir.string());
+        Assets::registerLoader(".ttf", &Font::loadFile, /*anyThread=*/true);
+        Assets::clear();
+    }
+    void TearDown() override {
+        Assets::clear();
+        std::filesystem::remove_all(dir);
+    }
+    void write(const std::string& rel, const std::string& bytes) {
+        std::filesystem::create_directories((dir / rel).parent_path());
+        std::ofstream(dir / rel, std::ios::binary) << bytes;
+    }
+    static std::string repoFile(const std::string& rel) {
+        std::ifstream in(std::filesystem::path(ZORAZ_SOURCE_DIR) / rel, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+// What a load gave, in a form two loads can be compared by.
+struct Outcome {
+    bool ok = false;
+    std::string problem;
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcomeOf(const std::string& path) {
+    Checked<Result<Asset*>> c = Assets::loadChecked(path);
+    Outcome o;
+    o.ok = static_cast<bool>(c.value);
+    if (!o.ok) o.problem = c.value.problem().text();
+    for (const Problem& p : c.problems) o.problem += " | " + p.text();
+    if (!o.ok) return o;
+    const Texture* t = dynamic_cast<const Texture*>(*c.value);
+    if (const Font* f = dynamic_cast<const Font*>(*c.value)) t = &f->atlas();
+    if (t) {
+        o.width = t->width;
+        o.height = t->height;
+        o.pixels = t->pixels;
+    }
+    return o;
+}
+
+TEST_F(ReadAheadFixture, AFileReadAheadLoadsAsItWouldWithout) {
+    const std::string png = repoFile("assets/ui/coin.png");
+    ASSERT_GT(png.size(), 100u);
+    struct Case {
+        const char* path;
+        std::string bytes;  // empty: no such file
+    } cases[] = {
+        {"ui/coin.png", png},
+        {"ui/cut.png", png.substr(0, png.size() / 2)},
+        {"ui/text.png", "not a picture"},
+        {"ui/missing.png", ""},
+        {"fonts/DejaVuSans.ttf", repoFile("assets/fonts/DejaVuSans.ttf")},
+        {"fonts/broken.ttf", "not a font either"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (!c.bytes.empty()) write(c.path, c.bytes);
+        Assets::clear();
+        const Outcome plain = outcomeOf(c.path);
+        Assets::clear();
+        Assets::loadAhead({c.path, c.path});  // named twice: read once
+        const Outcome ahead = outcomeOf(c.path);
+        EXPECT_EQ(ahead, plain);
+        if (c.bytes.empty()) {
+            EXPECT_NE(plain.problem.find("file not found"), std::string::npos) << plain.problem;
+        }
+        // Loaded once: a second load is the same asset, with its problems already handed out.
+        Assets::loadAhead({c.path});
+        EXPECT_EQ(outcomeOf(c.path).ok, plain.ok);
+    }
+}
+
+// Many files asked for at once, some taken before a worker reached them: each is what a plain
+// load gives, and nothing is left running when the run's state goes.
+TEST_F(ReadAheadFixture, ManyFilesTakenInAnyOrder) {
+    const std::string png = repoFile("assets/ui/coin.png");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 24; ++i) {
+        paths.push_back("ui/p" + std::to_string(i) + ".png");
+        write(paths.back(), i % 5 == 4 ? std::string("bad") : png);
+    }
+    std::vector<Outcome> plain;
+    for (const std::string& p : paths) plain.push_back(outcomeOf(p));
+    Assets::clear();
+    Assets::loadAhead(paths);
+    for (size_t k = paths.size(); k-- > 0;) EXPECT_EQ(outcomeOf(paths[k]), plain[k]) << paths[k];
+    Assets::clear();
+    Assets::loadAhead(paths);  // left unclaimed: the workers stop with the run
+}
+
+// What building a scene file gave: its root objects' names and its problems.
+std::string builtScene(const std::string& path, bool ahead) {
+    if (ahead) readSceneAhead(path);
+    World world;
+    world.setBuildList({path});
+    std::string out;
+    world.setSceneBuilder([&out](World& w, Scene& s) {
+        for (const Problem& p : buildSceneChecked(w, s)) out += "problem " + p.text() + "\n";
+        return true;
+    });
+    Scene* s = world.loadScene(0);
+    for (SceneObject* o : s ? s->roots() : std::vector<SceneObject*>{}) out += "object " + o->name() + "\n";
+    return out;
+}
+
+// A scene read ahead builds as it would without; a bad file gives the same problem (file and
+// reason); a file changed after it was read ahead is read again.
+TEST_F(ReadAheadFixture, ASceneReadAheadBuildsAsItWouldWithout) {
+    const struct Case {
+        const char* name;
+        std::string text;  // empty: no such file
+    } cases[] = {
+        {"good", R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"name": "C"}]}]})"},
+        {"broken JSON", R"({"objects": [{"name": "A"},)"},
+        {"no objects", R"({"things": []})"},
+        {"missing", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("scenes/") + c.name + ".scene.json";
+        if (!c.text.empty()) write(path, c.text);
+        const std::string plain = builtScene(path, false);
+        EXPECT_EQ(builtScene(path, true), plain);
+        if (std::string(c.name) == "broken JSON") {
+            EXPECT_NE(plain.find("problem " + path + ": "), std::string::npos) << plain;
+            EXPECT_NE(plain.find("JSON file '"), std::string::npos) << plain;
+        }
+    }
+    write("scenes/later.scene.json", R"({"objects": [{"name": "Before"}]})");
+    readSceneAhead("scenes/later.scene.json");
+    // Another length, so the change shows however coarse the file system's clock is.
+    write("scenes/later.scene.json", R"({"objects": [{"name": "AfterTheChange"}]})");
+    EXPECT_EQ(builtScene("scenes/later.scene.json", false), "object AfterTheChange\n");
+}
+
+} // namespace
