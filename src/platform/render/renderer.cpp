@@ -214,7 +214,19 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
         }
     if (drawObjects) {
         const Color defaultTint(0.8f, 0.8f, 0.8f, 1);
-        for (MeshDrawer* mr : world.componentsOf<MeshDrawer>()) {
+        // Drawers a few places ahead are fetched into the cache while this one is read: their
+        // component first, then (once it has arrived) what it points to.
+        const std::vector<MeshDrawer*>& drawers = world.componentsOf<MeshDrawer>();
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < drawers.size(); ++i) {
+#if defined(__GNUC__) || defined(__clang__)
+            if (i + 2 * kAhead < drawers.size()) {
+                __builtin_prefetch(drawers[i + 2 * kAhead]);
+                __builtin_prefetch(reinterpret_cast<const char*>(drawers[i + 2 * kAhead]) + 64);
+            }
+#endif
+            if (i + kAhead < drawers.size()) drawers[i + kAhead]->prefetchForDraw();
+            MeshDrawer* mr = drawers[i];
             if (!World::inFrame(*mr) || !mr->enabled()) continue;
             const Mesh* mesh = mr->mesh();
             if (!drawable(mesh)) continue;
