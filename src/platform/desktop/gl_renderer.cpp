@@ -114,16 +114,15 @@ GlRenderer::~GlRenderer() {
         if (p->id) G.DeleteProgram(p->id);
     for (auto& [_, p] : meshPrograms_)
         if (p.id) G.DeleteProgram(p.id);
-    for (auto& [_, m] : meshes_) {
-        G.DeleteVertexArrays(1, &m.vao);
-        G.DeleteBuffers(1, &m.vbo);
-        G.DeleteBuffers(1, &m.ibo);
-    }
-    for (auto& [_, m] : merged_) {
-        G.DeleteVertexArrays(1, &m.vao);
-        G.DeleteBuffers(1, &m.vbo);
-        G.DeleteBuffers(1, &m.ibo);
-    }
+    auto release = [](auto& map) {
+        for (auto& [_, m] : map) {
+            G.DeleteVertexArrays(1, &m.vao);
+            G.DeleteBuffers(1, &m.vbo);
+            G.DeleteBuffers(1, &m.ibo);
+        }
+    };
+    release(meshes_);
+    release(merged_);
     for (auto& [_, t] : textures_) G.DeleteTextures(1, &t.tex);
     for (auto& [_, t] : cubes_) G.DeleteTextures(1, &t.tex);
     GLuint tex[4] = {whiteTex_, whiteCube_, greyCube_, objectTex_};
@@ -152,7 +151,8 @@ bool GlRenderer::makeProgram(Program& p, const char* vs, const char* fs, bool fo
     if (meshFs) shared += gl::kFogFS;
     if (toned) shared += gl::kToneFS;
     if (meshFs) shared += gl::kSurfaceFS;
-    GLuint v = compile(GL_VERTEX_SHADER, head + vs, what);
+    const bool objectVs = vs == gl::kMeshVS || vs == gl::kShadowVS;
+    GLuint v = compile(GL_VERTEX_SHADER, head + (objectVs ? gl::kObjectFetchVS : "") + vs, what);
     GLuint f = compile(GL_FRAGMENT_SHADER, head + shared + fs, what);
     if (!v || !f) {
         if (v) G.DeleteShader(v);
@@ -327,6 +327,31 @@ void packMesh(const Mesh& m, int stride, int object, size_t firstVertex, std::ve
         if (m.indices[i] < n && m.indices[i + 1] < n && m.indices[i + 2] < n)
             indices.insert(indices.end(), {m.indices[i] + base, m.indices[i + 1] + base, m.indices[i + 2] + base});
 }
+
+// Fills a vertex array's buffers with what packMesh wrote and describes its layout: position,
+// normal, uv, colour, and the object number (attribute 9) when `stride` has room for it.
+void uploadPacked(GLuint vao, GLuint vbo, GLuint ibo, int stride, const std::vector<float>& vertices,
+                  const std::vector<uint32_t>& indices, GLenum usage) {
+    G.BindVertexArray(vao);
+    G.BindBuffer(GL_ARRAY_BUFFER, vbo);
+    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), usage);
+    G.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    G.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 usage);
+    const GLsizei bytes = stride * static_cast<GLsizei>(sizeof(float));
+    const int sizes[4] = {3, 3, 2, 4};
+    size_t offset = 0;
+    for (GLuint a = 0; a < 4; ++a) {
+        G.EnableVertexAttribArray(a);
+        G.VertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<const void*>(offset));
+        offset += static_cast<size_t>(sizes[a]) * sizeof(float);
+    }
+    if (stride > kFloatsPerVertex) {
+        G.EnableVertexAttribArray(9);
+        G.VertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<const void*>(offset));
+    }
+    G.BindVertexArray(0);
+}
 } // namespace
 
 void GlRenderer::resize(int width, int height) {
@@ -350,21 +375,7 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const Mesh& m) {
     scratch_.clear();
     scratchIdx_.clear();
     packMesh(m, kFloatsPerVertex, -1, 0, scratch_, scratchIdx_);
-    G.BindVertexArray(g.vao);
-    G.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STATIC_DRAW);
-    G.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    G.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIdx_.size() * sizeof(uint32_t)),
-                 scratchIdx_.data(), GL_STATIC_DRAW);
-    const GLsizei stride = kFloatsPerVertex * sizeof(float);
-    const int sizes[4] = {3, 3, 2, 4};
-    size_t offset = 0;
-    for (GLuint a = 0; a < 4; ++a) {
-        G.EnableVertexAttribArray(a);
-        G.VertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-        offset += static_cast<size_t>(sizes[a]) * sizeof(float);
-    }
-    G.BindVertexArray(0);
+    uploadPacked(g.vao, g.vbo, g.ibo, kFloatsPerVertex, scratch_, scratchIdx_, GL_STATIC_DRAW);
     g.version = m.version;
     g.indexCount = static_cast<GLsizei>(scratchIdx_.size());
     return &g;
@@ -419,23 +430,7 @@ GlRenderer::GpuMerged* GlRenderer::mergedFor(const MeshBatch& b, const FrameDesc
         mb.vertexCount = scratch_.size() / kStride - mb.firstVertex;
         mb.indexCount = scratchIdx_.size() - mb.firstIndex;
     }
-    G.BindVertexArray(g.vao);
-    G.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_DYNAMIC_DRAW);
-    G.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    G.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIdx_.size() * sizeof(uint32_t)),
-                 scratchIdx_.data(), GL_DYNAMIC_DRAW);
-    const GLsizei stride = kStride * sizeof(float);
-    const int sizes[4] = {3, 3, 2, 4};
-    size_t offset = 0;
-    for (GLuint a = 0; a < 4; ++a) {
-        G.EnableVertexAttribArray(a);
-        G.VertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-        offset += static_cast<size_t>(sizes[a]) * sizeof(float);
-    }
-    G.EnableVertexAttribArray(9);
-    G.VertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-    G.BindVertexArray(0);
+    uploadPacked(g.vao, g.vbo, g.ibo, kStride, scratch_, scratchIdx_, GL_DYNAMIC_DRAW);
     g.indexCount = static_cast<GLsizei>(scratchIdx_.size());
     return &g;
 }
@@ -535,22 +530,19 @@ GLuint GlRenderer::cubeFor(const CubeMap* c, bool renderTarget) {
 void GlRenderer::sweepUnused() {
     if (frame_ % 60 != 0) return;
     auto old = [&](unsigned long long used) { return frame_ - used > kKeepUnusedFrames; };
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (old(it->second.lastUsed)) {
-            G.DeleteVertexArrays(1, &it->second.vao);
-            G.DeleteBuffers(1, &it->second.vbo);
-            G.DeleteBuffers(1, &it->second.ibo);
-            it = meshes_.erase(it);
-        } else ++it;
-    }
-    for (auto it = merged_.begin(); it != merged_.end();) {
-        if (old(it->second.lastUsed)) {
-            G.DeleteVertexArrays(1, &it->second.vao);
-            G.DeleteBuffers(1, &it->second.vbo);
-            G.DeleteBuffers(1, &it->second.ibo);
-            it = merged_.erase(it);
-        } else ++it;
-    }
+    // Plain and merged meshes alike: a vertex array with its two buffers.
+    auto sweepMeshes = [&](auto& map) {
+        for (auto it = map.begin(); it != map.end();) {
+            if (old(it->second.lastUsed)) {
+                G.DeleteVertexArrays(1, &it->second.vao);
+                G.DeleteBuffers(1, &it->second.vbo);
+                G.DeleteBuffers(1, &it->second.ibo);
+                it = map.erase(it);
+            } else ++it;
+        }
+    };
+    sweepMeshes(meshes_);
+    sweepMeshes(merged_);
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (old(it->second.lastUsed)) {
             G.DeleteTextures(1, &it->second.tex);

@@ -10,6 +10,26 @@ inline constexpr const char* kVersionES = "#version 300 es\n";
 inline constexpr const char* kVersionCore = "#version 330 core\n";
 inline constexpr const char* kPrecision = "precision highp float;\nprecision highp int;\n";
 
+// Put before the mesh and shadow vertex shaders. Merged batches (their MERGED variants): each
+// vertex carries its object's number; the objects' model matrices and tints are rows of five
+// texels (four matrix columns, then the tint), 128 objects a row.
+inline constexpr const char* kObjectFetchVS = R"(
+#ifdef MERGED
+layout(location = 9) in float aObject;
+uniform highp sampler2D uObjects;
+uniform int uObjectBase;
+ivec2 objectTexel() {
+    int object = uObjectBase + int(aObject + 0.5);
+    return ivec2((object % 128) * 5, object / 128);
+}
+mat4 objectModel() {
+    ivec2 at = objectTexel();
+    return mat4(texelFetch(uObjects, at, 0), texelFetch(uObjects, at + ivec2(1, 0), 0),
+                texelFetch(uObjects, at + ivec2(2, 0), 0), texelFetch(uObjects, at + ivec2(3, 0), 0));
+}
+#endif
+)";
+
 // Meshes: per-vertex position, normal, uv, colour; the model matrix and the material's main
 // colour (the tint) are attributes, per instance for batches of objects and queued instanced
 // draws (divisor 1), or one constant value for a whole chunk. The tint goes to the fragment
@@ -19,13 +39,7 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-#ifdef MERGED
-// A merged batch: each vertex carries its object's number; the objects' model matrices and
-// tints are rows of five texels (four matrix columns, then the tint), 128 objects a row.
-layout(location = 9) in float aObject;
-uniform highp sampler2D uObjects;
-uniform int uObjectBase;
-#else
+#ifndef MERGED
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aTint;
 #endif
@@ -37,11 +51,8 @@ out vec4 vColor;
 flat out vec4 vTint;
 void main() {
 #ifdef MERGED
-    int object = uObjectBase + int(aObject + 0.5);
-    ivec2 at = ivec2((object % 128) * 5, object / 128);
-    mat4 model = mat4(texelFetch(uObjects, at, 0), texelFetch(uObjects, at + ivec2(1, 0), 0),
-                      texelFetch(uObjects, at + ivec2(2, 0), 0), texelFetch(uObjects, at + ivec2(3, 0), 0));
-    vec4 tint = texelFetch(uObjects, at + ivec2(4, 0), 0);
+    mat4 model = objectModel();
+    vec4 tint = texelFetch(uObjects, objectTexel() + ivec2(4, 0), 0);
 #else
     mat4 model = aModel;
     vec4 tint = aTint;
@@ -280,20 +291,13 @@ void main() {
 // Depth of the opaque meshes as seen from the sun, for the shadow lookup.
 inline constexpr const char* kShadowVS = R"(
 layout(location = 0) in vec3 aPos;
-#ifdef MERGED
-layout(location = 9) in float aObject;  // as in the mesh shader
-uniform highp sampler2D uObjects;
-uniform int uObjectBase;
-#else
+#ifndef MERGED
 layout(location = 4) in mat4 aModel;
 #endif
 uniform mat4 uLightViewProj;
 void main() {
 #ifdef MERGED
-    int object = uObjectBase + int(aObject + 0.5);
-    ivec2 at = ivec2((object % 128) * 5, object / 128);
-    mat4 model = mat4(texelFetch(uObjects, at, 0), texelFetch(uObjects, at + ivec2(1, 0), 0),
-                      texelFetch(uObjects, at + ivec2(2, 0), 0), texelFetch(uObjects, at + ivec2(3, 0), 0));
+    mat4 model = objectModel();
 #else
     mat4 model = aModel;
 #endif
