@@ -110,19 +110,23 @@ GLint GlRenderer::Program::loc(const char* name) {
 
 GlRenderer::~GlRenderer() {
     if (!ready_ || !G.DeleteProgram) return;
-    for (Program* p : {&sky_, &particle_, &ui_, &shadow_})
+    for (Program* p : {&sky_, &particle_, &ui_, &shadow_, &shadowMerged_})
         if (p->id) G.DeleteProgram(p->id);
     for (auto& [_, p] : meshPrograms_)
         if (p.id) G.DeleteProgram(p.id);
-    for (auto& [_, m] : meshes_) {
-        G.DeleteVertexArrays(1, &m.vao);
-        G.DeleteBuffers(1, &m.vbo);
-        G.DeleteBuffers(1, &m.ibo);
-    }
+    auto release = [](auto& map) {
+        for (auto& [_, m] : map) {
+            G.DeleteVertexArrays(1, &m.vao);
+            G.DeleteBuffers(1, &m.vbo);
+            G.DeleteBuffers(1, &m.ibo);
+        }
+    };
+    release(meshes_);
+    release(merged_);
     for (auto& [_, t] : textures_) G.DeleteTextures(1, &t.tex);
     for (auto& [_, t] : cubes_) G.DeleteTextures(1, &t.tex);
-    GLuint tex[3] = {whiteTex_, whiteCube_, greyCube_};
-    G.DeleteTextures(3, tex);
+    GLuint tex[4] = {whiteTex_, whiteCube_, greyCube_, objectTex_};
+    G.DeleteTextures(4, tex);
     GLuint bufs[4] = {instanceVbo_, batchVbo_, dynVbo_, dynIbo_};
     G.DeleteBuffers(4, bufs);
     GLuint vaos[2] = {emptyVao_, dynVao_};
@@ -147,7 +151,8 @@ bool GlRenderer::makeProgram(Program& p, const char* vs, const char* fs, bool fo
     if (meshFs) shared += gl::kFogFS;
     if (toned) shared += gl::kToneFS;
     if (meshFs) shared += gl::kSurfaceFS;
-    GLuint v = compile(GL_VERTEX_SHADER, head + vs, what);
+    const bool objectVs = vs == gl::kMeshVS || vs == gl::kShadowVS;
+    GLuint v = compile(GL_VERTEX_SHADER, head + (objectVs ? gl::kObjectFetchVS : "") + vs, what);
     GLuint f = compile(GL_FRAGMENT_SHADER, head + shared + fs, what);
     if (!v || !f) {
         if (v) G.DeleteShader(v);
@@ -186,6 +191,7 @@ bool GlRenderer::init(int width, int height, bool es) {
     ok &= makeProgram(particle_, gl::kParticleVS, gl::kParticleFS, false, "particle");
     ok &= makeProgram(ui_, gl::kUiVS, gl::kUiFS, false, "2D");
     ok &= makeProgram(shadow_, gl::kShadowVS, gl::kShadowFS, false, "shadow");
+    ok &= makeProgram(shadowMerged_, gl::kShadowVS, gl::kShadowFS, false, "merged shadow", "#define MERGED 1\n");
     if (!ok) return false;
 
     G.GenVertexArrays(1, &emptyVao_);
@@ -194,6 +200,10 @@ bool GlRenderer::init(int width, int height, bool es) {
     G.GenVertexArrays(1, &dynVao_);
     G.GenBuffers(1, &dynVbo_);
     G.GenBuffers(1, &dynIbo_);
+    G.GenTextures(1, &objectTex_);
+    G.BindTexture(GL_TEXTURE_2D, objectTex_);
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    G.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     G.GenTextures(1, &whiteTex_);
     G.BindTexture(GL_TEXTURE_2D, whiteTex_);
     uint8_t white[4] = {255, 255, 255, 255};
@@ -292,6 +302,58 @@ bool GlRenderer::makeShadowMap() {
 }
 
 
+namespace {
+// Appends `m`'s vertices to `vertices`, `stride` floats each: position, normal, uv, colour, then
+// (when `object` >= 0) the object number; and its triangles to `indices`, numbered from
+// `firstVertex`. Indices pointing past the vertices would read outside the buffer: such
+// triangles are dropped.
+void packMesh(const Mesh& m, int stride, int object, size_t firstVertex, std::vector<float>& vertices,
+              std::vector<uint32_t>& indices) {
+    size_t n = m.vertices.size();
+    size_t at = vertices.size();
+    vertices.resize(at + n * static_cast<size_t>(stride));
+    for (size_t i = 0; i < n; ++i) {
+        float* v = &vertices[at + i * static_cast<size_t>(stride)];
+        Vec3 p = m.vertices[i];
+        Vec3 nr = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+        Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0, 0);
+        Color c = i < m.colors.size() ? m.colors[i] : Color::white();
+        float vals[kFloatsPerVertex] = {p.x, p.y, p.z, nr.x, nr.y, nr.z, uv.x, uv.y, c.r, c.g, c.b, c.a};
+        std::memcpy(v, vals, sizeof vals);
+        if (object >= 0) v[kFloatsPerVertex] = static_cast<float>(object);
+    }
+    const uint32_t base = static_cast<uint32_t>(firstVertex);
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3)
+        if (m.indices[i] < n && m.indices[i + 1] < n && m.indices[i + 2] < n)
+            indices.insert(indices.end(), {m.indices[i] + base, m.indices[i + 1] + base, m.indices[i + 2] + base});
+}
+
+// Fills a vertex array's buffers with what packMesh wrote and describes its layout: position,
+// normal, uv, colour, and the object number (attribute 9) when `stride` has room for it.
+void uploadPacked(GLuint vao, GLuint vbo, GLuint ibo, int stride, const std::vector<float>& vertices,
+                  const std::vector<uint32_t>& indices, GLenum usage) {
+    G.BindVertexArray(vao);
+    G.BindBuffer(GL_ARRAY_BUFFER, vbo);
+    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), usage);
+    G.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    G.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 usage);
+    const GLsizei bytes = stride * static_cast<GLsizei>(sizeof(float));
+    const int sizes[4] = {3, 3, 2, 4};
+    size_t offset = 0;
+    for (GLuint a = 0; a < 4; ++a) {
+        G.EnableVertexAttribArray(a);
+        G.VertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<const void*>(offset));
+        offset += static_cast<size_t>(sizes[a]) * sizeof(float);
+    }
+    if (stride > kFloatsPerVertex) {
+        G.EnableVertexAttribArray(9);
+        G.VertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<const void*>(offset));
+    }
+    G.BindVertexArray(0);
+}
+} // namespace
+
 void GlRenderer::resize(int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
@@ -310,40 +372,114 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const Mesh& m) {
         G.GenBuffers(1, &g.vbo);
         G.GenBuffers(1, &g.ibo);
     }
-    size_t n = m.vertices.size();
-    scratch_.resize(n * kFloatsPerVertex);
-    for (size_t i = 0; i < n; ++i) {
-        float* v = &scratch_[i * kFloatsPerVertex];
-        Vec3 p = m.vertices[i];
-        Vec3 nr = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
-        Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0, 0);
-        Color c = i < m.colors.size() ? m.colors[i] : Color::white();
-        float vals[kFloatsPerVertex] = {p.x, p.y, p.z, nr.x, nr.y, nr.z, uv.x, uv.y, c.r, c.g, c.b, c.a};
-        std::memcpy(v, vals, sizeof vals);
-    }
-    // Indices pointing past the vertices would read outside the buffer: drop such triangles.
+    scratch_.clear();
     scratchIdx_.clear();
-    for (size_t i = 0; i + 2 < m.indices.size(); i += 3)
-        if (m.indices[i] < n && m.indices[i + 1] < n && m.indices[i + 2] < n)
-            scratchIdx_.insert(scratchIdx_.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
-    G.BindVertexArray(g.vao);
-    G.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STATIC_DRAW);
-    G.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    G.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIdx_.size() * sizeof(uint32_t)),
-                 scratchIdx_.data(), GL_STATIC_DRAW);
-    const GLsizei stride = kFloatsPerVertex * sizeof(float);
-    const int sizes[4] = {3, 3, 2, 4};
-    size_t offset = 0;
-    for (GLuint a = 0; a < 4; ++a) {
-        G.EnableVertexAttribArray(a);
-        G.VertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-        offset += static_cast<size_t>(sizes[a]) * sizeof(float);
-    }
-    G.BindVertexArray(0);
+    packMesh(m, kFloatsPerVertex, -1, 0, scratch_, scratchIdx_);
+    uploadPacked(g.vao, g.vbo, g.ibo, kFloatsPerVertex, scratch_, scratchIdx_, GL_STATIC_DRAW);
     g.version = m.version;
     g.indexCount = static_cast<GLsizei>(scratchIdx_.size());
     return &g;
+}
+
+GlRenderer::GpuMerged* GlRenderer::mergedFor(const MeshBatch& b, const FrameDescription& frame,
+                                             unsigned long long key) {
+    constexpr int kStride = kFloatsPerVertex + 1;  // and the object number
+    GpuMerged& g = merged_[key];
+    g.lastUsed = frame_;
+    const Mesh* const* meshes = &frame.instanceMeshes[b.first];
+    bool sameMembers = g.vao && g.members.size() == b.count;
+    for (size_t i = 0; sameMembers && i < b.count; ++i) sameMembers = g.members[i].uid == meshes[i]->uid;
+    if (sameMembers) {
+        // Meshes changed since (a deformed piece): their vertices again, in place, as long as
+        // they keep their sizes.
+        for (size_t i = 0; i < b.count; ++i) {
+            GpuMerged::Member& mb = g.members[i];
+            if (mb.version == meshes[i]->version) continue;
+            scratch_.clear();
+            scratchIdx_.clear();
+            packMesh(*meshes[i], kStride, static_cast<int>(i), mb.firstVertex, scratch_, scratchIdx_);
+            if (scratch_.size() != mb.vertexCount * kStride || scratchIdx_.size() != mb.indexCount) {
+                sameMembers = false;
+                break;
+            }
+            G.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            G.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(mb.firstVertex * kStride * sizeof(float)),
+                            static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data());
+            G.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            G.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(mb.firstIndex * sizeof(uint32_t)),
+                            static_cast<GLsizeiptr>(scratchIdx_.size() * sizeof(uint32_t)), scratchIdx_.data());
+            mb.version = meshes[i]->version;
+        }
+        if (sameMembers) return &g;
+    }
+    if (!g.vao) {
+        G.GenVertexArrays(1, &g.vao);
+        G.GenBuffers(1, &g.vbo);
+        G.GenBuffers(1, &g.ibo);
+    }
+    scratch_.clear();
+    scratchIdx_.clear();
+    g.members.resize(b.count);
+    for (size_t i = 0; i < b.count; ++i) {
+        GpuMerged::Member& mb = g.members[i];
+        mb.uid = meshes[i]->uid;
+        mb.version = meshes[i]->version;
+        mb.firstVertex = scratch_.size() / kStride;
+        mb.firstIndex = scratchIdx_.size();
+        packMesh(*meshes[i], kStride, static_cast<int>(i), mb.firstVertex, scratch_, scratchIdx_);
+        mb.vertexCount = scratch_.size() / kStride - mb.firstVertex;
+        mb.indexCount = scratchIdx_.size() - mb.firstIndex;
+    }
+    uploadPacked(g.vao, g.vbo, g.ibo, kStride, scratch_, scratchIdx_, GL_DYNAMIC_DRAW);
+    g.indexCount = static_cast<GLsizei>(scratchIdx_.size());
+    return &g;
+}
+
+// The object texture's layout, as the MERGED shaders read it.
+constexpr size_t kObjectsPerRow = 128, kTexelsPerObject = 5;
+static_assert(sizeof(MeshInstance) == kTexelsPerObject * 4 * sizeof(float), "an object is five RGBA texels");
+
+void GlRenderer::prepareMerged(const FrameDescription& frame) {
+    // Each pass's merged batches of one look reuse the buffers they had last frame: the n-th
+    // merged batch of a look in a pass takes the n-th buffer kept for it.
+    bool any = false;
+    auto lookOf = [](const Material* m) { return m ? m->look() : 0ull; };
+    auto resolve = [&](const std::vector<MeshBatch>& batches, unsigned long long pass, std::vector<GpuMerged*>& out) {
+        out.assign(batches.size(), nullptr);
+        for (size_t i = 0; i < batches.size(); ++i) {
+            if (!batches[i].merged) continue;
+            unsigned long long look = lookOf(batches[i].material);
+            unsigned long long key = (look * 0x9E3779B97F4A7C15ull ^ pass) & ~0xFFull;
+            for (size_t j = 0; j < i; ++j)
+                if (out[j] && lookOf(batches[j].material) == look) ++key;
+            out[i] = mergedFor(batches[i], frame, key);
+            any = true;
+        }
+    };
+    resolve(frame.opaque, 1, opaqueMerged_);
+    resolve(frame.transparent, 2, transparentMerged_);
+    if (!any) return;
+    // Every batch's matrices and tints, 128 objects a row (the last row padded).
+    size_t n = frame.instances.size();
+    size_t rows = (n + kObjectsPerRow - 1) / kObjectsPerRow;
+    constexpr size_t kRowFloats = kObjectsPerRow * kTexelsPerObject * 4;
+    objectTexels_.resize(rows * kRowFloats);
+    std::memcpy(objectTexels_.data(), frame.instances.data(), n * sizeof(MeshInstance));
+    std::fill(objectTexels_.begin() + static_cast<std::ptrdiff_t>(n * kTexelsPerObject * 4), objectTexels_.end(), 0.0f);
+    G.ActiveTexture(GL_TEXTURE4);
+    G.BindTexture(GL_TEXTURE_2D, objectTex_);
+    G.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    G.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, static_cast<GLsizei>(kObjectsPerRow * kTexelsPerObject),
+                 static_cast<GLsizei>(rows), 0, GL_RGBA, GL_FLOAT, objectTexels_.data());
+    G.ActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::bindObjects(Program& p, const MeshBatch& b) {
+    G.ActiveTexture(GL_TEXTURE4);
+    G.BindTexture(GL_TEXTURE_2D, objectTex_);
+    G.ActiveTexture(GL_TEXTURE0);
+    G.Uniform1i(p.loc("uObjects"), 4);
+    G.Uniform1i(p.loc("uObjectBase"), static_cast<GLint>(b.first));
 }
 
 GLuint GlRenderer::textureFor(const Texture* t) {
@@ -394,14 +530,19 @@ GLuint GlRenderer::cubeFor(const CubeMap* c, bool renderTarget) {
 void GlRenderer::sweepUnused() {
     if (frame_ % 60 != 0) return;
     auto old = [&](unsigned long long used) { return frame_ - used > kKeepUnusedFrames; };
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (old(it->second.lastUsed)) {
-            G.DeleteVertexArrays(1, &it->second.vao);
-            G.DeleteBuffers(1, &it->second.vbo);
-            G.DeleteBuffers(1, &it->second.ibo);
-            it = meshes_.erase(it);
-        } else ++it;
-    }
+    // Plain and merged meshes alike: a vertex array with its two buffers.
+    auto sweepMeshes = [&](auto& map) {
+        for (auto it = map.begin(); it != map.end();) {
+            if (old(it->second.lastUsed)) {
+                G.DeleteVertexArrays(1, &it->second.vao);
+                G.DeleteBuffers(1, &it->second.vbo);
+                G.DeleteBuffers(1, &it->second.ibo);
+                it = map.erase(it);
+            } else ++it;
+        }
+    };
+    sweepMeshes(meshes_);
+    sweepMeshes(merged_);
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (old(it->second.lastUsed)) {
             G.DeleteTextures(1, &it->second.tex);
@@ -423,12 +564,13 @@ GlRenderer::Program& GlRenderer::meshVariant(MeshShader kind, int features) {
     if (features & kVariantPattern) defines += "#define PATTERN 1\n";
     if (features & kVariantMottle) defines += "#define MOTTLE 1\n";
     if (features & kVariantCameraFade) defines += "#define CAMERA_FADE 1\n";
+    if (features & kVariantMerged) defines += "#define MERGED 1\n";
     int k = static_cast<int>(kind);
     if (!makeProgram(p, gl::kMeshVS, kFs[k], (features & kVariantFog) != 0, kNames[k], defines)) p.id = 0;
     return p;
 }
 
-GlRenderer::Program& GlRenderer::meshProgram(const Material* m, bool fog, MeshShader& kind) {
+GlRenderer::Program& GlRenderer::meshProgram(const Material* m, bool fog, bool merged, MeshShader& kind) {
     kind = MeshShader::Lit;
     if (m && m->shader == "Unlit") kind = MeshShader::Unlit;
     else if (m && m->shader == "Transparent") kind = MeshShader::Transparent;
@@ -437,7 +579,7 @@ GlRenderer::Program& GlRenderer::meshProgram(const Material* m, bool fog, MeshSh
         logf(LogLevel::Warning, "GL renderer: material '", m->assetName, "' asks for shader '", m->shader,
              "', which cannot draw meshes; drawing it as Lit");
     }
-    int features = fog ? kVariantFog : 0;
+    int features = (fog ? kVariantFog : 0) | (merged ? kVariantMerged : 0);
     if (kind == MeshShader::Lit) {
         if (shadowOn_) features |= kVariantShadows;
         if (m && (m->GetColor("_PatternColor", Color::clear()).a > 0 || m->GetColor("_FaceColor", Color::clear()).a > 0))
@@ -447,7 +589,7 @@ GlRenderer::Program& GlRenderer::meshProgram(const Material* m, bool fog, MeshSh
     }
     Program& p = meshVariant(kind, features);
     // A variant that does not compile falls back to the plain one (already logged).
-    return p.id ? p : meshVariant(kind, features & kVariantFog);
+    return p.id ? p : meshVariant(kind, features & (kVariantFog | kVariantMerged));
 }
 
 void GlRenderer::setFrameUniforms(Program& p, const Mat4& viewProj, const Vec3& camPos, const DirectionalLight* light) {
@@ -541,9 +683,10 @@ void GlRenderer::drawSky(const Material& sky, const Mat4& projection, const Mat4
     G.DepthMask(GL_TRUE);
 }
 
-void GlRenderer::useMeshState(const Material* m, const FrameDescription& frame, const Mat4& viewProj, bool fog) {
+GlRenderer::Program& GlRenderer::useMeshState(const Material* m, const FrameDescription& frame, const Mat4& viewProj,
+                                              bool fog, bool merged) {
     MeshShader kind;
-    Program& p = meshProgram(m, fog, kind);
+    Program& p = meshProgram(m, fog, merged, kind);
     if (&p != usedProgram_) {
         G.UseProgram(p.id);
         usedProgram_ = &p;
@@ -553,10 +696,11 @@ void GlRenderer::useMeshState(const Material* m, const FrameDescription& frame, 
             p.frameUniformsSet = frame_;
         }
     } else if (m == usedMaterial_ && m) {
-        return;
+        return p;
     }
     setMaterialUniforms(p, m, kind == MeshShader::Lit);
     usedMaterial_ = m;
+    return p;
 }
 
 // The instance buffer's layout: the model matrix's four columns, then the tint.
@@ -577,12 +721,22 @@ void GlRenderer::bindBatch(const MeshBatch& b) {
     G.VertexAttribDivisor(8, 1);
 }
 
-void GlRenderer::drawBatches(const std::vector<MeshBatch>& batches, const FrameDescription& frame,
-                             const Mat4& viewProj, bool fog, DrawStats& stats) {
-    for (const MeshBatch& b : batches) {
+void GlRenderer::drawBatches(const std::vector<MeshBatch>& batches, const std::vector<GpuMerged*>& merged,
+                             const FrameDescription& frame, const Mat4& viewProj, bool fog, DrawStats& stats) {
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const MeshBatch& b = batches[i];
+        if (GpuMerged* gm = merged[i]) {
+            if (gm->indexCount == 0) continue;
+            bindObjects(useMeshState(b.material, frame, viewProj, fog, true), b);
+            G.BindVertexArray(gm->vao);
+            G.DrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+            ++stats.meshes;
+            stats.meshObjects += static_cast<int>(b.count);
+            continue;
+        }
         GpuMesh* gm = meshFor(*b.mesh);
         if (!gm || gm->indexCount == 0) continue;
-        useMeshState(b.material, frame, viewProj, fog);
+        useMeshState(b.material, frame, viewProj, fog, false);
         G.BindVertexArray(gm->vao);
         bindBatch(b);
         G.DrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
@@ -650,14 +804,17 @@ void GlRenderer::drawParticles(const std::vector<const ParticleSource*>& sources
     G.Disable(GL_BLEND);
 }
 
-void GlRenderer::drawUi(const std::vector<Quad2D>& quads, const std::vector<UiBatch>& batches) {
+void GlRenderer::drawUi(const FrameDescription& frame) {
+    const std::vector<Quad2D>& quads = frame.quads;
     if (quads.empty()) return;
     scratch_.clear();
     scratchIdx_.clear();
     for (size_t i = 0; i < quads.size(); ++i) {
         const Quad2D& q = quads[i];
+        // The texture slot rides in the vertex's (for 2D unused) normal.
+        const float slot = static_cast<float>(frame.quadSlots[i]);
         for (int k = 0; k < 4; ++k) {
-            float vals[kFloatsPerVertex] = {q.pos[k].x, q.pos[k].y, 0, 0, 0, 0, q.uv[k].x, q.uv[k].y,
+            float vals[kFloatsPerVertex] = {q.pos[k].x, q.pos[k].y, 0, slot, 0, 0, q.uv[k].x, q.uv[k].y,
                                             q.color.r, q.color.g, q.color.b, q.color.a};
             scratch_.insert(scratch_.end(), vals, vals + kFloatsPerVertex);
         }
@@ -667,18 +824,28 @@ void GlRenderer::drawUi(const std::vector<Quad2D>& quads, const std::vector<UiBa
     G.UseProgram(ui_.id);
     float screen[2] = {static_cast<float>(width_), static_cast<float>(height_)};
     G.Uniform2fv(ui_.loc("uScreen"), 1, screen);
-    G.Uniform1i(ui_.loc("_MainTex"), 0);
+    static const char* const kSamplers[kUiTexturesPerBatch] = {"uTex0", "uTex1", "uTex2", "uTex3",
+                                                               "uTex4", "uTex5", "uTex6", "uTex7"};
+    for (int k = 0; k < kUiTexturesPerBatch; ++k) G.Uniform1i(ui_.loc(kSamplers[k]), k);
     G.Disable(GL_DEPTH_TEST);
     G.Enable(GL_BLEND);
     G.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     G.BindVertexArray(dynVao_);
     uploadScratch(2);
-    for (const UiBatch& b : batches) {
-        G.ActiveTexture(GL_TEXTURE0);
-        G.BindTexture(GL_TEXTURE_2D, textureFor(b.texture));
+    G.EnableVertexAttribArray(1);
+    G.VertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    for (const UiBatch& b : frame.uiBatches) {
+        // Slots the batch leaves unused keep a valid texture: the white one.
+        for (int k = 0; k < kUiTexturesPerBatch; ++k) {
+            G.ActiveTexture(GL_TEXTURE0 + k);
+            G.BindTexture(GL_TEXTURE_2D, textureFor(k < b.textureCount ? b.textures[k] : nullptr));
+        }
         G.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(b.first * 6 * sizeof(uint32_t)));
     }
+    G.DisableVertexAttribArray(1);
+    G.ActiveTexture(GL_TEXTURE0);
     G.Disable(GL_BLEND);
     G.Enable(GL_DEPTH_TEST);
 }
@@ -738,8 +905,19 @@ void GlRenderer::drawShadowMap(const FrameDescription& frame) {
     // Materials of surfaces that nothing lies below (ground, track) or that are too fine to
     // give a readable shadow (grass) opt out with "_CastShadows" 0.
     auto casts = [](const Material* m) { return !m || m->GetFloat("_CastShadows", 1.0f) > 0; };
-    for (const MeshBatch& b : frame.opaque) {
+    for (size_t i = 0; i < frame.opaque.size(); ++i) {
+        const MeshBatch& b = frame.opaque[i];
         if (!casts(b.material)) continue;
+        if (GpuMerged* merged = opaqueMerged_[i]) {
+            if (merged->indexCount == 0) continue;
+            G.UseProgram(shadowMerged_.id);
+            setMat(shadowMerged_.loc("uLightViewProj"), sv.viewProj);
+            bindObjects(shadowMerged_, b);
+            G.BindVertexArray(merged->vao);
+            G.DrawElements(GL_TRIANGLES, merged->indexCount, GL_UNSIGNED_INT, nullptr);
+            G.UseProgram(shadow_.id);
+            continue;
+        }
         GpuMesh* gm = meshFor(*b.mesh);
         if (!gm || gm->indexCount == 0) continue;
         G.BindVertexArray(gm->vao);
@@ -775,6 +953,7 @@ void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& sta
     G.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
     G.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.instances.size() * sizeof(MeshInstance)),
                  frame.instances.empty() ? nullptr : frame.instances.data(), GL_STREAM_DRAW);
+    prepareMerged(frame);
     resetMeshState();
     drawShadowMap(frame);
 
@@ -791,13 +970,13 @@ void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& sta
             ++stats.sky;
         }
         resetMeshState();
-        drawBatches(frame.opaque, frame, viewProj, fog, stats);
+        drawBatches(frame.opaque, opaqueMerged_, frame, viewProj, fog, stats);
         for (size_t i = 0, next = 0; i < frame.instanced.size(); i = next) {
             const InstancedChunk& c = frame.instanced[i];
             GpuMesh* gm = meshFor(*c.mesh);
             next = chunkRunEnd(frame.instanced, i);
             if (!gm || gm->indexCount == 0) continue;
-            useMeshState(c.material, frame, viewProj, fog);
+            useMeshState(c.material, frame, viewProj, fog, false);
             G.BindVertexArray(gm->vao);
             size_t count = bindChunkRun(frame.instanced, i, next);
             // One tint for the whole chunk: the material's main colour.
@@ -812,7 +991,7 @@ void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& sta
             G.Enable(GL_BLEND);
             G.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             G.DepthMask(GL_FALSE);
-            drawBatches(frame.transparent, frame, viewProj, fog, stats);
+            drawBatches(frame.transparent, transparentMerged_, frame, viewProj, fog, stats);
             G.DepthMask(GL_TRUE);
             G.Disable(GL_BLEND);
         }
@@ -821,7 +1000,7 @@ void GlRenderer::drawFrame(World&, const FrameDescription& frame, DrawStats& sta
             stats.particles += static_cast<int>(frame.particles.size());
         }
     }
-    drawUi(frame.quads, frame.uiBatches);
+    drawUi(frame);
     stats.uiBatches = static_cast<int>(frame.uiBatches.size());
     G.BindVertexArray(0);
 

@@ -6,8 +6,11 @@
 // Per frame: the shadow pass (opaque mesh batches and instanced chunks into the sun's depth
 // map), then sky, opaque mesh batches, instanced chunks, transparent mesh batches (far to
 // near), particles, then the 2D layer in one pass of batches. Each mesh batch is one instanced
-// draw whose per-instance values come from one buffer uploaded once per frame; program, frame
-// uniforms and material uniforms are set only when they change from the draw before. The frame is drawn multisampled when the context
+// draw whose per-instance values come from one buffer uploaded once per frame; a merged batch
+// is one draw of a buffer holding all its objects' vertices, which reads each object's matrix
+// and tint from a float texture of the same values. The 2D batches bind up to eight textures
+// each. Program, frame uniforms and material uniforms are set only when they change from the
+// draw before. The frame is drawn multisampled when the context
 // allows it and resolved into the offscreen target (the same path works on WebGL2, where
 // multisampled renderbuffers are part of the core API, whatever the canvas's own
 // `antialias` attribute says). Meshes, textures and cube maps are uploaded on
@@ -68,11 +71,25 @@ private:
     };
     struct GpuMesh { GLuint vao = 0, vbo = 0, ibo = 0; unsigned version = 0; GLsizei indexCount = 0; unsigned long long lastUsed = 0; };
     struct GpuTexture { GLuint tex = 0; unsigned version = 0; int size = 0; unsigned long long lastUsed = 0; };
+    // The vertices of a merged batch's objects in one buffer, each vertex with its object's
+    // number in the batch. Kept between frames: members whose mesh changed are uploaded again
+    // in place; another list of members rebuilds it.
+    struct GpuMerged {
+        struct Member {
+            unsigned long long uid = 0;
+            unsigned version = 0;
+            size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        };
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        std::vector<Member> members;
+        GLsizei indexCount = 0;
+        unsigned long long lastUsed = 0;
+    };
 
     // The mesh shaders and the features compiled into a variant of one.
     enum class MeshShader { Lit, Unlit, Transparent };
     static constexpr int kVariantFog = 1, kVariantShadows = 2, kVariantPattern = 4, kVariantMottle = 8,
-                         kVariantCameraFade = 16;
+                         kVariantCameraFade = 16, kVariantMerged = 32;
 
     bool makeProgram(Program& p, const char* vs, const char* fs, bool fog, const char* what,
                      const std::string& defines = {});
@@ -86,24 +103,30 @@ private:
     void drawShadowMap(const FrameDescription& frame);
     void setShadowUniforms(Program& p);
     GpuMesh* meshFor(const Mesh& m);
+    // The buffer of merged batch `b`, up to date; `key` picks the kept buffer to reuse.
+    GpuMerged* mergedFor(const MeshBatch& b, const FrameDescription& frame, unsigned long long key);
+    // The buffers of this frame's merged batches (by batch, null for the others) and the
+    // texture of every batch's matrices and tints that merged draws read.
+    void prepareMerged(const FrameDescription& frame);
+    void bindObjects(Program& p, const MeshBatch& b);
     GLuint textureFor(const Texture* t);
     GLuint cubeFor(const CubeMap* c, bool renderTarget);
     void sweepUnused();
     // The variant that draws `m`: its shader with the features its properties switch on.
-    Program& meshProgram(const Material* m, bool fog, MeshShader& kind);
+    Program& meshProgram(const Material* m, bool fog, bool merged, MeshShader& kind);
     void setFrameUniforms(Program& p, const Mat4& viewProj, const Vec3& camPos, const DirectionalLight* light);
     void setMaterialUniforms(Program& p, const Material* m, bool lit);
     void drawSky(const Material& sky, const Mat4& projection, const Mat4& view, bool toneMapped);
     // The program and material uniforms for drawing with `m`, set only when they differ from
     // the last draw's (resetMeshState() forgets what was set).
-    void useMeshState(const Material* m, const FrameDescription& frame, const Mat4& viewProj, bool fog);
+    Program& useMeshState(const Material* m, const FrameDescription& frame, const Mat4& viewProj, bool fog, bool merged);
     void resetMeshState() { usedProgram_ = nullptr; usedMaterial_ = nullptr; }
-    void drawBatches(const std::vector<MeshBatch>& batches, const FrameDescription& frame, const Mat4& viewProj,
-                     bool fog, DrawStats& stats);
+    void drawBatches(const std::vector<MeshBatch>& batches, const std::vector<GpuMerged*>& merged,
+                     const FrameDescription& frame, const Mat4& viewProj, bool fog, DrawStats& stats);
     // Points the model matrix and tint attributes of the bound mesh at a batch's instances.
     void bindBatch(const MeshBatch& b);
     void drawParticles(const std::vector<const ParticleSource*>& sources, const Mat4& view, const Mat4& viewProj);
-    void drawUi(const std::vector<Quad2D>& quads, const std::vector<UiBatch>& batches);
+    void drawUi(const FrameDescription& frame);
     void uploadScratch(int positionComponents);
     size_t bindChunkRun(const std::vector<InstancedChunk>& chunks, size_t first, size_t end);
     void unbindInstances();
@@ -124,7 +147,11 @@ private:
     Program* usedProgram_ = nullptr;
     const Material* usedMaterial_ = nullptr;
     GLuint whiteTex_ = 0, whiteCube_ = 0, greyCube_ = 0;
-    Program sky_, particle_, ui_, shadow_;
+    Program sky_, particle_, ui_, shadow_, shadowMerged_;
+    std::unordered_map<unsigned long long, GpuMerged> merged_;  // by look and pass (see prepareMerged)
+    std::vector<GpuMerged*> opaqueMerged_, transparentMerged_;  // this frame's, by batch
+    GLuint objectTex_ = 0;
+    std::vector<float> objectTexels_;
     std::unordered_map<int, Program> meshPrograms_;  // by shader and feature bits
     std::unordered_map<unsigned long long, GpuMesh> meshes_;
     std::unordered_map<unsigned long long, GpuTexture> textures_;

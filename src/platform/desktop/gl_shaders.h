@@ -2,13 +2,33 @@
 // Shader sources of the GL renderer, written in the common subset of GLSL ES 3.00 and
 // GLSL 3.30 so that only the #version line differs between WebGL2 / GLES3 and desktop GL.
 // Variants are made by prepending #define lines: FOG_ON, and for the mesh shaders SHADOWS,
-// PATTERN, MOTTLE and CAMERA_FADE. Every 3D shader ends in the same tone
+// PATTERN, MOTTLE, CAMERA_FADE and MERGED (also for the shadow pass). Every 3D shader ends in the same tone
 // curve (kSurfaceFS); the 2D layer is drawn as authored.
 namespace engine::gl {
 
 inline constexpr const char* kVersionES = "#version 300 es\n";
 inline constexpr const char* kVersionCore = "#version 330 core\n";
 inline constexpr const char* kPrecision = "precision highp float;\nprecision highp int;\n";
+
+// Put before the mesh and shadow vertex shaders. Merged batches (their MERGED variants): each
+// vertex carries its object's number; the objects' model matrices and tints are rows of five
+// texels (four matrix columns, then the tint), 128 objects a row.
+inline constexpr const char* kObjectFetchVS = R"(
+#ifdef MERGED
+layout(location = 9) in float aObject;
+uniform highp sampler2D uObjects;
+uniform int uObjectBase;
+ivec2 objectTexel() {
+    int object = uObjectBase + int(aObject + 0.5);
+    return ivec2((object % 128) * 5, object / 128);
+}
+mat4 objectModel() {
+    ivec2 at = objectTexel();
+    return mat4(texelFetch(uObjects, at, 0), texelFetch(uObjects, at + ivec2(1, 0), 0),
+                texelFetch(uObjects, at + ivec2(2, 0), 0), texelFetch(uObjects, at + ivec2(3, 0), 0));
+}
+#endif
+)";
 
 // Meshes: per-vertex position, normal, uv, colour; the model matrix and the material's main
 // colour (the tint) are attributes, per instance for batches of objects and queued instanced
@@ -19,8 +39,10 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+#ifndef MERGED
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aTint;
+#endif
 uniform mat4 uViewProj;
 out vec3 vWorldPos;
 out vec3 vNormal;
@@ -28,12 +50,19 @@ out vec2 vUv;
 out vec4 vColor;
 flat out vec4 vTint;
 void main() {
-    vec4 wp = aModel * vec4(aPos, 1.0);
+#ifdef MERGED
+    mat4 model = objectModel();
+    vec4 tint = texelFetch(uObjects, objectTexel() + ivec2(4, 0), 0);
+#else
+    mat4 model = aModel;
+    vec4 tint = aTint;
+#endif
+    vec4 wp = model * vec4(aPos, 1.0);
     vWorldPos = wp.xyz;
-    vNormal = mat3(aModel) * aNormal;
+    vNormal = mat3(model) * aNormal;
     vUv = aUv;
     vColor = aColor;
-    vTint = aTint;
+    vTint = tint;
     gl_Position = uViewProj * wp;
 }
 )";
@@ -262,9 +291,18 @@ void main() {
 // Depth of the opaque meshes as seen from the sun, for the shadow lookup.
 inline constexpr const char* kShadowVS = R"(
 layout(location = 0) in vec3 aPos;
+#ifndef MERGED
 layout(location = 4) in mat4 aModel;
+#endif
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * (aModel * vec4(aPos, 1.0)); }
+void main() {
+#ifdef MERGED
+    mat4 model = objectModel();
+#else
+    mat4 model = aModel;
+#endif
+    gl_Position = uLightViewProj * (model * vec4(aPos, 1.0));
+}
 )";
 
 inline constexpr const char* kShadowFS = R"(
@@ -334,16 +372,23 @@ void main() {
 }
 )";
 
+// The 2D layer: one draw reads up to eight textures, each quad picking its own by the slot
+// number its vertices carry (GLSL ES 3.00 indexes sampler arrays only with constants, hence the
+// chain of branches; a slot is the same over a whole quad, so every branch is taken by whole
+// primitives and the lookups are those of one texture per draw).
 inline constexpr const char* kUiVS = R"(
 layout(location = 0) in vec2 aPos;
+layout(location = 1) in float aSlot;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+flat out int vSlot;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vSlot = int(aSlot + 0.5);
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -351,9 +396,20 @@ void main() {
 inline constexpr const char* kUiFS = R"(
 in vec2 vUv;
 in vec4 vColor;
-uniform sampler2D _MainTex;
+flat in int vSlot;
+uniform sampler2D uTex0, uTex1, uTex2, uTex3, uTex4, uTex5, uTex6, uTex7;
 out vec4 fragColor;
-void main() { fragColor = vColor * texture(_MainTex, vUv); }
+void main() {
+    vec4 t;
+    if (vSlot < 4) {
+        if (vSlot < 2) t = vSlot == 0 ? texture(uTex0, vUv) : texture(uTex1, vUv);
+        else t = vSlot == 2 ? texture(uTex2, vUv) : texture(uTex3, vUv);
+    } else {
+        if (vSlot < 6) t = vSlot == 4 ? texture(uTex4, vUv) : texture(uTex5, vUv);
+        else t = vSlot == 6 ? texture(uTex6, vUv) : texture(uTex7, vUv);
+    }
+    fragColor = vColor * t;
+}
 )";
 
 } // namespace engine::gl

@@ -32,6 +32,11 @@ public:
     // The MeshSlot's mesh, or null.
     const Mesh* mesh() const;
 
+    // Asks the processor to start loading what drawing reads of this drawer (its object and
+    // transform, mesh slot and material): the renderer visits hundreds of drawers spread over
+    // the heap each frame and would otherwise wait for each of them in turn.
+    void prefetchForDraw() const;
+
 private:
     std::unique_ptr<Material> own_;
     mutable MeshSlot* slot_ = nullptr;

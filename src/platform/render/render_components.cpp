@@ -125,6 +125,17 @@ const Mesh* MeshDrawer::mesh() const {
     return slot_ ? slot_->sharedMesh.get() : nullptr;
 }
 
+void MeshDrawer::prefetchForDraw() const {
+#if defined(__GNUC__) || defined(__clang__)
+    const SceneObject& o = object();
+    __builtin_prefetch(&o);
+    __builtin_prefetch(&o.transform());
+    __builtin_prefetch(reinterpret_cast<const char*>(&o.transform()) + 64);
+    if (slot_) __builtin_prefetch(slot_);
+    if (const Material* m = renderMaterial()) __builtin_prefetch(m);
+#endif
+}
+
 void MeshDrawer::reflect(TypeBuilder<MeshDrawer>& t) { t.field("sharedMaterial", &MeshDrawer::sharedMaterial); }
 
 void MeshSlot::reflect(TypeBuilder<MeshSlot>& t) { t.property("vertexCount", &MeshSlot::vertexCount); }

@@ -27,19 +27,36 @@ const Camera* mainCamera(World& world) {
     return best;
 }
 
-void batchQuads(const std::vector<Quad2D>& quads, std::vector<UiBatch>& out) {
+void batchQuads(const std::vector<Quad2D>& quads, std::vector<UiBatch>& out, std::vector<unsigned char>& slots) {
     out.clear();
+    slots.resize(quads.size());
     for (size_t i = 0; i < quads.size(); ++i) {
-        if (out.empty() || out.back().texture != quads[i].texture) out.push_back(UiBatch{quads[i].texture, i, 0});
-        ++out.back().count;
+        const Texture* tex = quads[i].texture;
+        int slot = 0;
+        if (!out.empty()) {
+            UiBatch& b = out.back();
+            while (slot < b.textureCount && b.textures[slot] != tex) ++slot;
+        }
+        if (out.empty() || slot == kUiTexturesPerBatch) {
+            out.emplace_back();
+            out.back().first = i;
+            slot = 0;
+        }
+        UiBatch& b = out.back();
+        if (slot == b.textureCount) b.textures[b.textureCount++] = tex;
+        slots[i] = static_cast<unsigned char>(slot);
+        ++b.count;
     }
 }
 
 namespace {
-// Objects of one frame into batches of one mesh and one look. Opaque: all such objects form
-// one batch, in the order met; transparent (`keepOrder`): only neighbours do.
-void batchItems(std::vector<FrameScratch::Item>& items, bool keepOrder, std::vector<unsigned>& slots,
-                std::vector<MeshBatch>& batches, std::vector<MeshInstance>& instances) {
+bool sameLook(const Material* a, const Material* b) { return a == b || (a && b && a->look() == b->look()); }
+
+// Objects of one frame into batches of one mesh and one look: sets each item's batch and each
+// batch's count. Opaque: all such objects form one batch, in the order met; transparent
+// (`keepOrder`): only neighbours do.
+void assignBatches(std::vector<FrameScratch::Item>& items, bool keepOrder, std::vector<unsigned>& slots,
+                   std::vector<MeshBatch>& batches) {
     batches.clear();
     if (items.empty()) return;
     auto sameDraw = [](const FrameScratch::Item& a, const MeshBatch& b) {
@@ -51,51 +68,61 @@ void batchItems(std::vector<FrameScratch::Item>& items, bool keepOrder, std::vec
             ++batches.back().count;
             it.batch = static_cast<unsigned>(batches.size() - 1);
         }
-    } else {
-        // Open addressing over (mesh, look); the table has at least twice as many slots as items.
-        size_t size = 16;
-        while (size < items.size() * 2) size *= 2;
-        slots.assign(size, ~0u);
-        for (FrameScratch::Item& it : items) {
-            unsigned long long key = reinterpret_cast<uintptr_t>(it.mesh) * 0x9E3779B97F4A7C15ull ^ it.look;
-            size_t at = static_cast<size_t>(key ^ (key >> 29)) & (size - 1);
-            for (;; at = (at + 1) & (size - 1)) {
-                unsigned b = slots[at];
-                if (b == ~0u) {
-                    slots[at] = static_cast<unsigned>(batches.size());
-                    batches.push_back(MeshBatch{it.mesh, it.material, 0, 0});
-                    it.batch = slots[at];
-                    break;
-                }
-                if (sameDraw(it, batches[b])) {
-                    it.batch = b;
-                    break;
-                }
-            }
-            ++batches[it.batch].count;
-        }
+        return;
     }
-    // Each batch's instances in one run, in the order of the items.
-    size_t at = 0;
+    // Open addressing over (mesh, look); the table has at least twice as many slots as items.
+    size_t size = 16;
+    while (size < items.size() * 2) size *= 2;
+    slots.assign(size, ~0u);
+    for (FrameScratch::Item& it : items) {
+        unsigned long long key = reinterpret_cast<uintptr_t>(it.mesh) * 0x9E3779B97F4A7C15ull ^ it.look;
+        size_t at = static_cast<size_t>(key ^ (key >> 29)) & (size - 1);
+        for (;; at = (at + 1) & (size - 1)) {
+            unsigned b = slots[at];
+            if (b == ~0u) {
+                slots[at] = static_cast<unsigned>(batches.size());
+                batches.push_back(MeshBatch{it.mesh, it.material, 0, 0});
+                it.batch = slots[at];
+                break;
+            }
+            if (sameDraw(it, batches[b])) {
+                it.batch = b;
+                break;
+            }
+        }
+        ++batches[it.batch].count;
+    }
+}
+
+// Each batch's instances in one run, the batches' runs in their order, from `at` on; the items
+// keep their order within a batch.
+void placeInstances(const std::vector<FrameScratch::Item>& items, std::vector<MeshBatch>& batches, size_t at,
+                    FrameDescription& out) {
     for (MeshBatch& b : batches) {
         b.first = at;
         at += b.count;
         b.count = 0;
     }
-    instances.resize(at);
+    out.instances.resize(at);
+    out.instanceMeshes.resize(at);
     for (const FrameScratch::Item& it : items) {
         MeshBatch& b = batches[it.batch];
-        instances[b.first + b.count++] = it.instance;
+        size_t i = b.first + b.count++;
+        out.instances[i] = it.instance;
+        out.instanceMeshes[i] = it.mesh;
     }
 }
 
 // Opaque batches by shader, then look, then mesh, each in the order first met, so that
-// neighbours share program, material and mesh. Batches are few: a plain insertion sort.
-void orderOpaque(std::vector<MeshBatch>& batches) {
+// neighbours share program, material and mesh; the items' batch numbers follow. Batches are
+// few: a plain insertion sort.
+void orderOpaque(std::vector<FrameScratch::Item>& items, std::vector<MeshBatch>& batches, std::vector<unsigned>& remap) {
     auto shaderRank = [](const Material* m) {
         if (!m || m->shader == "Lit") return 0;
         return m->shader == "Unlit" ? 1 : 2;
     };
+    // Until the instances are placed, `first` holds the batch's number before ordering.
+    for (size_t i = 0; i < batches.size(); ++i) batches[i].first = i;
     for (size_t i = 1; i < batches.size(); ++i) {
         MeshBatch b = batches[i];
         int rank = shaderRank(b.material);
@@ -110,26 +137,51 @@ void orderOpaque(std::vector<MeshBatch>& batches) {
     for (size_t i = 1; i < batches.size(); ++i) {
         const Material* m = batches[i].material;
         size_t j = i;
-        while (j > 0) {
-            const Material* p = batches[j - 1].material;
-            bool same = p == m || (p && m && p->look() == m->look());
-            if (same) break;
-            --j;
-        }
+        while (j > 0 && !sameLook(batches[j - 1].material, m)) --j;
         if (j == 0 || j == i) continue;
         MeshBatch b = batches[i];
         for (size_t k = i; k > j; --k) batches[k] = batches[k - 1];
         batches[j] = b;
     }
+    remap.resize(batches.size());
+    for (size_t i = 0; i < batches.size(); ++i) remap[batches[i].first] = static_cast<unsigned>(i);
+    for (FrameScratch::Item& it : items) it.batch = remap[it.batch];
+}
+
+// Neighbouring batches of one look whose meshes are small become one merged batch, within the
+// merged draw's vertex budget. Their instances are already one run in batch order, so the
+// merged draw covers the same objects in the same order as the batches it replaces.
+void mergeNeighbours(std::vector<MeshBatch>& batches) {
+    size_t kept = 0, keptVertices = 0;
+    bool keptSmall = false;
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const MeshBatch b = batches[i];
+        size_t meshVertices = b.mesh->vertices.size();
+        bool small = meshVertices <= kMaxMergeMeshVertices;
+        size_t vertices = meshVertices * b.count;
+        if (kept > 0 && small && keptSmall && keptVertices + vertices <= kMaxMergedVertices &&
+            sameLook(batches[kept - 1].material, b.material)) {
+            MeshBatch& m = batches[kept - 1];
+            m.count += b.count;
+            m.merged = true;
+            keptVertices += vertices;
+            continue;
+        }
+        batches[kept++] = b;
+        keptSmall = small;
+        keptVertices = vertices;
+    }
+    batches.resize(kept);
 }
 } // namespace
 
 void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D* ui, const VisualPulse* pulse,
-                  Vec2 screenSize, FrameDescription& out, FrameScratch& scratch) {
+                  Vec2 screenSize, FrameDescription& out, FrameScratch& scratch, bool mergeMeshes) {
     out.camera = nullptr;
     out.sky = nullptr;
     out.light = nullptr;
     out.instances.clear();
+    out.instanceMeshes.clear();
     out.opaque.clear();
     out.transparent.clear();
     out.instanced.clear();
@@ -162,7 +214,19 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
         }
     if (drawObjects) {
         const Color defaultTint(0.8f, 0.8f, 0.8f, 1);
-        for (MeshDrawer* mr : world.componentsOf<MeshDrawer>()) {
+        // Drawers a few places ahead are fetched into the cache while this one is read: their
+        // component first, then (once it has arrived) what it points to.
+        const std::vector<MeshDrawer*>& drawers = world.componentsOf<MeshDrawer>();
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < drawers.size(); ++i) {
+#if defined(__GNUC__) || defined(__clang__)
+            if (i + 2 * kAhead < drawers.size()) {
+                __builtin_prefetch(drawers[i + 2 * kAhead]);
+                __builtin_prefetch(reinterpret_cast<const char*>(drawers[i + 2 * kAhead]) + 64);
+            }
+#endif
+            if (i + kAhead < drawers.size()) drawers[i + kAhead]->prefetchForDraw();
+            MeshDrawer* mr = drawers[i];
             if (!World::inFrame(*mr) || !mr->enabled()) continue;
             const Mesh* mesh = mr->mesh();
             if (!drawable(mesh)) continue;
@@ -195,12 +259,15 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
         return a.viewDepth != b.viewDepth ? a.viewDepth > b.viewDepth : a.batch < b.batch;
     });
     // Opaque instances first, then the transparent ones, in one array.
-    batchItems(scratch.opaque, false, scratch.slots, out.opaque, out.instances);
-    orderOpaque(out.opaque);
-    size_t opaqueInstances = out.instances.size();
-    batchItems(scratch.transparent, true, scratch.slots, out.transparent, scratch.transparentInstances);
-    out.instances.insert(out.instances.end(), scratch.transparentInstances.begin(), scratch.transparentInstances.end());
-    for (MeshBatch& b : out.transparent) b.first += opaqueInstances;
+    assignBatches(scratch.opaque, false, scratch.slots, out.opaque);
+    orderOpaque(scratch.opaque, out.opaque, scratch.remap);
+    placeInstances(scratch.opaque, out.opaque, 0, out);
+    assignBatches(scratch.transparent, true, scratch.slots, out.transparent);
+    placeInstances(scratch.transparent, out.transparent, out.instances.size(), out);
+    if (mergeMeshes) {
+        mergeNeighbours(out.opaque);
+        mergeNeighbours(out.transparent);
+    }
 
     if (drawObjects) {
         for (const InstancedDraw& d : instances.all()) {
@@ -217,7 +284,7 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
 
     if (ui) out.quads = ui->quads;
     if (pulse) pulse->appendQuads(screenSize, out.quads);
-    batchQuads(out.quads, out.uiBatches);
+    batchQuads(out.quads, out.uiBatches, out.quadSlots);
 }
 
 void Renderer::render(World& world) {
@@ -225,7 +292,7 @@ void Renderer::render(World& world) {
     {
         ProfileScope profile(FrameProfile::RenderCollection);
         collectFrame(world, instances_, ui_, &pulse_, Vec2(static_cast<float>(width()), static_cast<float>(height())),
-                     frame_, scratch_);
+                     frame_, scratch_, merge_);
     }
     DrawStats stats;
     stats.cubeBakes = pendingCubeBakes_;

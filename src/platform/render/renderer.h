@@ -4,7 +4,7 @@
 // collectFrame() walks the world once per frame and lists, in drawing order: the sky, opaque
 // mesh batches, instanced draws (split into chunks of at most kMaxInstancesPerDraw),
 // transparent mesh batches (far to near), particle sources, and the 2D batches drawn on top
-// (one batch per run of quads sharing a texture). The null renderer counts these; the GL
+// (one batch per run of quads that read at most kUiTexturesPerBatch textures). The null renderer counts these; the GL
 // renderer draws them, so both see exactly the same scene.
 //
 // Mesh drawers are batched: every object that shows the same mesh with the same look (its
@@ -14,6 +14,11 @@
 // test makes their order invisible. Transparent objects stay strictly far to near: only runs of
 // neighbours in that order that share mesh and look are merged, and an instanced draw blends its
 // instances in order, so the blending is the same as one draw per object.
+//
+// Then neighbouring batches of one look whose meshes are small (dirt pieces each with its own
+// shape, foam, props) become one merged batch: the renderer keeps their vertices in one buffer
+// and draws them in one call, in the order the separate batches had, so the picture is the
+// same pixel for pixel.
 #include <cstddef>
 #include <vector>
 
@@ -40,11 +45,20 @@ struct MeshInstance {
 };
 
 struct MeshBatch {
-    const Mesh* mesh = nullptr;
+    const Mesh* mesh = nullptr;          // every object's mesh (the first object's when `merged`)
     const Material* material = nullptr;  // the first object's (null: default lit look); the look of all
     size_t first = 0;                    // index into FrameDescription::instances
     size_t count = 0;                    // objects drawn, 1 or more
+    // The objects show different meshes of one look (FrameDescription::instanceMeshes names each
+    // one's): the renderer keeps all their vertices in one buffer, each vertex with its object's
+    // number, and draws them at once with each object's matrix and tint looked up by number.
+    bool merged = false;
 };
+
+// Meshes of up to this many vertices are drawn together with the other small meshes of their
+// look (dirt pieces, foam, props); a merged draw holds at most kMaxMergedVertices vertices.
+inline constexpr size_t kMaxMergeMeshVertices = 4096;
+inline constexpr size_t kMaxMergedVertices = 65536;
 
 struct InstancedChunk {
     const Mesh* mesh = nullptr;
@@ -56,8 +70,13 @@ struct InstancedChunk {
     bool continues = false;
 };
 
+// The textures one 2D draw can read: each quad picks one of its batch's by a slot number.
+// Eight stays well inside the sixteen texture units every OpenGL ES 3 / WebGL2 device has.
+inline constexpr int kUiTexturesPerBatch = 8;
+
 struct UiBatch {
-    const Texture* texture = nullptr;
+    const Texture* textures[kUiTexturesPerBatch] = {};  // null: plain colour
+    int textureCount = 0;
     size_t first = 0;  // index into the quad list
     size_t count = 0;
 };
@@ -71,11 +90,13 @@ struct FrameDescription {
     const Material* sky = nullptr;         // drawn when the camera clears to the sky
     const DirectionalLight* light = nullptr;
     std::vector<MeshInstance> instances;   // of the mesh batches, each batch's in one run
+    std::vector<const Mesh*> instanceMeshes;  // the mesh of each of `instances`
     std::vector<MeshBatch> opaque;
     std::vector<MeshBatch> transparent;    // far to near
     std::vector<InstancedChunk> instanced;
     std::vector<const ParticleSource*> particles;  // sources with at least one particle
     std::vector<Quad2D> quads;             // UI list, then the visual pulse
+    std::vector<unsigned char> quadSlots;  // per quad: which of its batch's textures it reads
     std::vector<UiBatch> uiBatches;
 };
 
@@ -104,8 +125,8 @@ struct FrameScratch {
         unsigned batch = 0;
     };
     std::vector<Item> opaque, transparent;
-    std::vector<MeshInstance> transparentInstances;
     std::vector<unsigned> slots;  // batch index by hash slot (open addressing), ~0u empty
+    std::vector<unsigned> remap;  // batch index before ordering to index after
 };
 
 class Renderer : public System {
@@ -125,6 +146,9 @@ public:
     // Renders the view from `camera`'s position into `target`. Only the sky when the camera's
     // culling mask is 0. Returns false when the renderer cannot.
     virtual bool renderCubeMap(World& world, const Camera& camera, CubeMap& target) = 0;
+
+    // Whether small meshes of one look are drawn together (MeshBatch::merged); on by default.
+    void setMergeMeshes(bool on) { merge_ = on; }
 
     // Draw calls of the last rendered frame.
     const DrawStats& lastFrame() const { return last_; }
@@ -147,14 +171,18 @@ private:
     FrameScratch scratch_;
     DrawStats last_;
     unsigned long long frames_ = 0;
+    bool merge_ = true;
 };
 
 // Fills `out` from the world. `screenSize` gives the aspect of the target.
+// `mergeMeshes`: small meshes of one look form merged batches (see MeshBatch::merged).
 void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D* ui, const VisualPulse* pulse,
-                  Vec2 screenSize, FrameDescription& out, FrameScratch& scratch);
+                  Vec2 screenSize, FrameDescription& out, FrameScratch& scratch, bool mergeMeshes = true);
 // The camera that draws the screen: enabled, active, highest depth, first created on ties.
 const Camera* mainCamera(World& world);
-// Splits `quads` into batches of consecutive quads that share a texture.
-void batchQuads(const std::vector<Quad2D>& quads, std::vector<UiBatch>& out);
+// Splits `quads` into batches of consecutive quads that read at most kUiTexturesPerBatch
+// textures between them, and gives each quad its texture's slot in its batch. Quads keep their
+// order, so one draw per batch blends exactly as one draw per quad would.
+void batchQuads(const std::vector<Quad2D>& quads, std::vector<UiBatch>& out, std::vector<unsigned char>& slots);
 
 } // namespace engine

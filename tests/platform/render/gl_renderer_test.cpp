@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -14,9 +15,11 @@
 #include "platform/desktop/desktop_window.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/render/cube_map.h"
+#include "platform/render/draw2d.h"
 #include "platform/render/material.h"
 #include "platform/render/png.h"
 #include "platform/render/render_globals.h"
+#include "platform/render/texture.h"
 #include "render_test_scene.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -148,6 +151,72 @@ TEST_F(GlFixture, LitFoggedSceneUnderTheBakedSkyScreenshot) {
     EXPECT_GT(top[2], top[0]);
     std::string path = (std::filesystem::current_path() / "gl_lit_scene.png").string();
     EXPECT_TRUE(writePng(path, w, h, px)) << path;
+}
+
+// Drawing small meshes of one look from one merged buffer, and 2D quads of several textures in
+// one draw, changes no pixel: the same scene drawn with and without merging reads back the
+// same, shadows, tints, a changed mesh and see-through objects included.
+TEST_F(GlFixture, MergedDrawsGiveTheSamePixelsAsOneDrawPerMesh) {
+    Camera& cam = rendertest::addCamera(world, {0, 4, -6});
+    cam.clearMode = CameraClear::SolidColor;
+    cam.backgroundColor = {0.2f, 0.3f, 0.4f, 1};
+    rendertest::addSun(world);
+    RenderGlobals::instance().ambientLight = {0.3f, 0.3f, 0.3f, 1};
+    Material ground("Lit"), dirt("Lit"), glass("Transparent");
+    ground.SetColor("_Color", {0.8f, 0.8f, 0.8f, 1});
+    dirt.SetColor("_Color", {0.5f, 0.3f, 0.1f, 1});
+    dirt.SetColor("_MottleColor", {0.2f, 0.1f, 0, 0.6f});
+    glass.SetColor("_Color", {0.3f, 1, 0.5f, 0.5f});
+    rendertest::addCube(world, rendertest::cubeMesh(), {0, -0.1f, 0}, &ground).transform().setLocalScale({8, 0.2f, 8});
+    std::vector<std::shared_ptr<Mesh>> pieces;
+    for (int i = 0; i < 6; ++i) {
+        pieces.push_back(rendertest::cubeMesh(0.2f + 0.05f * static_cast<float>(i)));
+        MeshDrawer& d = rendertest::addCube(world, pieces.back(), {-2.5f + static_cast<float>(i), 0.6f, 0}, &dirt);
+        d.transform().setEulerAngles({10.0f * static_cast<float>(i), 25, 0});
+        if (i % 2) d.material()->SetColor("_Color", {0.3f, 0.5f, 0.1f, 1});
+        rendertest::addCube(world, pieces.back(), {-2.5f + static_cast<float>(i), 0.4f, -1.5f - 0.3f * static_cast<float>(i)}, &glass);
+    }
+    Texture red, green;
+    for (Texture* t : {&red, &green}) {
+        t->width = t->height = 2;
+        t->pixels.assign(16, 255);
+    }
+    for (int i = 0; i < 4; ++i) red.pixels[i * 4 + 1] = red.pixels[i * 4 + 2] = green.pixels[i * 4] = green.pixels[i * 4 + 2] = 0;
+    DrawList2D ui;
+    ui.rect({10, 10}, {60, 40}, {1, 1, 1, 0.8f}, &red);
+    ui.rect({40, 20}, {90, 50}, {1, 1, 1, 0.8f}, &green);
+    ui.rect({70, 30}, {120, 60}, {0.2f, 0.2f, 1, 0.6f});
+    renderer.setDrawList2D(&ui);
+
+    auto frame = [&](bool merge, std::vector<uint8_t>& px) {
+        renderer.setMergeMeshes(merge);
+        world.step(1.0f / 60);
+        int w = 0, h = 0;
+        EXPECT_TRUE(renderer.readPixels(px, w, h));
+        return renderer.lastFrame();
+    };
+    std::vector<uint8_t> merged, apart;
+    for (int round = 0; round < 2; ++round) {
+        DrawStats m = frame(true, merged);
+        DrawStats a = frame(false, apart);
+        EXPECT_EQ(m.meshes, 3) << "ground, the dirt pieces, the glass pieces";
+        EXPECT_EQ(a.meshes, 13);
+        EXPECT_EQ(m.uiBatches, 1);
+        ASSERT_EQ(merged.size(), apart.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < merged.size(); i += 4) differ += std::memcmp(&merged[i], &apart[i], 4) != 0;
+        EXPECT_EQ(differ, 0u) << "pixels that differ in round " << round;
+        // Next round: a piece's mesh changes in place (as a deformed one does), merged again.
+        for (Vec3& v : pieces[2]->vertices) v *= 1.3f;
+        pieces[2]->markChanged();
+    }
+    // The 2D quads read their own textures: red under green under the plain blue one.
+    int w = renderer.width();
+    auto pixel = [&](int x, int yFromBottom) { return at(merged, w, x, renderer.height() - 1 - yFromBottom); };
+    EXPECT_GT(pixel(20, 15)[0], 150);
+    EXPECT_LT(pixel(20, 15)[1], 100);
+    EXPECT_GT(pixel(55, 25)[1], 150);
+    EXPECT_LT(pixel(55, 25)[0], 100);
 }
 
 // The sun's shadow map: the ground under a floating cube is darker than the open ground, and

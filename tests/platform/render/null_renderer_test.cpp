@@ -160,6 +160,7 @@ TEST_F(RenderFixture, TransparentDrawsComeAfterOpaqueOnesFarToNear) {
 // Objects showing one mesh with materials that differ only in their main colour share one
 // draw, each with its own matrix and colour; any other difference, or another mesh, does not.
 TEST_F(RenderFixture, OpaqueObjectsOfOneMeshAndLookShareADraw) {
+    renderer.setMergeMeshes(false);  // batches of one mesh only (merged ones below)
     addCamera(world);
     Material shared("Lit");
     shared.SetColor("_Color", {1, 0, 0, 1});
@@ -202,6 +203,91 @@ TEST_F(RenderFixture, OpaqueObjectsOfOneMeshAndLookShareADraw) {
     world.step(1.0f / 60);
     EXPECT_EQ(renderer.lastDescription().opaque.size(), 3u);
     EXPECT_EQ(renderer.lastDescription().opaque[0].count, 4u);
+}
+
+// Different small meshes of one look are drawn together: neighbouring batches of the look
+// become one merged batch whose objects name their own meshes, in the order the batches had.
+// Large meshes, other looks, and what would pass the merged draw's vertex budget stay apart;
+// see-through objects merge only with their neighbours in the far-to-near order.
+TEST_F(RenderFixture, SmallMeshesOfOneLookAreMergedIntoOneDraw) {
+    addCamera(world, {0, 0, -10});
+    auto meshOf = [](size_t vertices) {
+        auto m = std::make_shared<Mesh>();
+        m->vertices.assign(vertices, Vec3(0));
+        m->indices = {0, 1, 2};
+        return m;
+    };
+    Material dirt("Lit"), other("Lit"), glass("Transparent"), tintedGlass("Transparent");
+    tintedGlass.SetFloat("_RimPower", 4);
+    dirt.SetColor("_Color", {1, 0, 0, 1});
+    other.SetFloat("_Gloss", 1);
+    auto small = cubeMesh(0.25f), large = meshOf(kMaxMergeMeshVertices + 1);
+    addCube(world, cube, {0, 0, 0}, &dirt, "a");
+    addCube(world, small, {1, 0, 0}, &dirt, "small");
+    MeshDrawer& tinted = addCube(world, cube, {2, 0, 0}, &dirt, "b");
+    tinted.material()->SetColor("_Color", {0, 1, 0, 1});  // same look, own tint
+    addCube(world, large, {3, 0, 0}, &dirt, "large");
+    addCube(world, small, {4, 0, 0}, &other, "other look");
+    addCube(world, cube, {0, 0, 5}, &glass, "far glass");
+    addCube(world, small, {0, 0, 4}, &glass, "glass");
+    addCube(world, small, {0, 0, 3}, &tintedGlass, "other glass");
+    addCube(world, small, {0, 0, 2}, &glass, "near glass");
+    addCube(world, small, {5, 0, 0}, &other, "same mesh and look");
+    world.step(1.0f / 60);
+
+    const FrameDescription& f = renderer.lastDescription();
+    ASSERT_EQ(f.opaque.size(), 3u);
+    const MeshBatch& merged = f.opaque[0];
+    EXPECT_TRUE(merged.merged);
+    ASSERT_EQ(merged.count, 3u);
+    EXPECT_EQ(f.instanceMeshes[merged.first], cube.get());
+    EXPECT_EQ(f.instanceMeshes[merged.first + 1], cube.get());
+    EXPECT_EQ(f.instanceMeshes[merged.first + 2], small.get());
+    EXPECT_EQ(f.instances[merged.first + 1].tint, Color(0, 1, 0, 1));
+    EXPECT_EQ(f.instances[merged.first + 2].model[3].x, 1.0f);
+    EXPECT_FALSE(f.opaque[1].merged);
+    EXPECT_EQ(f.opaque[1].mesh, large.get());
+    EXPECT_FALSE(f.opaque[2].merged);  // one mesh: a plain batch
+    EXPECT_EQ(f.opaque[2].count, 2u);
+    // The first two see-through objects are neighbours far to near: one draw; another look
+    // between splits the rest.
+    ASSERT_EQ(f.transparent.size(), 3u);
+    EXPECT_TRUE(f.transparent[0].merged);
+    EXPECT_EQ(f.instanceMeshes[f.transparent[0].first], cube.get());
+    EXPECT_EQ(f.instanceMeshes[f.transparent[0].first + 1], small.get());
+    EXPECT_EQ(f.transparent[1].material, &tintedGlass);
+    EXPECT_EQ(renderer.lastFrame().meshes, 6);
+    EXPECT_EQ(renderer.lastFrame().meshObjects, 10);
+
+    // Switched off, every mesh has its batch again.
+    renderer.setMergeMeshes(false);
+    world.step(1.0f / 60);
+    EXPECT_EQ(renderer.lastDescription().opaque.size(), 4u);
+    EXPECT_EQ(renderer.lastDescription().transparent.size(), 4u);
+}
+
+TEST_F(RenderFixture, AMergedDrawStaysWithinItsVertexBudget) {
+    addCamera(world);
+    const size_t perMesh = kMaxMergeMeshVertices;
+    const size_t fit = kMaxMergedVertices / perMesh - 1;  // objects of the first mesh
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    for (int i = 0; i < 3; ++i) {
+        auto m = std::make_shared<Mesh>();
+        m->vertices.assign(perMesh, Vec3(0));
+        m->indices = {0, 1, 2};
+        meshes.push_back(m);
+    }
+    Material look("Lit");
+    for (size_t i = 0; i < fit; ++i) addCube(world, meshes[0], {0, 0, 0}, &look);
+    addCube(world, meshes[1], {0, 0, 0}, &look);  // fills the budget exactly
+    addCube(world, meshes[2], {0, 0, 0}, &look);  // one mesh too many
+    world.step(1.0f / 60);
+    const FrameDescription& f = renderer.lastDescription();
+    ASSERT_EQ(f.opaque.size(), 2u);
+    EXPECT_TRUE(f.opaque[0].merged);
+    EXPECT_EQ(f.opaque[0].count, fit + 1);
+    EXPECT_FALSE(f.opaque[1].merged);
+    EXPECT_EQ(f.opaque[1].mesh, meshes[2].get());
 }
 
 TEST_F(RenderFixture, WithoutACameraOnlyTheUiIsDrawn) {
@@ -255,7 +341,9 @@ TEST_F(RenderFixture, ParticleSourcesWithParticlesGetOneDrawEach) {
     EXPECT_EQ(renderer.lastFrame().particles, 0);
 }
 
-TEST(UiBatches, ARunOfQuadsSharingATextureIsOneBatch) {
+// Quads of several textures share a draw, each naming its texture by a slot, until a batch
+// would need more textures than one draw can read.
+TEST(UiBatches, QuadsShareADrawUntilItsTextureSlotsRunOut) {
     Texture a, b;
     DrawList2D ui;
     ui.rect({0, 0}, {1, 1}, Color::white());
@@ -265,14 +353,34 @@ TEST(UiBatches, ARunOfQuadsSharingATextureIsOneBatch) {
     ui.rect({0, 0}, {1, 1}, Color::white(), &b);
     ui.rect({0, 0}, {1, 1}, Color::white());
     std::vector<UiBatch> batches;
-    batchQuads(ui.quads, batches);
-    ASSERT_EQ(batches.size(), 4u);
-    EXPECT_EQ(batches[0].count, 2u);
-    EXPECT_EQ(batches[1].texture, &a);
-    EXPECT_EQ(batches[1].first, 2u);
-    EXPECT_EQ(batches[3].first, 5u);
-    batchQuads({}, batches);
+    std::vector<unsigned char> slots;
+    batchQuads(ui.quads, batches, slots);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].count, 6u);
+    ASSERT_EQ(batches[0].textureCount, 3);
+    EXPECT_EQ(batches[0].textures[0], nullptr);
+    EXPECT_EQ(batches[0].textures[1], &a);
+    EXPECT_EQ(batches[0].textures[2], &b);
+    EXPECT_EQ(slots, (std::vector<unsigned char>{0, 0, 1, 1, 2, 0}));
+
+    // One texture more than a draw reads starts the next batch at the quad that needs it; a
+    // texture of the first batch met again there gets a slot of its own.
+    std::vector<Texture> many(kUiTexturesPerBatch + 1);
+    ui.clear();
+    for (Texture& t : many) ui.rect({0, 0}, {1, 1}, Color::white(), &t);
+    ui.rect({0, 0}, {1, 1}, Color::white(), &many[0]);
+    batchQuads(ui.quads, batches, slots);
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].count, static_cast<size_t>(kUiTexturesPerBatch));
+    EXPECT_EQ(batches[1].first, static_cast<size_t>(kUiTexturesPerBatch));
+    ASSERT_EQ(batches[1].textureCount, 2);
+    EXPECT_EQ(batches[1].textures[0], &many[kUiTexturesPerBatch]);
+    EXPECT_EQ(batches[1].textures[1], &many[0]);
+    EXPECT_EQ(slots.back(), 1);
+
+    batchQuads({}, batches, slots);
     EXPECT_TRUE(batches.empty());
+    EXPECT_TRUE(slots.empty());
 }
 
 TEST_F(RenderFixture, VisualPulseDrawsEdgeQuadsUntilItFades) {
