@@ -225,11 +225,11 @@ void World::runStarts() {
         // longer in order (a priority that changed) is sorted whole.
         std::sort(pendingUpdate_.begin(), pendingUpdate_.end(), before);
         if (std::is_sorted(updateList_.begin(), updateList_.end(), before)) {
-            std::vector<Component*> merged;
-            merged.reserve(updateList_.size() + pendingUpdate_.size());
+            mergedUpdate_.clear();
+            mergedUpdate_.reserve(updateList_.size() + pendingUpdate_.size());
             std::merge(updateList_.begin(), updateList_.end(), pendingUpdate_.begin(), pendingUpdate_.end(),
-                       std::back_inserter(merged), before);
-            updateList_.swap(merged);
+                       std::back_inserter(mergedUpdate_), before);
+            updateList_.swap(mergedUpdate_);
         } else {
             updateList_.insert(updateList_.end(), pendingUpdate_.begin(), pendingUpdate_.end());
             std::stable_sort(updateList_.begin(), updateList_.end(), before);

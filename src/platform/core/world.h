@@ -213,6 +213,7 @@ private:
     // pendingUpdate_ until the next first-frame slot so a running iteration is never disturbed.
     std::vector<Component*> updateList_;
     std::vector<Component*> pendingUpdate_;
+    std::vector<Component*> mergedUpdate_;  // runStarts' merge target, kept to reuse its memory
     std::vector<Component*> pendingStart_;
     bool updateListDirty_ = false;
     // Per hook (fixed, per-frame, late; index: the hook's bit / 2), the members of updateList_
