@@ -1,5 +1,5 @@
 // One frame of a real level, headless: the shipped Level1 scene (body of 2,000+ vertices with
-// its seven deformers and normals, 40 bubbles, 30+ dirt pieces, gates, grass) plus 100 loose
+// its seven deformers, 40 bubbles, 30+ dirt pieces, gates, grass) plus 100 loose
 // foam drops, physics and the null renderer; then the same frame split by module. The body's
 // deformation is also given as a ratio to a plain copy of its vertex buffer, timed in the same
 // run.
@@ -142,8 +142,9 @@ void BM_GameplayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond);
 
-// The body's deformation pass (seven deformers and the normals), and the same vertex buffer
-// copied plainly, for the ratio.
+// The body's deformation pass (seven deformers), then its normals read as a drawer reads them,
+// and the same vertex buffer copied plainly, for the ratios: the pass alone is what a headless
+// frame pays (nothing there reads the normals), the pass and the normals what a drawn frame pays.
 void BM_GameplayBodyDeformation(benchmark::State& state) {
     LevelFrame lf;
     const std::vector<engine::Vec3>& src = lf.body->originalMesh()->vertices;
@@ -157,19 +158,26 @@ void BM_GameplayBodyDeformation(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     double copyNs = std::chrono::duration<double, std::nano>(clock::now() - c0).count() / copies;
-    double deformNs = 0;
+    double deformNs = 0, normalsNs = 0;
     long iters = 0;
     for (auto _ : state) {
         lf.moveFinger();
         lf.player->Noise->offset.y += 0.05f;
         auto t0 = clock::now();
         lf.body->Deform();
-        deformNs += std::chrono::duration<double, std::nano>(clock::now() - t0).count();
+        auto t1 = clock::now();
+        benchmark::DoNotOptimize(lf.body->outputMesh()->normals().data());
+        auto t2 = clock::now();
+        deformNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        normalsNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
         ++iters;
         benchmark::DoNotOptimize(lf.body->outputMesh()->vertices.data());
     }
     state.counters["copy_ns"] = copyNs;
+    state.counters["deform_ns"] = iters ? deformNs / iters : 0;
+    state.counters["normals_ns"] = iters ? normalsNs / iters : 0;
     state.counters["deform_over_copy"] = iters ? deformNs / iters / copyNs : 0;
+    state.counters["with_normals_over_copy"] = iters ? (deformNs + normalsNs) / iters / copyNs : 0;
     state.counters["vertices"] = static_cast<double>(src.size());
 }
 BENCHMARK(BM_GameplayBodyDeformation)->Unit(benchmark::kMicrosecond);

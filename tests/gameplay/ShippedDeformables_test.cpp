@@ -92,11 +92,11 @@ TEST_F(ShippedDeformables, FourWidePathMatchesTheReferenceBitForBitInEveryScene)
                 SCOPED_TRACE(m->object().path());
                 m->setPath(engine::Deformable::Path::Arrays);
                 m->Deform();
-                const std::vector<Vec3> points = m->outputMesh()->vertices, normals = m->outputMesh()->normals;
+                const std::vector<Vec3> points = m->outputMesh()->vertices, normals = m->outputMesh()->normals();
                 m->setPath(engine::Deformable::Path::Reference);
                 m->Deform();
                 EXPECT_TRUE(sameBits(points, m->outputMesh()->vertices));
-                EXPECT_TRUE(sameBits(normals, m->outputMesh()->normals));
+                EXPECT_TRUE(sameBits(normals, m->outputMesh()->normals()));
                 EXPECT_FALSE(sameBits(points, m->originalMesh()->vertices)) << "nothing was deformed";
                 m->setPath(engine::Deformable::Path::Arrays);
                 ++compared;
@@ -184,6 +184,7 @@ TEST_F(ShippedDeformables, PassesThatReuseEarlierResultsMatchAFullRecomputationF
             d.setPath(engine::Deformable::Path::Reference);
             twins.push_back(&d);
         }
+        int frame = 0;
         for (const Frame& f : frames)
             for (int k = 0; k < f.count; ++k) {
                 SCOPED_TRACE(testing::Message() << f.name << " " << k);
@@ -199,20 +200,34 @@ TEST_F(ShippedDeformables, PassesThatReuseEarlierResultsMatchAFullRecomputationF
                         engine::Transform* parent = m->transform().parent();
                         if (parent && m == meshes.front()) f.move(*parent);
                     }
+                ++frame;
                 for (size_t i = 0; i < meshes.size(); ++i) {
                     SCOPED_TRACE(meshes[i]->object().path());
                     meshes[i]->Deform();
                     twins[i]->Deform();
-                    EXPECT_TRUE(sameBits(meshes[i]->outputMesh()->vertices, twins[i]->outputMesh()->vertices));
-                    EXPECT_TRUE(sameBits(meshes[i]->outputMesh()->normals, twins[i]->outputMesh()->normals));
+                    const engine::Mesh& out = *meshes[i]->outputMesh();
+                    EXPECT_TRUE(sameBits(out.vertices, twins[i]->outputMesh()->vertices));
+                    // The normals are worked out when read: some meshes read them every frame,
+                    // others every second or third, so several versions go by unread; a copy of
+                    // the mesh (which reads them) and a second reader see the same bits.
+                    if (frame % (i % 3 + 1) != 0) continue;
+                    const engine::Mesh copy = out;
+                    EXPECT_FALSE(copy.normalsPending());
+                    EXPECT_TRUE(sameBits(copy.normals(), twins[i]->outputMesh()->normals()));
+                    EXPECT_TRUE(sameBits(out.normals(), twins[i]->outputMesh()->normals()));
+                    EXPECT_FALSE(out.normalsPending());
+                    EXPECT_TRUE(sameBits(out.normals(), copy.normals()));
                     ++compared;
                 }
             }
+        // Read at last after the frames they skipped.
+        for (size_t i = 0; i < meshes.size(); ++i)
+            EXPECT_TRUE(sameBits(meshes[i]->outputMesh()->normals(), twins[i]->outputMesh()->normals()));
         w.reset();
         engine::Assets::clear();
     }
     EXPECT_GE(scenesWithMeshes, 30);
-    EXPECT_GE(compared, scenesWithMeshes * 6 * 50);
+    EXPECT_GE(compared, scenesWithMeshes * 6 * 50 / 2);
 }
 
 } // namespace

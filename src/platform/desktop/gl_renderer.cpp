@@ -311,11 +311,12 @@ void packMesh(const Mesh& m, int stride, int object, size_t firstVertex, std::ve
               std::vector<uint32_t>& indices) {
     size_t n = m.vertices.size();
     size_t at = vertices.size();
+    const std::vector<Vec3>& normals = m.normals();  // a deformed mesh's are worked out here
     vertices.resize(at + n * static_cast<size_t>(stride));
     for (size_t i = 0; i < n; ++i) {
         float* v = &vertices[at + i * static_cast<size_t>(stride)];
         Vec3 p = m.vertices[i];
-        Vec3 nr = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+        Vec3 nr = i < normals.size() ? normals[i] : Vec3(0, 1, 0);
         Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0, 0);
         Color c = i < m.colors.size() ? m.colors[i] : Color::white();
         float vals[kFloatsPerVertex] = {p.x, p.y, p.z, nr.x, nr.y, nr.z, uv.x, uv.y, c.r, c.g, c.b, c.a};

@@ -1,8 +1,10 @@
 #pragma once
 // A deformable mesh: each frame (late, after the per-frame hooks have moved the deformers) it
 // takes the original vertices of the object's mesh, runs the active deformers in list order,
-// and writes the result, with recomputed normals, into its own output mesh, which it puts into
-// the object's MeshSlot in place of the original. The first mesh found in the filter becomes
+// and writes the result into its own output mesh, which it puts into the object's MeshSlot in
+// place of the original. The output's normals are recomputed from the result when someone first
+// reads them (Mesh::normals), usually the renderer drawing it: a headless frame, whose only
+// reader of the deformed mesh is the collider's bounds, does not pay for them. The first mesh found in the filter becomes
 // the original; a mesh put into the filter later by someone else becomes the new original.
 // A pass whose inputs (the original's version, each live deformer with its settings and its
 // two matrices, the output's own version) are bit for bit those of the last pass is skipped:
@@ -33,6 +35,8 @@ struct NormalLists {
     // row), so their corners load as runs instead of one by one; else 0.
     std::vector<uint8_t> faceRuns;
 };
+
+class DeformedNormals;
 
 class Deformable : public Component {
     ENGINE_REFLECT(Deformable)
@@ -72,11 +76,11 @@ private:
     Path path_ = Path::Arrays;
     std::vector<Vec3> work_;
     // The original's points as arrays (refreshed with it), this pass's points, the scratch of
-    // each step's four-wide path, and the normals' per-vertex triangle lists.
+    // each step's four-wide path, and what works out the output's normals when they are read
+    // (it takes each pass's points, and belongs to the output mesh it was made with).
     std::vector<float> originalX_, originalY_, originalZ_, x_, y_, z_;
     std::vector<DeformScratch> scratch_;
-    NormalLists normalLists_;
-    std::vector<float> faceNormals_;
+    std::shared_ptr<DeformedNormals> normals_;
     std::vector<Step> steps_;
     std::vector<uint32_t> inputs_, lastInputs_;  // what this pass and the last one depended on
     // Where each step's words start in inputs_ (and one past the last step's), this pass and last.

@@ -790,6 +790,34 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
     }
 }
 
+// The normals of a deformable mesh's output, worked out from a pass's points when first read.
+class DeformedNormals : public NormalsSource {
+public:
+    // A new index list (the original's): its triangle lists, and arrays for `padded` points.
+    void setTriangles(size_t vertexCount, const std::vector<uint32_t>& indices, size_t padded) {
+        indices_ = indices;
+        buildNormalLists(vertexCount, indices_, lists_);
+        for (std::vector<float>* a : {&x_, &y_, &z_}) a->resize(padded);
+        n_ = vertexCount;
+    }
+    // The pass's points (swapped in: the pass refills its arrays from scratch each time).
+    void takePoints(std::vector<float>& x, std::vector<float>& y, std::vector<float>& z) {
+        x_.swap(x);
+        y_.swap(y);
+        z_.swap(z);
+    }
+    void fill(std::vector<Vec3>& normals) override {
+        const PointArrays points{x_.data(), y_.data(), z_.data(), n_, x_.size()};
+        computeNormalsFromLists(points, indices_, lists_, faces_, normals);
+    }
+
+private:
+    std::vector<uint32_t> indices_;
+    NormalLists lists_;
+    std::vector<float> x_, y_, z_, faces_;
+    size_t n_ = 0;
+};
+
 void Deformable::reflect(TypeBuilder<Deformable>& t) {
     t.field("deformers", &Deformable::deformers);
     t.method("Deform", &Deformable::Deform);
@@ -809,6 +837,7 @@ bool Deformable::setUp(MeshSlot& filter) {
         original_ = filter.sharedMesh;
         output_ = std::make_shared<Mesh>();
         output_->assetName = original_->assetName + " (deformed)";
+        normals_ = std::make_shared<DeformedNormals>();
         originalVersion_ = 0;
         filter.sharedMesh = output_;
     }
@@ -817,7 +846,7 @@ bool Deformable::setUp(MeshSlot& filter) {
         output_->uvs = original_->uvs;
         output_->colors = original_->colors;
         output_->indices = original_->indices;
-        output_->normals = original_->normals;
+        output_->editNormals() = original_->normals();
         work_.resize(original_->vertices.size());
         // The arrays the four-wide path starts from, padded with copies of the last point.
         const std::vector<Vec3>& v = original_->vertices;
@@ -829,7 +858,7 @@ bool Deformable::setUp(MeshSlot& filter) {
             originalY_[i] = p.y;
             originalZ_[i] = p.z;
         }
-        buildNormalLists(v.size(), original_->indices, normalLists_);
+        normals_->setTriangles(v.size(), original_->indices, padded);
         originalVersion_ = original_->version;
     }
     return true;
@@ -894,7 +923,7 @@ void Deformable::deformReference() {
     for (const Step& step : steps_) step.deformer->deform(work_.data(), work_.size(), step.toLocal, step.toMesh);
     output_->vertices.swap(work_);
     // work_ now holds last frame's output, same size: refilled from the original next pass.
-    computeNormals(output_->vertices, output_->indices, output_->normals);
+    computeNormals(output_->vertices, output_->indices, output_->editNormals());
 }
 
 size_t Deformable::unchangedLeadingSteps() const {
@@ -947,7 +976,8 @@ void Deformable::deformArrays() {
     float* out = reinterpret_cast<float*>(output_->vertices.data());
     for (size_t i = 0; i < points.n; i += 4)
         storePoints(out, i, points.n, simd4::load(x_.data() + i), simd4::load(y_.data() + i), simd4::load(z_.data() + i));
-    computeNormalsFromLists(points, output_->indices, normalLists_, faceNormals_, output_->normals);
+    normals_->takePoints(x_, y_, z_);
+    output_->setNormalsSource(normals_);
 }
 
 void Deformable::onLateFrame() { Deform(); }

@@ -37,12 +37,12 @@ Mesh lathe(const std::vector<Vec3>& profile, int segments) {
             if (profile[r].x > 0) m.indices.insert(m.indices.end(), {a, b, d});
             if (profile[r + 1].x > 0) m.indices.insert(m.indices.end(), {a, d, c});
         }
-    computeNormals(m.vertices, m.indices, m.normals);
+    computeNormals(m.vertices, m.indices, m.editNormals());
     // Pole points: one triangle each would tilt them, and the seam copy has none at all.
     for (int r : {0, rows - 1}) {
         if (profile[r].x > 0) continue;
         Vec3 n(0, r == 0 ? -1.0f : 1.0f, 0);
-        for (int s = 0; s < cols; ++s) m.normals[r * cols + s] = n;
+        for (int s = 0; s < cols; ++s) m.editNormals()[r * cols + s] = n;
     }
     return m;
 }
@@ -110,7 +110,7 @@ Mesh blob(float radius, int segments, int rings, float lumpiness, uint32_t seed)
     // The arrays only: a mesh of its own (its own uid, which renderers key their buffers by).
     Mesh m;
     m.vertices = unit->second.vertices;
-    m.normals = unit->second.normals;
+    m.editNormals() = unit->second.normals();
     m.uvs = unit->second.uvs;
     m.colors = unit->second.colors;
     m.indices = unit->second.indices;
@@ -121,12 +121,13 @@ Mesh blob(float radius, int segments, int rings, float lumpiness, uint32_t seed)
         v *= radius * k;
     }
     // Keep the poles' straight normals from sphere(); the rest follow the lumps.
-    std::vector<Vec3> poles(m.normals);
-    computeNormals(m.vertices, m.indices, m.normals);
+    std::vector<Vec3> poles(m.normals());
+    computeNormals(m.vertices, m.indices, m.editNormals());
     const size_t cols = static_cast<size_t>(std::max(segments, 3)) + 1;
+    std::vector<Vec3>& normals = m.editNormals();
     for (size_t i = 0; i < cols; ++i) {
-        m.normals[i] = poles[i];
-        m.normals[m.normals.size() - 1 - i] = poles[poles.size() - 1 - i];
+        normals[i] = poles[i];
+        normals[normals.size() - 1 - i] = poles[poles.size() - 1 - i];
     }
     return m;
 }
@@ -150,7 +151,7 @@ Mesh torus(float majorRadius, float minorRadius, int majorSegments, int minorSeg
             uint32_t a = j * cols + i, b = a + 1, c = a + cols, d = c + 1;
             m.indices.insert(m.indices.end(), {a, b, d, a, d, c});
         }
-    computeNormals(m.vertices, m.indices, m.normals);
+    computeNormals(m.vertices, m.indices, m.editNormals());
     return m;
 }
 
@@ -168,7 +169,7 @@ Mesh box(Vec3 size) {
         const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         for (auto& c : corners) {
             m.vertices.push_back((f[0] + f[1] * c[0] + f[2] * c[1]) * h);
-            m.normals.push_back(f[0]);
+            m.editNormals().push_back(f[0]);
             m.uvs.emplace_back((c[0] + 1) * 0.5f, (c[1] + 1) * 0.5f);
         }
         m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
@@ -185,7 +186,7 @@ Mesh plane(float width, float depth, int xSegments, int zSegments) {
             float u = static_cast<float>(i) / static_cast<float>(xSegments);
             float v = static_cast<float>(j) / static_cast<float>(zSegments);
             m.vertices.emplace_back((u - 0.5f) * width, 0.0f, (v - 0.5f) * depth);
-            m.normals.emplace_back(0, 1, 0);
+            m.editNormals().emplace_back(0, 1, 0);
             m.uvs.emplace_back(u, v);
         }
     const uint32_t cols = xSegments + 1;
@@ -218,7 +219,7 @@ Mesh grassBlade(float width, float height, int segments, float bend) {
     uint32_t tip = static_cast<uint32_t>(m.vertices.size() - 1);
     uint32_t l = 2 * (segments - 1), r = l + 1;
     m.indices.insert(m.indices.end(), {l, tip, r});
-    computeNormals(m.vertices, m.indices, m.normals);
+    computeNormals(m.vertices, m.indices, m.editNormals());
     return m;
 }
 

@@ -82,7 +82,7 @@ struct PieceBuilder {
             if (original[c.a] != kNone) return original[c.a];
             original[c.a] = out;
             mesh.vertices.push_back(m.vertices[c.a]);
-            if (src.hasN) mesh.normals.push_back(m.normals[c.a]);
+            if (src.hasN) mesh.editNormals().push_back(m.normals()[c.a]);
             if (src.hasUv) mesh.uvs.push_back(m.uvs[c.a]);
             if (src.hasC) mesh.colors.push_back(m.colors[c.a]);
             return out;
@@ -96,9 +96,10 @@ struct PieceBuilder {
         t = std::clamp(t, 0.0f, 1.0f);
         mesh.vertices.push_back(m.vertices[c.a] + (m.vertices[c.b] - m.vertices[c.a]) * t);
         if (src.hasN) {
-            Vec3 n = m.normals[c.a] + (m.normals[c.b] - m.normals[c.a]) * t;
+            const std::vector<Vec3>& normals = m.normals();
+            Vec3 n = normals[c.a] + (normals[c.b] - normals[c.a]) * t;
             float l = glm::length(n);
-            mesh.normals.push_back(l > 1e-12f && std::isfinite(l) ? n / l : m.normals[c.a]);
+            mesh.editNormals().push_back(l > 1e-12f && std::isfinite(l) ? n / l : normals[c.a]);
         }
         if (src.hasUv) mesh.uvs.push_back(m.uvs[c.a] + (m.uvs[c.b] - m.uvs[c.a]) * t);
         if (src.hasC) mesh.colors.push_back(Color::lerp(m.colors[c.a], m.colors[c.b], t));
@@ -353,7 +354,7 @@ void buildCap(PieceBuilder& piece, const CapPoints& points, Vec3 capNormal, Vec3
             auto [it, fresh] = vert.try_emplace(t[k], static_cast<uint32_t>(m.vertices.size()));
             if (fresh) {
                 m.vertices.push_back(points.pos[t[k]]);
-                if (src.hasN) m.normals.push_back(capNormal);
+                if (src.hasN) m.editNormals().push_back(capNormal);
                 if (src.hasUv)
                     m.uvs.emplace_back(static_cast<float>(p2[t[k]].x) * uvScale + 0.5f,
                                        static_cast<float>(p2[t[k]].y) * uvScale + 0.5f);
@@ -406,7 +407,7 @@ MeshSlices sliceMesh(const Mesh& m, const SlicePlane& plane) {
         side[i] = v > eps ? 1 : v < -eps ? -1 : 0;
         s[i] = side[i] == 0 ? 0.0f : v;
     }
-    const Source source{m, m.normals.size() == vc, m.uvs.size() == vc, m.colors.size() == vc, s};
+    const Source source{m, m.normals().size() == vc, m.uvs.size() == vc, m.colors.size() == vc, s};
 
     PieceBuilder piece[2];
     CapPoints points;
@@ -498,14 +499,14 @@ namespace {
 std::shared_ptr<Mesh> subMesh(const Mesh& m, size_t first, size_t last) {
     auto out = std::make_shared<Mesh>();
     std::unordered_map<uint32_t, uint32_t> map;
-    const bool n = m.normals.size() == m.vertices.size(), uv = m.uvs.size() == m.vertices.size(),
+    const bool n = m.normals().size() == m.vertices.size(), uv = m.uvs.size() == m.vertices.size(),
                c = m.colors.size() == m.vertices.size();
     for (size_t i = first; i < last; ++i) {
         auto [it, fresh] = map.try_emplace(m.indices[i], static_cast<uint32_t>(out->vertices.size()));
         if (fresh) {
             uint32_t v = m.indices[i];
             out->vertices.push_back(m.vertices[v]);
-            if (n) out->normals.push_back(m.normals[v]);
+            if (n) out->editNormals().push_back(m.normals()[v]);
             if (uv) out->uvs.push_back(m.uvs[v]);
             if (c) out->colors.push_back(m.colors[v]);
         }

@@ -163,7 +163,7 @@ TEST_F(DeformFixture, RunsInOrderSkipsInactiveAndRecomputesNormals) {
     twist.object().transform().setEulerAngles({0, 0, 0});
     const auto& v = out();
     const Mesh& o = *deformable->outputMesh();
-    ASSERT_EQ(o.normals.size(), v.size());
+    ASSERT_EQ(o.normals().size(), v.size());
     unsigned version = o.version;
     // Deactivated deformer: the mesh goes back to the original.
     bulge.object().setActive(false);
@@ -171,14 +171,14 @@ TEST_F(DeformFixture, RunsInOrderSkipsInactiveAndRecomputesNormals) {
     const auto& back = out();
     for (size_t i = 0; i < back.size(); ++i) expectNear(back[i], mesh->vertices[i]);
     EXPECT_GT(o.version, version);
-    for (const Vec3& n : o.normals) expectNear(n, {0, 1, 0});
+    for (const Vec3& n : o.normals()) expectNear(n, {0, 1, 0});
 
     // A spherify turns a flat plane's normals away from straight up.
     auto& s = deformer<SpherifyDeformer>({0, -1, 0});
     s.factor = 1;
     s.radius = 1.5f;
     out();
-    const Vec3& corner = o.normals[0];
+    const Vec3& corner = o.normals()[0];
     EXPECT_LT(corner.y, 0.95f);
     EXPECT_NEAR(glm::length(corner), 1, 1e-5f);
     // The filter shows the output, the original is untouched.
@@ -203,7 +203,7 @@ TEST_F(DeformFixture, SkipsBadIndicesAndEmptyFilters) {
     mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     mesh->indices = {0, 2, 1, 0, 1, 7};  // second triangle points past the end
     out();
-    expectNear(deformable->outputMesh()->normals[0], {0, 1, 0});
+    expectNear(deformable->outputMesh()->normals()[0], {0, 1, 0});
     body->getComponent<MeshSlot>()->sharedMesh.reset();
     deformable->Deform();  // nothing to deform: no crash, nothing changes
 }
@@ -273,8 +273,59 @@ TEST_F(DeformFixture, SkipsUnchangedPassesAndRecomputesOnEveryInputChange) {
         EXPECT_NE(o.version, before);
         Mesh expected = fresh();
         EXPECT_TRUE(sameBits(o.vertices, expected.vertices));
-        EXPECT_TRUE(sameBits(o.normals, expected.normals));
+        EXPECT_TRUE(sameBits(o.normals(), expected.normals()));
     }
+}
+
+// The output's normals are worked out when first read, from the points of the pass that made
+// the version read: once per version however many read it, after any number of unread
+// versions, when written over, and after the deformable mesh that made them is gone.
+TEST_F(DeformFixture, NormalsAreWorkedOutWhenReadOncePerVersion) {
+    *mesh = procedural::sphere(1, 12, 8);
+    auto& perlin = deformer<PerlinNoiseDeformer>();
+    perlin.frequency = 2.2f;
+    auto& bulge = deformer<BulgeDeformer>({0, 0.2f, 0});
+    bulge.factor = 0.3f;
+    auto sameBits = [](const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0;
+    };
+    auto expected = [](const Mesh& m) {
+        std::vector<Vec3> n;
+        computeNormals(m.vertices, m.indices, n);
+        return n;
+    };
+    deformable->Deform();
+    std::shared_ptr<Mesh> o = deformable->outputMesh();
+    EXPECT_TRUE(o->normalsPending());
+    const std::vector<Vec3> first = o->normals();
+    EXPECT_FALSE(o->normalsPending());
+    EXPECT_TRUE(sameBits(first, expected(*o)));
+    EXPECT_EQ(&o->normals(), &o->normals()) << "a second reader gets the kept ones";
+    deformable->Deform();
+    EXPECT_FALSE(o->normalsPending()) << "a skipped pass leaves them";
+    for (int k = 0; k < 3; ++k) {  // versions nobody reads
+        perlin.offset.y += 0.05f;
+        deformable->Deform();
+    }
+    EXPECT_TRUE(sameBits(o->normals(), expected(*o)));
+    EXPECT_FALSE(sameBits(o->normals(), first));
+    // Written over: the writer's values stand; the next pass brings its own again.
+    perlin.offset.y += 0.05f;
+    deformable->Deform();
+    o->editNormals().assign(o->vertices.size(), Vec3(0, 0, 1));
+    EXPECT_FALSE(o->normalsPending());
+    EXPECT_EQ(o->normals().front(), Vec3(0, 0, 1));
+    bulge.factor = 0.2f;
+    deformable->Deform();
+    EXPECT_TRUE(sameBits(o->normals(), expected(*o)));
+    // The deformable mesh destroyed before anyone read its last pass's normals.
+    perlin.offset.y += 0.05f;
+    deformable->Deform();
+    const std::vector<Vec3> last = expected(*o);
+    world.destroy(*body);
+    world.step(1 / 60.f);
+    EXPECT_TRUE(o->normalsPending());
+    EXPECT_TRUE(sameBits(o->normals(), last));
 }
 
 // Points the four-wide path must hand to its per-point fallback or treat with care: signed
@@ -305,14 +356,14 @@ TEST_F(DeformFixture, ArrayPathMatchesTheReferenceOnAwkwardPoints) {
         perlin.frequency = frequency;
         deformable->setPath(Deformable::Path::Arrays);
         const std::vector<Vec3> points = out();
-        const std::vector<Vec3> normals = deformable->outputMesh()->normals;
+        const std::vector<Vec3> normals = deformable->outputMesh()->normals();
         deformable->setPath(Deformable::Path::Reference);
         const std::vector<Vec3>& reference = out();
         ASSERT_EQ(points.size(), reference.size());
         for (size_t i = 0; i < points.size(); ++i)
             for (int a = 0; a < 3; ++a) {
                 EXPECT_TRUE(same(points[i][a], reference[i][a])) << "point " << i << " axis " << a;
-                EXPECT_TRUE(same(normals[i][a], deformable->outputMesh()->normals[i][a])) << "normal " << i;
+                EXPECT_TRUE(same(normals[i][a], deformable->outputMesh()->normals()[i][a])) << "normal " << i;
             }
     }
 }
@@ -351,7 +402,7 @@ TEST(Procedural, CountsClosednessAndAttributes) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(r.m.vertices.size(), r.vertices);
-        EXPECT_EQ(r.m.normals.size(), r.m.vertices.size());
+        EXPECT_EQ(r.m.normals().size(), r.m.vertices.size());
         EXPECT_EQ(r.m.uvs.size(), r.m.vertices.size());
         EXPECT_EQ(r.m.indices.size() % 3, 0u);
         for (uint32_t i : r.m.indices) ASSERT_LT(i, r.m.vertices.size());
@@ -362,7 +413,7 @@ TEST(Procedural, CountsClosednessAndAttributes) {
         if (r.mustClose && std::string(r.name) != "torus") {
             Vec3 c = r.m.bounds().center();
             for (size_t i = 0; i < r.m.vertices.size(); ++i)
-                ASSERT_GT(glm::dot(r.m.normals[i], r.m.vertices[i] - c), 0) << i;
+                ASSERT_GT(glm::dot(r.m.normals()[i], r.m.vertices[i] - c), 0) << i;
         }
     }
     Mesh body = procedural::roundedBody(0.5f, 2, 2000);

@@ -14,7 +14,7 @@ TEST(Procedural, BlobsOfOneSizeAreMeshesOfTheirOwn) {
     EXPECT_NE(a.uid, again.uid);
     EXPECT_NE(a.vertices, b.vertices);
     EXPECT_EQ(a.vertices, again.vertices);
-    EXPECT_EQ(a.normals, again.normals);
+    EXPECT_EQ(a.normals(), again.normals());
     // Without lumps a blob is the sphere it starts from, whichever blob came first.
     const Mesh flat = procedural::blob(1.0f, 10, 7, 0.0f, 5);
     const Mesh sphere = procedural::sphere(1.0f, 10, 7);

@@ -48,7 +48,7 @@ bool sameBytes(const Mesh& a, const Mesh& b) {
     auto eq = [](const auto& x, const auto& y) {
         return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
     };
-    return eq(a.vertices, b.vertices) && eq(a.normals, b.normals) && eq(a.uvs, b.uvs) && eq(a.indices, b.indices);
+    return eq(a.vertices, b.vertices) && eq(a.normals(), b.normals()) && eq(a.uvs, b.uvs) && eq(a.indices, b.indices);
 }
 
 struct Shape {
@@ -85,7 +85,7 @@ TEST(MeshSlicer, PiecesOfClosedMeshesAreClosedAndShareTheVolume) {
                 EXPECT_EQ(openEdges(r.pieces[k]), 0) << what << " piece " << k;
                 EXPECT_GT(engine::meshVolume(r.pieces[k]), 0) << what << " piece " << k;
                 EXPECT_LT(r.capStart[k], r.pieces[k].indices.size()) << what << ": no cap on piece " << k;
-                EXPECT_EQ(r.pieces[k].normals.size(), r.pieces[k].vertices.size());
+                EXPECT_EQ(r.pieces[k].normals().size(), r.pieces[k].vertices.size());
                 EXPECT_EQ(r.pieces[k].uvs.size(), r.pieces[k].vertices.size());
             }
             EXPECT_NEAR(engine::meshVolume(r.pieces[0]) + engine::meshVolume(r.pieces[1]), whole, std::fabs(whole) * 1e-4f)
@@ -110,7 +110,7 @@ TEST(MeshSlicer, PieceOnTheNormalsSideComesFirstAndCapsFaceOut) {
         const Mesh& m = r.pieces[k];
         const Vec3 want = k == 0 ? Vec3(0, -1, 0) : Vec3(0, 1, 0);
         for (size_t i = r.capStart[k]; i < m.indices.size(); ++i) {
-            EXPECT_EQ(m.normals[m.indices[i]], want);
+            EXPECT_EQ(m.normals()[m.indices[i]], want);
             EXPECT_NEAR(m.vertices[m.indices[i]].y, 0.1f, 1e-6f);
             const engine::Vec2 uv = m.uvs[m.indices[i]];
             EXPECT_TRUE(uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1) << uv.x << ", " << uv.y;

@@ -23,7 +23,7 @@ inline std::shared_ptr<engine::Mesh> cubeMesh(float half = 0.5f) {
             float su = (k == 1 || k == 2) ? 1.0f : -1.0f;
             float sv = (k >= 2) ? 1.0f : -1.0f;
             m->vertices.push_back((f + u * su + v * sv) * half);
-            m->normals.push_back(f);
+            m->editNormals().push_back(f);
             m->uvs.push_back({su * 0.5f + 0.5f, sv * 0.5f + 0.5f});
         }
         m->indices.insert(m->indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
