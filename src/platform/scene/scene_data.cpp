@@ -396,11 +396,15 @@ bool installSceneData(World& world, const std::string& buildListPath) {
         scenes.push_back(j["scenes"][i].get<std::string>());
     }
     world.setBuildList(std::move(scenes));
-    // Saves still on their way to disk are finished first: the state that made them is over
-    // once another scene is built (the next level, a restart).
+    // Saves still on their way to disk are finished before the new scene's components wake:
+    // the state that made them is over once another scene starts (the next level, a restart).
+    // The objects are built first, still asleep, so the building and the disk's wait overlap
+    // instead of adding up; nothing of the new scene runs before the flush has returned (the
+    // world wakes what a build made only after the builder returns).
     world.setSceneBuilder([](World& w, Scene& s) {
+        const bool built = buildSceneFromFile(w, s);
         Storage::flushWrites();
-        return buildSceneFromFile(w, s);
+        return built;
     });
     return true;
 }

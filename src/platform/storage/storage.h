@@ -17,8 +17,8 @@
 //     three times in a frame is written once, with its last content, after everything queued
 //     before that last content);
 //   * flushWrites() waits until everything queued is complete and durable. The engine calls
-//     it before any scene is built (so what a level saved is on disk before the next level
-//     loads), when the app loses focus and when it quits; a run's services finish the queue
+//     it when a scene is built, before any of its components wakes (so what a level saved is
+//     on disk before the next level starts), when the app loses focus and when it quits; a run's services finish the queue
 //     when they go;
 //   * reading, replacing or removing a file waits for its queued save first, so nobody sees a
 //     file go back in time;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/core/world.h"
 #include "platform/json/json.h"
@@ -106,6 +107,20 @@ void Holder::reflect(TypeBuilder<Holder>& t) {
     t.field("spawnable", &Holder::spawnable);
 }
 
+// Reads a file straight from the disk when it wakes, past the storage layer (which would wait
+// for a queued save itself).
+class DiskReader : public Component {
+    ENGINE_REFLECT(DiskReader)
+public:
+    std::string file;
+    std::string seen = "<not woken>";
+    void onCreate() override {
+        std::ifstream in(file, std::ios::binary);
+        seen.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+void DiskReader::reflect(TypeBuilder<DiskReader>& t) { t.field("file", &DiskReader::file); }
+
 struct DataFixture : ::testing::Test {
     std::filesystem::path dir;
     void SetUp() override {
@@ -113,6 +128,7 @@ struct DataFixture : ::testing::Test {
         Registry::instance().add<Kitchen>();
         Registry::instance().add<Target>();
         Registry::instance().add<Holder>();
+        Registry::instance().add<DiskReader>();
         char tmpl[] = "/tmp/zoraz_data_XXXXXX";
         dir = mkdtemp(tmpl);
         Storage::setDataFolder(dir.string());
@@ -237,6 +253,32 @@ TEST_F(DataFixture, SceneReferencesAndTemplatesResolveBeforeCreation) {
     EXPECT_EQ(inner->created, 1);
     EXPECT_EQ(spawned->transform().parent(), &h->transform());
     EXPECT_EQ(spawned->scene(), s);
+}
+
+// The objects of a scene are built while the saves queued before its load finish, but none of
+// its components wakes before they are on disk: a level never starts before the last one's
+// saves are durable.
+TEST_F(DataFixture, SavesQueuedBeforeASceneLoadAreOnDiskBeforeItsComponentsWake) {
+    const std::string saved = (dir / "saves" / "Model.save").string();
+    std::filesystem::create_directories(dir / "saves");
+    write("build.json", R"({"scenes": ["scenes/Main.scene.json"]})");
+    write("scenes/Main.scene.json",
+          R"({"objects": [{"name": "Reader", "components": [{"type": "DiskReader", "fields": {"file": ")" + saved +
+              R"("}}]}]})");
+    World world;
+    ASSERT_TRUE(installSceneData(world));
+    Storage::setBackgroundWrites(true);
+    // Large enough that the writer is still at it when the load starts.
+    std::string content(8 << 20, 'x');
+    content += "the last save";
+    ASSERT_TRUE(Storage::writeFileLater(saved, "an older save"));
+    ASSERT_TRUE(Storage::writeFileLater(saved, content));
+    ASSERT_TRUE(world.loadScene(0));
+    DiskReader* r = world.findFirst<DiskReader>();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->seen.size(), content.size());
+    EXPECT_TRUE(r->seen == content) << "a component of the new scene woke before the queued save was on disk";
+    Storage::setBackgroundWrites(false);
 }
 
 TEST_F(DataFixture, TemplateInstancesInSceneFilesBuildInPlaceWithTheirOverrides) {
