@@ -14,6 +14,7 @@ namespace engine {
 
 class MeshVolume : public Collider {
     ENGINE_REFLECT(MeshVolume)
+    ENGINE_COMPONENT_KIND(MeshVolume, kKindMeshVolume)
 public:
     std::shared_ptr<Mesh> sharedMesh;
     void buildShape(WorldShape& out) const override;

@@ -341,7 +341,7 @@ bool PhysicsSystem::raycast(World& world, Vec3 origin, Vec3 dir, float maxDist, 
         float t;
         Vec3 nrm;
         if (!physics::rayShape(origin, d, s, best, t, nrm)) continue;
-        if (auto* mc = dynamic_cast<MeshVolume*>(c)) {
+        if (auto* mc = componentAs<MeshVolume>(c)) {
             // The bounds were hit; now the triangles, in the mesh's own space.
             const Mesh& m = *mc->sharedMesh;
             const Mat4& toWorld = c->transform().localToWorld();
