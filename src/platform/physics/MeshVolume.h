@@ -18,6 +18,7 @@ class MeshVolume : public Collider {
 public:
     std::shared_ptr<Mesh> sharedMesh;
     void buildShape(WorldShape& out) const override;
+    bool shapeInputs(ShapeInputs& out) const override;
 
 private:
     // Local bounds cached by mesh identity and version, so an unchanged mesh costs nothing.
