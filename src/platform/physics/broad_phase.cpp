@@ -87,18 +87,18 @@ const std::vector<std::pair<int, int>>& BroadPhase::findPairs(const std::vector<
             ranked_.push_back({A.xRank, B.xRank, A.index, B.index});
         }
     }
-    // Swept along x they come out in order already; otherwise by the first rank (counting),
-    // then the second within each first.
+    // Swept along x they come out in order already; otherwise two stable counting passes,
+    // by the second rank and then by the first (a pair's ranks are below n).
     if (axis != 0) {
-        starts_.assign(n + 1, 0);
-        for (const RankedPair& r : ranked_) ++starts_[r.rankA + 1];
-        for (size_t i = 1; i <= n; ++i) starts_[i] += starts_[i - 1];
-        byRank_.resize(ranked_.size());
-        for (const RankedPair& r : ranked_) byRank_[starts_[r.rankA]++] = r;
-        settle(byRank_, [](const RankedPair& x, const RankedPair& y) {
-            return x.rankA != y.rankA ? x.rankA < y.rankA : x.rankB < y.rankB;
-        });
-        ranked_.swap(byRank_);
+        auto pass = [&](const std::vector<RankedPair>& from, std::vector<RankedPair>& to, int RankedPair::*rank) {
+            starts_.assign(n + 1, 0);
+            for (const RankedPair& r : from) ++starts_[r.*rank + 1];
+            for (size_t i = 1; i <= n; ++i) starts_[i] += starts_[i - 1];
+            to.resize(from.size());
+            for (const RankedPair& r : from) to[starts_[r.*rank]++] = r;
+        };
+        pass(ranked_, byRank_, &RankedPair::rankB);
+        pass(byRank_, ranked_, &RankedPair::rankA);
     }
     pairs_.clear();
     for (const RankedPair& r : ranked_) pairs_.emplace_back(r.a, r.b);
