@@ -8,6 +8,7 @@
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
 #include "platform/physics/Collider.h"
+#include "util/world_lookup.h"
 
 using engine::Vec3;
 
@@ -21,7 +22,7 @@ void Dirt_Part::onTriggerEnter(engine::Collider& other) {
     Bubbles* cloud = _bubbles.get();
     if (!cloud || !cloud->IsFoamsAlive) return;
     engine::Trace::record("dirt").add("name", object().name());
-    if (TrackPopups* popups = world().findFirst<TrackPopups>()) popups->DirtCleaned(object());
+    if (TrackPopups* popups = Utils::firstOf<TrackPopups>(world())) popups->DirtCleaned(object());
     BurstFx::SpawnAt(world(), CleanFx, transform().position());
     startRoutine(EndDelay());
 }

@@ -9,6 +9,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/physics/PhysicsBody.h"
+#include "util/world_lookup.h"
 
 // ---- Foam ------------------------------------------------------------------------------------
 
@@ -21,7 +22,7 @@ bool Foam::growStep() {
     if (t >= 1) {
         _drop = true;
         // Leaves the body where it is in the world and falls under physics from now on.
-        Player* player = world().findFirst<Player>();
+        Player* player = Utils::firstOf<Player>(world());
         transform().setParent(player ? player->transform().parent() : nullptr, true);
         if (auto* rb = getComponent<engine::PhysicsBody>()) {
             rb->isKinematic = false;

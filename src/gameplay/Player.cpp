@@ -15,6 +15,7 @@
 #include "platform/mesh/SpherifyDeformer.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/scene/scene_data.h"
+#include "util/world_lookup.h"
 
 using engine::Vec3;
 
@@ -155,7 +156,7 @@ void Player::Finish() {
         EmiterParticle->transform().setPosition(Container->transform().position());
         EmiterParticle->transform().setParent(transform().parent(), true);
     }
-    if (Bubbles* cloud = world().findFirst<Bubbles>()) cloud->Finish();
+    if (Bubbles* cloud = Utils::firstOf<Bubbles>(world())) cloud->Finish();
 }
 
 engine::Routine Player::Finish_Delayer() {

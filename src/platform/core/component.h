@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/component_kind.h"
 #include "platform/core/lifetime.h"
 #include "platform/core/math.h"
 #include "platform/core/routine.h"
@@ -53,6 +54,11 @@ public:
     void stopRoutine(RoutineId id);
     void stopAllRoutines();
 
+    // The kinds this component's type carries (component_kind.h).
+    uint32_t kinds() const { return kinds_; }
+    // The mixin base named by the kind bit `kind`, or null (ENGINE_COMPONENT_INTERFACES).
+    virtual void* kindInterface(uint32_t kind) { (void)kind; return nullptr; }
+
     template <typename T> T* getComponent() const;
     template <typename T> T* getComponentInChildren(bool includeInactive = false) const;
     template <typename T> T* getComponentInParent() const;
@@ -80,7 +86,9 @@ public:
 private:
     friend class SceneObject;
     friend class World;
+    friend struct ComponentKindMark;
     SceneObject* object_ = nullptr;
+    uint32_t kinds_ = 0;
     unsigned long long seq_ = 0;  // creation order across the world
     bool enabled_ = true;
     bool created_ = false;        // onCreate has run
@@ -91,6 +99,23 @@ private:
     static constexpr unsigned char kUpdateHook = 1, kFixedHook = 2, kLateHook = 4;
     unsigned char unusedHooks_ = 0;
 };
+
+// Sets a type's kind bits while a component of it is built (ENGINE_COMPONENT_KIND).
+struct ComponentKindMark {
+    ComponentKindMark(Component* self, uint32_t bits) { self->kinds_ |= bits; }
+};
+
+// `c` as a T, or null: a bit test for kinded types (component_kind.h), a dynamic_cast otherwise.
+template <typename T>
+T* componentAs(Component* c) {
+    if constexpr (HasOwnComponentKind<T>) {
+        if (!c || !(c->kinds() & T::kComponentKind)) return nullptr;
+        if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+        else return static_cast<T*>(c->kindInterface(T::kComponentKind));
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 // A checked reference to a component or scene object: reads as empty once the target has been
 // destroyed (or its destroy requested).

@@ -9,6 +9,7 @@ class BoxVolume : public Collider {
 public:
     Vec3 size{1, 1, 1};
     void buildShape(WorldShape& out) const override;
+    bool shapeInputs(ShapeInputs& out) const override;
 };
 
 } // namespace engine

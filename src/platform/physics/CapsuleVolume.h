@@ -12,6 +12,7 @@ public:
     float height = 2.0f;
     int direction = 1;
     void buildShape(WorldShape& out) const override;
+    bool shapeInputs(ShapeInputs& out) const override;
 };
 
 } // namespace engine

@@ -75,12 +75,41 @@ public:
     virtual void buildShape(WorldShape& out) const = 0;
     const WorldShape& shape() const { return shape_; }
 
+    // What buildShape reads besides the transform, word for word. Two builds from the same
+    // transform version and the same inputs give the very same shape, so the step reuses it.
+    struct ShapeInputs {
+        uint32_t words[8] = {};
+        const void* mesh = nullptr;
+        unsigned long long meshUid = 0;
+        size_t meshVertices = 0;
+        unsigned meshVersion = 0;
+        bool operator==(const ShapeInputs&) const = default;
+    };
+    // Fills `out` and returns true for a shape that may be reused; false (the default, for
+    // collider types that do not say what they read): rebuilt every step.
+    virtual bool shapeInputs(ShapeInputs& out) const { (void)out; return false; }
+
     void onDisable() override;
+
+protected:
+    // Writes `v`'s bits at `words[at]` on (three words).
+    static void putWords(ShapeInputs& in, int at, const Vec3& v);
+    static void putWord(ShapeInputs& in, int at, float v);
 
 private:
     friend class PhysicsSystem;
+    // Brings shape_ up to date for a step: rebuilt unless its transform and inputs are the
+    // ones it was built from and nothing moved it since.
+    void refreshShape();
+    void translateShape(const Vec3& d) {
+        shape_.translate(d);
+        shapeReusable_ = false;
+    }
     uint64_t serial_;
     WorldShape shape_;
+    bool shapeReusable_ = false;
+    unsigned shapeTransformVersion_ = 0;
+    ShapeInputs shapeInputs_;
     // attachedPhysicsBody's search (before its enabled test).
     mutable CachedLookup<PhysicsBody> body_;
 };

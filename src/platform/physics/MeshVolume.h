@@ -14,9 +14,11 @@ namespace engine {
 
 class MeshVolume : public Collider {
     ENGINE_REFLECT(MeshVolume)
+    ENGINE_COMPONENT_KIND(MeshVolume, kKindMeshVolume)
 public:
     std::shared_ptr<Mesh> sharedMesh;
     void buildShape(WorldShape& out) const override;
+    bool shapeInputs(ShapeInputs& out) const override;
 
 private:
     // Local bounds cached by mesh identity and version, so an unchanged mesh costs nothing.

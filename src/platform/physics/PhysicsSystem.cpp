@@ -96,20 +96,14 @@ void PhysicsSystem::integrate(float dt) {
 void PhysicsSystem::solveContacts(float dt) {
     (void)dt;
     const size_t n = entries_.size();
-    for (Entry& e : entries_) e.c->buildShape(e.c->shape_);
+    for (Entry& e : entries_) e.c->refreshShape();
 
-    // Sweep along x in a fixed order: by lower bound, ties by position in the list.
-    sweepKeys_.resize(n);
-    for (size_t i = 0; i < n; ++i) sweepKeys_[i] = {entries_[i].c->shape_.aabbMin.x, static_cast<int>(i)};
-    std::sort(sweepKeys_.begin(), sweepKeys_.end(), [](const SweepKey& x, const SweepKey& y) {
-        if (x.x != y.x) return x.x < y.x;
-        return x.entry < y.entry;
-    });
-    sweep_.resize(n);
+    // Bounds for the broad phase, which decides the order contacts are solved in.
+    sweepBoxes_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        const Entry& e = entries_[sweepKeys_[i].entry];
+        const Entry& e = entries_[i];
         const WorldShape& s = e.c->shape_;
-        sweep_[i] = {s.aabbMin, s.aabbMax, sweepKeys_[i].entry, s.empty, Collider::layerBit(e.c->layer), e.c->layerMask, e.body};
+        sweepBoxes_[i] = {s.aabbMin, s.aabbMax, Collider::layerBit(e.c->layer), e.c->layerMask, e.body, s.empty};
     }
 
     Vec3 up = glm::length(gravity) > 1e-6f ? -glm::normalize(gravity) : Vec3(0, 1, 0);
@@ -118,24 +112,8 @@ void PhysicsSystem::solveContacts(float dt) {
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (!bodies_[i]->useGravity || glm::length(gravity) <= 1e-6f) supported_[i] = 1;
 
-    // Candidates in sweep order; triggers reuse them after the contacts.
-    candidates_.clear();
-    for (size_t oi = 0; oi < n; ++oi) {
-        const SweepItem& A = sweep_[oi];
-        if (A.empty) continue;
-        const float reachX = A.hi.x + kSweepMargin;
-        for (size_t oj = oi + 1; oj < n; ++oj) {
-            const SweepItem& B = sweep_[oj];
-            if (B.lo.x > reachX) break;
-            if (B.empty) continue;
-            if (B.lo.y > A.hi.y + kSweepMargin || A.lo.y > B.hi.y + kSweepMargin) continue;
-            if (B.lo.z > A.hi.z + kSweepMargin || A.lo.z > B.hi.z + kSweepMargin) continue;
-            if (A.body && A.body == B.body) continue;  // parts of one body never meet
-            // Layers that ignore each other (Collider::meets).
-            if ((A.layerMask & B.layerBit) == 0 || (B.layerMask & A.layerBit) == 0) continue;
-            candidates_.push_back({A.entry, B.entry});
-        }
-    }
+    // Candidates in the broad phase's order; triggers reuse them after the contacts.
+    candidates_ = broadPhase_.findPairs(sweepBoxes_, kSweepMargin);
 
     for (auto [i, j] : candidates_) {
         Entry* A = &entries_[i];
@@ -173,11 +151,11 @@ void PhysicsSystem::solveContacts(float dt) {
             float push = std::max(depth - kSlop, 0.0f);
             if (wa > 0) {
                 A->body->transform().setPosition(A->body->transform().position() + nrm * (push * wa));
-                A->c->shape_.translate(nrm * (push * wa));
+                A->c->translateShape(nrm * (push * wa));
             }
             if (wb > 0) {
                 B->body->transform().setPosition(B->body->transform().position() - nrm * (push * wb));
-                B->c->shape_.translate(-nrm * (push * wb));
+                B->c->translateShape(-nrm * (push * wb));
             }
             if (vn < 0) {
                 SurfaceMaterial m = mix(A->c->material, B->c->material);
@@ -204,7 +182,7 @@ void PhysicsSystem::solveContacts(float dt) {
         if (ct.depth <= 0 || body->sleeping_) continue;
         float push = std::max(ct.depth - kSlop, 0.0f);
         body->transform().setPosition(body->transform().position() + ct.normal * push);
-        A->c->shape_.translate(ct.normal * push);
+        A->c->translateShape(ct.normal * push);
         Vec3 relV = body->velocity - (B->body ? B->body->velocity : Vec3(0));
         float vn = glm::dot(relV, ct.normal);
         if (vn >= 0) continue;
@@ -341,7 +319,7 @@ bool PhysicsSystem::raycast(World& world, Vec3 origin, Vec3 dir, float maxDist, 
         float t;
         Vec3 nrm;
         if (!physics::rayShape(origin, d, s, best, t, nrm)) continue;
-        if (auto* mc = dynamic_cast<MeshVolume*>(c)) {
+        if (auto* mc = componentAs<MeshVolume>(c)) {
             // The bounds were hit; now the triangles, in the mesh's own space.
             const Mesh& m = *mc->sharedMesh;
             const Mat4& toWorld = c->transform().localToWorld();

@@ -20,6 +20,7 @@
 
 #include "platform/core/system.h"
 #include "platform/physics/BoxVolume.h"
+#include "platform/physics/broad_phase.h"
 #include "platform/physics/CapsuleVolume.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshVolume.h"
@@ -67,18 +68,6 @@ private:
         bool dynamic;     // body present, not kinematic
         size_t bodyIx;    // body's place in bodies_ (bodies_.size(): none)
     };
-    // An entry's bounds and what the broad phase tests, side by side in sweep order.
-    struct SweepItem {
-        Vec3 lo, hi;
-        int entry;
-        bool empty;
-        int layerBit, layerMask;
-        const PhysicsBody* body;
-    };
-    struct SweepKey {
-        float x;
-        int entry;
-    };
     struct Pair {
         Collider* a;
         Collider* b;
@@ -96,8 +85,8 @@ private:
     // Each step keeps the active, enabled ones of the world's collider and body lists.
     std::vector<Entry> entries_;
     std::vector<PhysicsBody*> bodies_;
-    std::vector<SweepKey> sweepKeys_;
-    std::vector<SweepItem> sweep_;  // entries in sweep order
+    std::vector<physics::SweepBox> sweepBoxes_;  // per entry
+    physics::BroadPhase broadPhase_;
     std::map<PairKey, Pair> pairs_;
     std::vector<PairKey> scratchKeys_;
     std::vector<std::pair<int, int>> candidates_;  // entry indices, sweep order

@@ -9,6 +9,7 @@ class SphereVolume : public Collider {
 public:
     float radius = 0.5f;
     void buildShape(WorldShape& out) const override;
+    bool shapeInputs(ShapeInputs& out) const override;
 };
 
 } // namespace engine

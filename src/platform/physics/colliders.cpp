@@ -1,6 +1,7 @@
 // Collider shapes, the rigid body's own operations and the module's registration.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
@@ -72,6 +73,26 @@ void Collider::reflect(TypeBuilder<Collider>& t) {
     t.field("layerMask", &Collider::layerMask);
 }
 
+void Collider::putWord(ShapeInputs& in, int at, float v) { std::memcpy(&in.words[at], &v, sizeof v); }
+
+void Collider::putWords(ShapeInputs& in, int at, const Vec3& v) {
+    for (int i = 0; i < 3; ++i) putWord(in, at + i, v[i]);
+}
+
+void Collider::refreshShape() {
+    ShapeInputs in;
+    const unsigned version = transform().version();
+    if (shapeInputs(in)) {
+        if (shapeReusable_ && version == shapeTransformVersion_ && in == shapeInputs_) return;
+        shapeInputs_ = in;
+        shapeTransformVersion_ = version;
+        shapeReusable_ = true;
+    } else {
+        shapeReusable_ = false;
+    }
+    buildShape(shape_);
+}
+
 bool Collider::meets(const Collider& other) const {
     return (layerMask & layerBit(other.layer)) != 0 && (other.layerMask & layerBit(layer)) != 0;
 }
@@ -85,12 +106,24 @@ void SphereVolume::buildShape(WorldShape& out) const {
     roundBounds(out);
 }
 
+bool SphereVolume::shapeInputs(ShapeInputs& out) const {
+    putWords(out, 0, center);
+    putWord(out, 3, radius);
+    return true;
+}
+
 void SphereVolume::reflect(TypeBuilder<SphereVolume>& t) {
     t.base<Collider>();
     t.field("radius", &SphereVolume::radius);
 }
 
 void BoxVolume::buildShape(WorldShape& out) const { boxShape(transform(), center, size * 0.5f, out); }
+
+bool BoxVolume::shapeInputs(ShapeInputs& out) const {
+    putWords(out, 0, center);
+    putWords(out, 3, size);
+    return true;
+}
 
 void BoxVolume::reflect(TypeBuilder<BoxVolume>& t) {
     t.base<Collider>();
@@ -116,6 +149,14 @@ void CapsuleVolume::buildShape(WorldShape& out) const {
     roundBounds(out);
 }
 
+bool CapsuleVolume::shapeInputs(ShapeInputs& out) const {
+    putWords(out, 0, center);
+    putWord(out, 3, radius);
+    putWord(out, 4, height);
+    std::memcpy(&out.words[5], &direction, sizeof direction);
+    return true;
+}
+
 void CapsuleVolume::reflect(TypeBuilder<CapsuleVolume>& t) {
     t.base<Collider>();
     t.field("radius", &CapsuleVolume::radius);
@@ -138,6 +179,18 @@ void MeshVolume::buildShape(WorldShape& out) const {
         cachedBounds_ = m->bounds();
     }
     boxShape(transform(), cachedBounds_.center() + center, cachedBounds_.extents(), out);
+}
+
+bool MeshVolume::shapeInputs(ShapeInputs& out) const {
+    putWords(out, 0, center);
+    const Mesh* m = sharedMesh.get();
+    out.mesh = m;
+    if (m) {
+        out.meshUid = m->uid;
+        out.meshVersion = m->version;
+        out.meshVertices = m->vertices.size();
+    }
+    return true;
 }
 
 void MeshVolume::reflect(TypeBuilder<MeshVolume>& t) { t.base<Collider>(); }

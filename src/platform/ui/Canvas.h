@@ -20,6 +20,7 @@ enum class CanvasScaleMode { Expand, Shrink, WidthOrHeight };
 
 class Canvas : public Component {
     ENGINE_REFLECT(Canvas)
+    ENGINE_COMPONENT_KIND(Canvas, kKindCanvas)
 public:
     Vec2 designSize{1080, 1920};
     CanvasScaleMode scaleMode = CanvasScaleMode::Expand;

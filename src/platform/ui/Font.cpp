@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/scene/assets.h"
 #include "platform/storage/storage.h"
 
@@ -123,9 +124,22 @@ Result<std::unique_ptr<Asset>> Font::loadFile(const std::string& fullPath) {
 }
 
 namespace {
-Font* bundled(const char* path) {
+// What the last load of each bundled path gave, as an asset and as a font: labels ask for
+// their font every frame and get the same asset back, so the type check is made once for it.
+struct BundledFonts {
+    const Asset* asset[2] = {};
+    Font* font[2] = {};
+};
+
+Font* bundled(const char* path, int slot) {
     Result<Asset*> loaded = Assets::load(path);
+    BundledFonts& known = Services::current().get<BundledFonts>();
+    if (loaded && *loaded && *loaded == known.asset[slot]) return known.font[slot];
     Font* f = loaded ? dynamic_cast<Font*>(*loaded) : nullptr;
+    if (loaded && *loaded) {
+        known.asset[slot] = *loaded;
+        known.font[slot] = f;
+    }
     if (!f) {
         // One message per missing font, not one per frame.
         static std::set<std::string> reported;
@@ -137,8 +151,8 @@ Font* bundled(const char* path) {
 }
 } // namespace
 
-Font* Font::regular() { return bundled(kRegularPath); }
-Font* Font::bold() { return bundled(kBoldPath); }
+Font* Font::regular() { return bundled(kRegularPath, 0); }
+Font* Font::bold() { return bundled(kBoldPath, 1); }
 
 std::u32string decodeUtf8(std::string_view s) {
     std::u32string out;

@@ -13,6 +13,8 @@ namespace engine {
 
 class GridLayout : public Component, public LayoutController {
     ENGINE_REFLECT(GridLayout)
+    ENGINE_COMPONENT_KIND(GridLayout, kKindGridLayout)
+    ENGINE_COMPONENT_INTERFACES(LayoutController)
 public:
     Padding padding;
     Vec2 cellSize{100, 100};

@@ -19,6 +19,7 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class Image : public Component {
     ENGINE_REFLECT(Image)
+    ENGINE_COMPONENT_KIND(Image, kKindImage)
 public:
     AssetRef<Texture> sprite;
     Color color = Color::white();

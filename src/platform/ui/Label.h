@@ -18,6 +18,7 @@ namespace engine {
 
 class Label : public Component {
     ENGINE_REFLECT(Label)
+    ENGINE_COMPONENT_KIND(Label, kKindLabel)
 public:
     std::string text;
     float fontSize = 36;  // canvas units

@@ -16,6 +16,7 @@ namespace engine {
 
 class PageScroller : public Component, public DragHandler, public LayoutController {
     ENGINE_REFLECT(PageScroller)
+    ENGINE_COMPONENT_INTERFACES(DragHandler, LayoutController)
 public:
     Ref<RectLayout> content;  // empty: the first child with a layout rectangle
     float pageSpacing = 0;

@@ -63,6 +63,7 @@ UiFrame uiFrameOf(const SceneObject& obj);
 
 class RectLayout : public Component {
     ENGINE_REFLECT(RectLayout)
+    ENGINE_COMPONENT_KIND(RectLayout, kKindRectLayout)
 public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};

@@ -22,6 +22,8 @@ void placeChild(RectLayout& child, float x, float yDown, Vec2 size);
 
 class RowLayout : public Component, public LayoutController {
     ENGINE_REFLECT(RowLayout)
+    ENGINE_COMPONENT_KIND(RowLayout, kKindRowLayout)
+    ENGINE_COMPONENT_INTERFACES(LayoutController)
 public:
     Padding padding;
     float spacing = 0;

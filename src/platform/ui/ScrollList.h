@@ -17,6 +17,8 @@ namespace engine {
 
 class ScrollList : public Component, public DragHandler, public LayoutController {
     ENGINE_REFLECT(ScrollList)
+    ENGINE_COMPONENT_KIND(ScrollList, kKindScrollList)
+    ENGINE_COMPONENT_INTERFACES(DragHandler, LayoutController)
 public:
     Ref<RectLayout> content;  // empty: the first child with a layout rectangle
     Padding padding;

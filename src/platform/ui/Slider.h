@@ -14,6 +14,7 @@ namespace engine {
 
 class Slider : public Component, public DragHandler {
     ENGINE_REFLECT(Slider)
+    ENGINE_COMPONENT_INTERFACES(DragHandler)
 public:
     float minValue = 0;
     float maxValue = 1;

@@ -9,6 +9,7 @@ namespace engine {
 
 class UiGroup : public Component {
     ENGINE_REFLECT(UiGroup)
+    ENGINE_COMPONENT_KIND(UiGroup, kKindUiGroup)
 public:
     float alpha = 1.0f;
     bool interactable = true;

@@ -186,7 +186,7 @@ UiGroup::State UiGroup::stateOf(const SceneObject& obj) {
         // Asked for every element drawn each frame: no list made per ancestor.
         for (const auto& c : t->object().components()) {
             if (c->isDestroyed()) continue;
-            auto* g = dynamic_cast<UiGroup*>(c.get());
+            auto* g = componentAs<UiGroup>(c.get());
             if (!g || !g->enabled()) continue;
             s.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
             s.interactable = s.interactable && g->interactable;

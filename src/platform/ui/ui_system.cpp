@@ -105,10 +105,11 @@ void clipQuads(DrawList2D& list, size_t first, const Rect& area) {
 }
 
 bool takesHits(const SceneObject& obj) {
-    for (Image* i : obj.getComponents<Image>())
-        if (i->enabled() && i->raycastTarget) return true;
-    for (Label* l : obj.getComponents<Label>())
-        if (l->enabled() && l->raycastTarget) return true;
+    for (auto& c : obj.components()) {
+        if (c->isDestroyed() || !c->enabled()) continue;
+        if (Image* i = componentAs<Image>(c.get()); i && i->raycastTarget) return true;
+        if (Label* l = componentAs<Label>(c.get()); l && l->raycastTarget) return true;
+    }
     return false;
 }
 
@@ -117,9 +118,7 @@ bool purelyVisual(const SceneObject& obj) {
     for (auto& c : obj.components()) {
         Component* p = c.get();
         if (p->isDestroyed()) continue;
-        if (dynamic_cast<RectLayout*>(p) || dynamic_cast<Image*>(p) || dynamic_cast<Label*>(p) ||
-            dynamic_cast<UiGroup*>(p) || dynamic_cast<RowLayout*>(p) ||
-            dynamic_cast<GridLayout*>(p))
+        if (p->kinds() & (kKindRectLayout | kKindImage | kKindLabel | kKindUiGroup | kKindRowLayout | kKindGridLayout))
             continue;
         return false;
     }
@@ -188,7 +187,7 @@ void UiSystem::updateLayout(World& w) {
             for (size_t i = 0; i < n; ++i) {
                 Component* comp = comps[i].get();
                 if (comp->isDestroyed() || !comp->enabled()) continue;
-                if (auto* lc = dynamic_cast<LayoutController*>(comp)) lc->applyLayout();
+                if (auto* lc = componentAs<LayoutController>(comp)) lc->applyLayout();
             }
         });
     }
@@ -204,7 +203,7 @@ void UiSystem::rebuild(World& w) {
             // Images under labels, each in component order; no lists made per object per frame.
             bool draws = false;
             for (auto& comp : o.components())
-                if (!comp->isDestroyed() && (dynamic_cast<Image*>(comp.get()) || dynamic_cast<Label*>(comp.get()))) {
+                if (!comp->isDestroyed() && (comp->kinds() & (kKindImage | kKindLabel))) {
                     draws = true;
                     break;
                 }
@@ -214,10 +213,10 @@ void UiSystem::rebuild(World& w) {
             UiFrame frame = uiFrameOf(o);
             size_t first = drawList_.quads.size();
             for (auto& comp : o.components())
-                if (auto* i = dynamic_cast<Image*>(comp.get()); i && !i->isDestroyed() && i->enabled())
+                if (auto* i = componentAs<Image>(comp.get()); i && !i->isDestroyed() && i->enabled())
                     i->buildQuads(drawList_, frame, alpha);
             for (auto& comp : o.components())
-                if (auto* l = dynamic_cast<Label*>(comp.get()); l && !l->isDestroyed() && l->enabled())
+                if (auto* l = componentAs<Label>(comp.get()); l && !l->isDestroyed() && l->enabled())
                     l->buildQuads(drawList_, frame, alpha);
             if (clip.on) clipQuads(drawList_, first, clip.area);
         });
@@ -268,7 +267,7 @@ void UiSystem::pollInput(World& w) {
             // The nearest drag handler at or above the element pressed.
             for (Transform* t = &hit->transform(); t && !dragTarget_.stored(); t = t->parent())
                 for (auto& c : t->object().components())
-                    if (c->isLive() && dynamic_cast<DragHandler*>(c.get())) {
+                    if (c->isLive() && (c->kinds() & kKindDragHandler)) {
                         dragTarget_.reset(c.get());
                         break;
                     }
@@ -280,7 +279,7 @@ void UiSystem::pollInput(World& w) {
         Component* dt = dragTarget_.get();
         if (dt && !dt->isLive()) dt = nullptr;
         if (dt) {
-            auto* h = dynamic_cast<DragHandler*>(dt);
+            auto* h = componentAs<DragHandler>(dt);
             if (!dragging_ && glm::length(e.position - pressPos_) > dragThreshold) {
                 dragging_ = true;
                 // The drag starts where the press did, so no movement is lost to the threshold.
@@ -295,7 +294,7 @@ void UiSystem::pollInput(World& w) {
 
     if (in.pointerReleased) {
         if (Component* dt = dragTarget_.get(); dt && dragging_ && dt->isLive()) {
-            auto* h = dynamic_cast<DragHandler*>(dt);
+            auto* h = componentAs<DragHandler>(dt);
             w.safeCall(*dt, "onEndDrag", [&] { h->onEndDrag(e); });
         }
         bool wasDrag = dragging_;

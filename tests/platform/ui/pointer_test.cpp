@@ -32,6 +32,7 @@ void PointerProbe::reflect(TypeBuilder<PointerProbe>&) {}
 
 class DragProbe : public Component, public DragHandler {
     ENGINE_REFLECT(DragProbe)
+    ENGINE_COMPONENT_INTERFACES(DragHandler)
 public:
     std::vector<float> xs;
     bool ended = false;

@@ -1,0 +1,173 @@
+// What the physics step reuses or reorders must not change a bit of its results: the broad
+// phase's pairs and their order whatever axis it sweeps, and a collider's world shape reused
+// from an earlier step against one built afresh after any sequence of changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/broad_phase.h"
+
+using namespace engine;
+
+namespace {
+
+// The pairs an x sweep gives, found the slow way: every pair tested, in x order.
+std::vector<std::pair<int, int>> referencePairs(const std::vector<physics::SweepBox>& boxes, float margin) {
+    std::vector<int> order(boxes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (boxes[a].lo.x != boxes[b].lo.x) return boxes[a].lo.x < boxes[b].lo.x;
+        return a < b;
+    });
+    std::vector<std::pair<int, int>> out;
+    for (size_t i = 0; i < order.size(); ++i)
+        for (size_t j = i + 1; j < order.size(); ++j) {
+            const physics::SweepBox& A = boxes[order[i]];
+            const physics::SweepBox& B = boxes[order[j]];
+            if (A.empty || B.empty) continue;
+            bool apart = false;
+            for (int k = 0; k < 3; ++k)
+                apart = apart || B.lo[k] > A.hi[k] + margin || A.lo[k] > B.hi[k] + margin;
+            if (apart || (A.body && A.body == B.body)) continue;
+            if ((A.layerMask & B.layerBit) == 0 || (B.layerMask & A.layerBit) == 0) continue;
+            out.emplace_back(order[i], order[j]);
+        }
+    return out;
+}
+
+// Boxes on a coarse grid, so many share lower bounds (ties), some long along one axis like a
+// track, a few empty, on a few layers and bodies.
+std::vector<physics::SweepBox> randomBoxes(RandomGenerator& g, int n, const int (&bodies)[3]) {
+    std::vector<physics::SweepBox> out;
+    for (int i = 0; i < n; ++i) {
+        physics::SweepBox b;
+        b.lo = Vec3(g.range(0, 20), g.range(0, 6), g.range(0, 60)) * 0.25f;
+        Vec3 size(g.range(1, 4) * 0.2f, g.range(1, 4) * 0.2f, g.range(1, 4) * 0.2f);
+        if (g.range(0, 8) == 0) size[g.range(0, 3)] = 12;
+        b.hi = b.lo + size;
+        b.layerBit = 1 << g.range(0, 3);
+        b.layerMask = g.range(0, 4) == 0 ? 0b011 : -1;
+        int body = g.range(0, 6);
+        b.body = body < 3 ? &bodies[body] : nullptr;
+        b.empty = g.range(0, 15) == 0;
+        out.push_back(b);
+    }
+    return out;
+}
+
+TEST(BroadPhase, EveryAxisGivesTheXSweepsPairsInItsOrder) {
+    RandomGenerator g(7);
+    physics::BroadPhase broad;
+    const int bodies[3] = {};
+    for (int round = 0; round < 40; ++round) {
+        std::vector<physics::SweepBox> boxes = randomBoxes(g, g.range(0, 120), bodies);
+        const auto want = referencePairs(boxes, 0.05f);
+        for (int axis : {0, 1, 2, -1}) EXPECT_EQ(broad.findPairs(boxes, 0.05f, axis), want) << "round " << round << " axis " << axis;
+    }
+    // The same boxes drifting from call to call, as bodies do between steps: the order kept
+    // from the last call is reused and must still come out right.
+    std::vector<physics::SweepBox> boxes = randomBoxes(g, 90, bodies);
+    for (int step = 0; step < 60; ++step) {
+        for (physics::SweepBox& b : boxes) {
+            Vec3 d(g.range(-0.3f, 0.3f), g.range(-0.3f, 0.3f), g.range(-0.3f, 0.3f));
+            if (g.range(0, 4) == 0) d = Vec3(0);
+            b.lo += d;
+            b.hi += d;
+        }
+        EXPECT_EQ(broad.findPairs(boxes, 0.05f, step % 3), referencePairs(boxes, 0.05f)) << "step " << step;
+        EXPECT_EQ(broad.findPairs(boxes, 0.05f), referencePairs(boxes, 0.05f)) << "step " << step;
+    }
+}
+
+bool sameBits(const WorldShape& a, const WorldShape& b) {
+    auto eq = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return a.type == b.type && a.empty == b.empty && eq(a.a, b.a) && eq(a.b, b.b) && eq(a.radius, b.radius) &&
+           eq(a.center, b.center) && eq(a.axis, b.axis) && eq(a.half, b.half) && eq(a.aabbMin, b.aabbMin) &&
+           eq(a.aabbMax, b.aabbMax);
+}
+
+// Static and kinematic colliders (nothing pushes them, so after a step each one's shape is
+// exactly what it was built as) under a seeded run of the changes a shape depends on.
+TEST(PhysicsShapeReuse, ReusedShapesEqualFreshOnesAfterAnySequenceOfChanges) {
+    registerPhysicsTypes();
+    World w;
+    PhysicsSystem physics;
+    w.addSystem(&physics);
+    RandomGenerator g(3);
+    SceneObject& root = w.createObject("root");
+    SceneObject& mid = w.createObject("mid");
+    mid.transform().setParent(&root.transform());
+    std::vector<SceneObject*> holders = {&root, &mid};
+    auto meshA = std::make_shared<Mesh>(), meshB = std::make_shared<Mesh>();
+    meshA->vertices = {{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+    meshB->vertices = {{-1, 0, -1}, {1, 2, 0.5f}};
+    std::vector<Collider*> colliders;
+    for (int i = 0; i < 12; ++i) {
+        SceneObject& o = w.createObject("c");
+        o.transform().setParent(&holders[i % 2]->transform(), false);
+        o.transform().setLocalPosition({i * 0.7f, 0, 0});
+        if (i % 3 == 0) o.addComponent<PhysicsBody>().isKinematic = true;
+        switch (i % 4) {
+        case 0: colliders.push_back(&o.addComponent<SphereVolume>()); break;
+        case 1: colliders.push_back(&o.addComponent<BoxVolume>()); break;
+        case 2: colliders.push_back(&o.addComponent<CapsuleVolume>()); break;
+        default: colliders.push_back(&o.addComponent<MeshVolume>()); static_cast<MeshVolume*>(colliders.back())->sharedMesh = meshA;
+        }
+        holders.push_back(&o);
+    }
+    auto someVec = [&] { return Vec3(g.range(-2.0f, 2.0f), g.range(-2.0f, 2.0f), g.range(-2.0f, 2.0f)); };
+    for (int change = 0; change < 400; ++change) {
+        SceneObject& o = *holders[g.range(0, static_cast<int>(holders.size()))];
+        Collider* c = colliders[g.range(0, static_cast<int>(colliders.size()))];
+        switch (g.range(0, 10)) {
+        case 0: o.transform().setLocalPosition(someVec()); break;
+        case 1: o.transform().setLocalEulerAngles(someVec() * 90.0f); break;
+        case 2: o.transform().setLocalScale(someVec()); break;
+        case 3: c->center = someVec(); break;
+        case 4:
+            if (auto* s = dynamic_cast<SphereVolume*>(c)) s->radius = g.range(0.1f, 2.0f);
+            if (auto* b = dynamic_cast<BoxVolume*>(c)) b->size = someVec();
+            break;
+        case 5:
+            if (auto* k = dynamic_cast<CapsuleVolume*>(c)) {
+                k->height = g.range(0.5f, 4.0f);
+                k->direction = g.range(0, 3);
+                k->radius = g.range(0.1f, 1.0f);
+            }
+            break;
+        case 6:
+            if (auto* m = dynamic_cast<MeshVolume*>(c)) m->sharedMesh = g.range(0, 2) ? meshA : meshB;
+            break;
+        case 7: {
+            // Changed in place, as a deformed mesh is.
+            Mesh& m = g.range(0, 2) ? *meshA : *meshB;
+            m.vertices[1] = someVec();
+            m.markChanged();
+            break;
+        }
+        case 8: {
+            // Moved under another parent (never under itself or below).
+            SceneObject& p = *holders[g.range(0, 2)];
+            if (&p != &o && !p.transform().isChildOf(&o.transform())) o.transform().setParent(&p.transform(), g.range(0, 2) == 0);
+            break;
+        }
+        default: break;  // nothing changed: the step reuses everything
+        }
+        w.step(0.02f);
+        for (Collider* col : colliders) {
+            WorldShape fresh;
+            col->buildShape(fresh);
+            ASSERT_TRUE(sameBits(col->shape(), fresh)) << "change " << change << ", collider " << col->physicsSerial();
+        }
+    }
+    w.removeSystem(&physics);
+}
+
+} // namespace
