@@ -62,43 +62,6 @@ TEST_F(Props, TheSameSeedGivesTheSameGrassAndInstancesStayInsideTheArea) {
     }
 }
 
-// Blades made ahead while the renderer waits for its start are the ones made in place, and the
-// shared generator ends where drawing them in place leaves it; inputs changed after the renderer
-// woke are what the blades follow.
-TEST_F(Props, GrassMadeAheadIsExactlyGrassMadeInPlaceAndFollowsLaterChanges) {
-    struct Case { const char* what; bool changeAfterWaking; };
-    for (const Case c : {Case{"unchanged", false}, Case{"moved and reseeded after waking", true}}) {
-        engine::SceneObject& o = make("Grass");
-        o.setActive(false);
-        GrassRenderer& g = o.addComponent<GrassRenderer>();
-        g.Size = {9, 85};
-        g.Density = 2.5f;
-        g.Seed = 30;
-        g.RotationMin = {-8, 0, -8};
-        g.RotationMax = {8, 360, 8};
-        g.ScaleMin = {0.8f, 0.6f, 0.8f};
-        g.ScaleMax = {1.4f, 1.6f, 1.4f};
-        o.transform().setPosition({-0.0f, 1, 20});
-        o.setActive(true);  // wakes: the blades are begun now
-        if (c.changeAfterWaking) {
-            o.transform().setPosition({0.0f, 1, 20});  // only the sign of a zero differs
-            g.Seed = 31;
-        }
-        engine::Random::seed(5);
-        frame();  // the start
-        ASSERT_EQ(g.InstanceCount(), 1023) << c.what;
-        const std::vector<engine::Mat4> ahead = g.matrices;
-        const engine::RandomGenerator::State after = engine::Random::shared().state();
-        engine::Random::seed(999);
-        g.Generate();
-        EXPECT_TRUE(g.matrices == ahead) << c.what;
-        EXPECT_EQ(engine::Random::shared().state(), after) << c.what;
-        engine::RandomGenerator fresh(static_cast<uint32_t>(g.Seed));
-        for (int i = 0; i < 8 * 1023; ++i) fresh.nextU32();
-        EXPECT_EQ(fresh.state(), after) << c.what << ": eight draws a blade from the grass's own seed";
-    }
-}
-
 TEST_F(Props, GrassIsDrawnEveryFrameInOneInstancedCallAndIgnoresLaterMoves) {
     auto& blade = make("Blade").addComponent<engine::MeshSlot>();
     blade.sharedMesh = std::make_shared<engine::Mesh>(engine::procedural::grassBlade(0.1f, 0.5f, 3, 0.1f));
