@@ -38,6 +38,7 @@ void SceneObject::refreshActive(bool parentActive) {
         return;
     }
     activeInTree_ = now;
+    ++world_.activityChanges_;
     if (destroyRequested_) return;
     if (now) {
         world_.objectActivated(*this);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/scene_object.h"
+#include "platform/core/simd4.h"
 #include "platform/core/world.h"
 
 namespace engine {
@@ -17,11 +18,57 @@ void Transform::setLocalPosition(const Vec3& p) { localPosition_ = p; invalidate
 void Transform::setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); invalidate(); }
 void Transform::setLocalScale(const Vec3& s) { localScale_ = s; invalidate(); }
 
+namespace {
+using namespace simd4;
+
+alignas(16) constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// a * b as glm multiplies 4 x 4 matrices, each column of the product being
+// ((a0 * b.x + a1 * b.y) + a2 * b.z) + a3 * b.w, four lanes at a time: the same operations in
+// the same order, so the same bits.
+void multiply(const float* a, const float* b, float* out) {
+    const F4 a0 = load(a), a1 = load(a + 4), a2 = load(a + 8), a3 = load(a + 12);
+    for (int c = 0; c < 4; ++c) {
+        const float* col = b + 4 * c;
+        F4 r = add(mul(a0, splat(col[0])), mul(a1, splat(col[1])));
+        r = add(r, mul(a2, splat(col[2])));
+        store(out + 4 * c, add(r, mul(a3, splat(col[3]))));
+    }
+}
+} // namespace
+
+Mat4 composeLocal(const Vec3& position, const Quat& rotation, const Vec3& scale) {
+    // glm::translate(Mat4(1), p) * glm::mat4_cast(q) * glm::scale(Mat4(1), s), with the
+    // identity's zeros multiplied like glm does (0 * -2 is -0), so that the result keeps its bits.
+    const F4 e0 = load(&kIdentity[0]), e1 = load(&kIdentity[4]), e2 = load(&kIdentity[8]), e3 = load(&kIdentity[12]);
+    alignas(16) float t[16], ts[16];
+    store(t, e0);
+    store(t + 4, e1);
+    store(t + 8, e2);
+    store(t + 12, add(add(add(mul(e0, splat(position.x)), mul(e1, splat(position.y))), mul(e2, splat(position.z))), e3));
+    const Mat4 r = glm::mat4_cast(rotation);
+    alignas(16) float tr[16];
+    multiply(t, &r[0][0], tr);
+    store(ts, mul(e0, splat(scale.x)));
+    store(ts + 4, mul(e1, splat(scale.y)));
+    store(ts + 8, mul(e2, splat(scale.z)));
+    store(ts + 12, e3);
+    Mat4 local;
+    multiply(tr, ts, &local[0][0]);
+    return local;
+}
+
+Mat4 multiplyMatrices(const Mat4& a, const Mat4& b) {
+    Mat4 out;
+    multiply(&a[0][0], &b[0][0], &out[0][0]);
+    return out;
+}
+
 const Mat4& Transform::localToWorld() const {
     if (dirty_) {
-        Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                     glm::scale(Mat4(1.0f), localScale_);
-        world_ = parent_ ? parent_->localToWorld() * local : local;
+        const Mat4 local = composeLocal(localPosition_, localRotation_, localScale_);
+        if (parent_) multiply(&parent_->localToWorld()[0][0], &local[0][0], &world_[0][0]);
+        else world_ = local;
         dirty_ = false;
     }
     return world_;

@@ -10,6 +10,12 @@ namespace engine {
 
 class SceneObject;
 
+// glm::translate(Mat4(1), position) * glm::mat4_cast(rotation) * glm::scale(Mat4(1), scale) and
+// a * b, bit for bit as glm gives them, in fewer steps (world matrices are made every frame for
+// everything that moves).
+Mat4 composeLocal(const Vec3& position, const Quat& rotation, const Vec3& scale);
+Mat4 multiplyMatrices(const Mat4& a, const Mat4& b);
+
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}

@@ -18,7 +18,15 @@ bool byPriority(const Component* a, const Component* b) {
 }
 } // namespace
 
+namespace {
+// How many worlds the run has made, for World::serial().
+struct WorldSerials {
+    unsigned long long made = 0;
+};
+} // namespace
+
 World::World() {
+    serial_ = ++Services::current().get<WorldSerials>().made;
     persistent_ = std::make_unique<Scene>(0, -1, "KeptAcrossUnloads");
     persistent_->loaded_ = true;
     // Convenience for a world's owner: the first world of a run becomes current by itself; a
@@ -200,6 +208,7 @@ void World::objectDeactivated(SceneObject& o) {
 }
 
 void World::componentEnabledChanged(Component& c) {
+    ++activityChanges_;
     if (!c.created_ || !c.object().activeInTree() || c.isDestroyed()) return;
     if (c.enabled_ && !c.enabledCalled_) {
         c.enabledCalled_ = true;
@@ -281,6 +290,7 @@ void World::runUpdates(void (Component::*hook)(), const char* name, unsigned cha
 
 void World::destroy(SceneObject& obj) {
     if (obj.destroyRequested_) return;
+    ++activityChanges_;
     std::vector<SceneObject*> stack{&obj};
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -297,6 +307,7 @@ void World::destroy(SceneObject& obj) {
 
 void World::destroy(Component& c) {
     if (c.destroyRequested_) return;
+    ++activityChanges_;
     c.destroyRequested_ = true;
     stopRoutinesOf(c);
     pendingDestroyComponents_.push_back(&c);

@@ -133,6 +133,13 @@ public:
     // Changes with structureVersion() and whenever an object gets another parent: what a
     // component found by walking up its parents (a collider's body) holds while it is the same.
     unsigned long long hierarchyVersion() const { return structureVersion_ + reparents_; }
+    // Changes with structureVersion() and whenever a component is enabled or disabled, an
+    // object turns active or inactive in the tree, or a destroy is asked for: while it is the
+    // same, inFrame(c) && c.enabled() gives every listed component the answer it gave before.
+    unsigned long long activityVersion() const { return structureVersion_ + activityChanges_; }
+    // Tells this world from any other of the run, also from one made later at the same
+    // address: caches that keep pointers into a world check it before they trust them.
+    unsigned long long serial() const { return serial_; }
     // Visits components until the visitor returns false.
     void forEachComponent(bool includeInactive, const std::function<bool(Component*)>& visit) const;
     // Every component of type T (inactive objects included) in findAll's order. The first call
@@ -233,6 +240,8 @@ private:
     bool quitRequested_ = false;
     unsigned long long structureVersion_ = 1;
     unsigned long long reparents_ = 0;
+    unsigned long long activityChanges_ = 0;
+    unsigned long long serial_ = 0;
 
     // ---- Per-type lists (componentsOf) ----
     // Where a component stands in findAll's order: its scene in load order (the kept objects

@@ -25,12 +25,17 @@ public:
     // material when none is set).
     Material* material();
     bool hasOwnMaterial() const { return own_ != nullptr; }
+    // Bumped whenever the own copy is made or dropped: an own copy made after another was
+    // dropped may sit at the same address, and this tells a cache of the drawn look apart.
+    unsigned ownMaterialChanges() const { return ownChanges_; }
     // What gets drawn: the own copy when there is one, else the shared material (may be null:
     // default lit look).
     const Material* renderMaterial() const { return own_ ? own_.get() : sharedMaterial.get(); }
 
     // The MeshSlot's mesh, or null.
     const Mesh* mesh() const;
+    // The object's MeshSlot, or null; looked up again only after the world's components changed.
+    const MeshSlot* meshSlot() const;
 
     // Asks the processor to start loading what drawing reads of this drawer (its object and
     // transform, mesh slot and material): the renderer visits hundreds of drawers spread over
@@ -39,6 +44,7 @@ public:
 
 private:
     std::unique_ptr<Material> own_;
+    unsigned ownChanges_ = 0;
     mutable MeshSlot* slot_ = nullptr;
     mutable unsigned long long slotVersion_ = 0;
 };

@@ -102,6 +102,7 @@ RenderGlobals& RenderGlobals::instance() { return Services::current().get<Render
 void MeshDrawer::setSharedMaterial(Material* m) {
     sharedMaterial.ptr = m;
     sharedMaterial.path = m ? m->assetPath : std::string();
+    if (own_) ++ownChanges_;
     own_.reset();
 }
 
@@ -110,11 +111,12 @@ Material* MeshDrawer::material() {
         Material* shared = sharedMaterial.get();
         own_ = shared ? std::make_unique<Material>(*shared) : std::make_unique<Material>("Lit");
         if (shared) own_->assetName = shared->assetName + " (own copy)";
+        ++ownChanges_;
     }
     return own_.get();
 }
 
-const Mesh* MeshDrawer::mesh() const {
+const MeshSlot* MeshDrawer::meshSlot() const {
     // The slot is looked up again only when the world's set of components changed (or the one
     // found is being destroyed), so drawing a frame needs no search through the components.
     unsigned long long v = world().structureVersion();
@@ -122,7 +124,12 @@ const Mesh* MeshDrawer::mesh() const {
         slot_ = getComponent<MeshSlot>();
         slotVersion_ = v;
     }
-    return slot_ ? slot_->sharedMesh.get() : nullptr;
+    return slot_;
+}
+
+const Mesh* MeshDrawer::mesh() const {
+    const MeshSlot* slot = meshSlot();
+    return slot ? slot->sharedMesh.get() : nullptr;
 }
 
 void MeshDrawer::prefetchForDraw() const {

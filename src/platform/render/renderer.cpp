@@ -95,9 +95,10 @@ void assignBatches(std::vector<FrameScratch::Item>& items, bool keepOrder, std::
 }
 
 // Each batch's instances in one run, the batches' runs in their order, from `at` on; the items
-// keep their order within a batch.
+// keep their order within a batch. With `drawers`, each opaque object's entry learns where its
+// instance went.
 void placeInstances(const std::vector<FrameScratch::Item>& items, std::vector<MeshBatch>& batches, size_t at,
-                    FrameDescription& out) {
+                    FrameDescription& out, std::vector<FrameScratch::Drawer>* drawers) {
     for (MeshBatch& b : batches) {
         b.first = at;
         at += b.count;
@@ -110,6 +111,7 @@ void placeInstances(const std::vector<FrameScratch::Item>& items, std::vector<Me
         size_t i = b.first + b.count++;
         out.instances[i] = it.instance;
         out.instanceMeshes[i] = it.mesh;
+        if (drawers) (*drawers)[it.entry].at = static_cast<unsigned>(i);
     }
 }
 
@@ -173,6 +175,140 @@ void mergeNeighbours(std::vector<MeshBatch>& batches) {
     }
     batches.resize(kept);
 }
+
+const Color kDefaultTint(0.8f, 0.8f, 0.8f, 1);
+
+// Far to near; objects at one depth in drawer order.
+bool fartherFirst(const FrameScratch::Item& a, const FrameScratch::Item& b) {
+    return a.viewDepth != b.viewDepth ? a.viewDepth > b.viewDepth : a.order < b.order;
+}
+
+// Every enabled drawer on an object in the frame into `s.drawers`, and those with a mesh to
+// draw into the opaque or transparent items, in the drawers' order.
+void gatherObjects(World& world, const Mat4& view, FrameScratch& s) {
+    // Drawers a few places ahead are fetched into the cache while this one is read: their
+    // component first, then (once it has arrived) what it points to.
+    const std::vector<MeshDrawer*>& drawers = world.componentsOf<MeshDrawer>();
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < drawers.size(); ++i) {
+#if defined(__GNUC__) || defined(__clang__)
+        if (i + 2 * kAhead < drawers.size()) {
+            __builtin_prefetch(drawers[i + 2 * kAhead]);
+            __builtin_prefetch(reinterpret_cast<const char*>(drawers[i + 2 * kAhead]) + 64);
+        }
+#endif
+        if (i + kAhead < drawers.size()) drawers[i + kAhead]->prefetchForDraw();
+        MeshDrawer* mr = drawers[i];
+        if (!World::inFrame(*mr) || !mr->enabled()) continue;
+        FrameScratch::Drawer d;
+        d.drawer = mr;
+        d.slot = mr->meshSlot();
+        d.transform = &mr->transform();
+        const Mesh* mesh = d.slot ? d.slot->sharedMesh.get() : nullptr;
+        if (!drawable(mesh)) {
+            s.drawers.push_back(d);
+            continue;
+        }
+        FrameScratch::Item it;
+        it.mesh = mesh;
+        it.material = mr->renderMaterial();
+        it.entry = static_cast<unsigned>(s.drawers.size());
+        d.transformVersion = d.transform->version();
+        it.instance.model = d.transform->localToWorld();
+        if (it.material) {
+            it.look = it.material->look();
+            it.instance.tint = it.material->tint();
+            d.materialVersion = it.material->version;
+        } else {
+            it.instance.tint = kDefaultTint;
+        }
+        d.mesh = mesh;
+        d.meshVertices = mesh->vertices.size();
+        d.material = it.material;
+        d.look = it.look;
+        d.ownMaterialChanges = mr->ownMaterialChanges();
+        d.transparent = isTransparent(it.material);
+        if (d.transparent) {
+            it.viewDepth = (view * it.instance.model[3]).z;
+            it.order = static_cast<unsigned>(s.transparent.size());
+            d.at = static_cast<unsigned>(s.transparent.size());
+            s.transparent.push_back(it);
+        } else {
+            s.opaque.push_back(it);
+        }
+        s.drawers.push_back(d);
+    }
+}
+
+// Brings the objects of the last collection up to date: new matrices for the ones that moved,
+// new tints for the ones whose material changed colour. False when the last collection's
+// batches no longer hold (an object shows another mesh, material or look, or a mesh became
+// drawable or not): then everything is gathered again.
+bool refreshKept(FrameScratch& s, FrameDescription& out) {
+    const size_t n = s.drawers.size();
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+#if defined(__GNUC__) || defined(__clang__)
+        if (i + kAhead < n) {
+            const FrameScratch::Drawer& ahead = s.drawers[i + kAhead];
+            __builtin_prefetch(ahead.drawer);
+            __builtin_prefetch(ahead.slot);
+            __builtin_prefetch(ahead.transform);
+        }
+#endif
+        FrameScratch::Drawer& d = s.drawers[i];
+        const Mesh* mesh = d.slot ? d.slot->sharedMesh.get() : nullptr;
+        if (d.at == ~0u) {
+            if (drawable(mesh)) return false;
+            continue;
+        }
+        // Merging depends on the vertex count.
+        if (mesh != d.mesh || mesh->vertices.size() != d.meshVertices || mesh->indices.size() < 3) return false;
+        const Material* m = d.drawer->renderMaterial();
+        if (m != d.material || d.drawer->ownMaterialChanges() != d.ownMaterialChanges || isTransparent(m) != d.transparent)
+            return false;
+        MeshInstance& inst = d.transparent ? s.transparent[d.at].instance : out.instances[d.at];
+        const unsigned v = d.transform->version();
+        if (v != d.transformVersion) {
+            inst.model = d.transform->localToWorld();
+            d.transformVersion = v;
+        }
+        // Look and tint change only with the version (Material::look()).
+        if (m && m->version != d.materialVersion) {
+            if (m->look() != d.look) return false;
+            inst.tint = m->tint();
+            d.materialVersion = m->version;
+        }
+    }
+    return true;
+}
+
+// Transparent objects far to near from their items, then batched after the opaque instances.
+// `kept`: the items are last frame's, in last frame's order, with this frame's values.
+void batchTransparent(FrameScratch& s, const Mat4& view, bool kept, bool mergeMeshes, FrameDescription& out) {
+    std::vector<FrameScratch::Item>& items = s.transparent;
+    if (kept) {
+        // Usually still far to near; if not (or a depth is not a number, where no order is
+        // sure), they go back to drawer order and are sorted like a fresh gather's.
+        bool ordered = true;
+        for (size_t i = 0; i < items.size(); ++i) {
+            FrameScratch::Item& it = items[i];
+            it.viewDepth = (view * it.instance.model[3]).z;
+            if (it.viewDepth != it.viewDepth || (i > 0 && fartherFirst(it, items[i - 1]))) ordered = false;
+        }
+        if (!ordered) {
+            std::sort(items.begin(), items.end(),
+                      [](const FrameScratch::Item& a, const FrameScratch::Item& b) { return a.order < b.order; });
+            std::sort(items.begin(), items.end(), fartherFirst);
+        }
+    } else {
+        std::sort(items.begin(), items.end(), fartherFirst);
+    }
+    for (size_t i = 0; i < items.size(); ++i) s.drawers[items[i].entry].at = static_cast<unsigned>(i);
+    assignBatches(items, true, s.slots, out.transparent);
+    placeInstances(items, out.transparent, s.opaqueInstances, out, nullptr);
+    if (mergeMeshes) mergeNeighbours(out.transparent);
+}
 } // namespace
 
 void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D* ui, const VisualPulse* pulse,
@@ -180,16 +316,10 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
     out.camera = nullptr;
     out.sky = nullptr;
     out.light = nullptr;
-    out.instances.clear();
-    out.instanceMeshes.clear();
-    out.opaque.clear();
-    out.transparent.clear();
     out.instanced.clear();
     out.particles.clear();
     out.quads.clear();
     out.uiBatches.clear();
-    scratch.opaque.clear();
-    scratch.transparent.clear();
 
     const RenderGlobals& g = RenderGlobals::instance();
     const Camera* cam = mainCamera(world);
@@ -212,64 +342,41 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
             out.light = light;
             break;
         }
-    if (drawObjects) {
-        const Color defaultTint(0.8f, 0.8f, 0.8f, 1);
-        // Drawers a few places ahead are fetched into the cache while this one is read: their
-        // component first, then (once it has arrived) what it points to.
-        const std::vector<MeshDrawer*>& drawers = world.componentsOf<MeshDrawer>();
-        constexpr size_t kAhead = 8;
-        for (size_t i = 0; i < drawers.size(); ++i) {
-#if defined(__GNUC__) || defined(__clang__)
-            if (i + 2 * kAhead < drawers.size()) {
-                __builtin_prefetch(drawers[i + 2 * kAhead]);
-                __builtin_prefetch(reinterpret_cast<const char*>(drawers[i + 2 * kAhead]) + 64);
-            }
-#endif
-            if (i + kAhead < drawers.size()) drawers[i + kAhead]->prefetchForDraw();
-            MeshDrawer* mr = drawers[i];
-            if (!World::inFrame(*mr) || !mr->enabled()) continue;
-            const Mesh* mesh = mr->mesh();
-            if (!drawable(mesh)) continue;
-            FrameScratch::Item it;
-            it.mesh = mesh;
-            it.material = mr->renderMaterial();
-            it.instance.model = mr->transform().localToWorld();
-            if (it.material) {
-                it.look = it.material->look();
-                it.instance.tint = it.material->tint();
-            } else {
-                it.instance.tint = defaultTint;
-            }
-            if (isTransparent(it.material)) {
-                it.viewDepth = (out.view * it.instance.model[3]).z;
-                scratch.transparent.push_back(it);
-            } else {
-                scratch.opaque.push_back(it);
-            }
+
+    // The last frame's objects hold while the world's drawers are the same ones, in the same
+    // state, and the description is the one they were put in.
+    const bool kept = drawObjects && scratch.world == world.serial() && scratch.activity == world.activityVersion() &&
+                      scratch.filled == &out && scratch.merged == mergeMeshes && refreshKept(scratch, out);
+    scratch.reused = kept;
+    if (!kept) {
+        out.instances.clear();
+        out.instanceMeshes.clear();
+        out.opaque.clear();
+        out.transparent.clear();
+        scratch.opaque.clear();
+        scratch.transparent.clear();
+        scratch.drawers.clear();
+        scratch.world = 0;
+        if (drawObjects) {
+            scratch.world = world.serial();
+            scratch.activity = world.activityVersion();
+            scratch.filled = &out;
+            scratch.merged = mergeMeshes;
+            gatherObjects(world, out.view, scratch);
         }
+        // Opaque instances first, then the transparent ones, in one array.
+        assignBatches(scratch.opaque, false, scratch.slots, out.opaque);
+        orderOpaque(scratch.opaque, out.opaque, scratch.remap);
+        placeInstances(scratch.opaque, out.opaque, 0, out, &scratch.drawers);
+        scratch.opaqueInstances = out.instances.size();
+        if (mergeMeshes) mergeNeighbours(out.opaque);
+    }
+    batchTransparent(scratch, out.view, kept, mergeMeshes, out);
+    if (drawObjects) {
         for (ParticleSource* ps : world.componentsOf<ParticleSource>()) {
             const Component& c = ps->sourceComponent();
             if (World::inFrame(c) && c.enabled() && ps->count() > 0) out.particles.push_back(ps);
         }
-    }
-    // Far to near, objects at one depth in the order met (`batch` holds that order until the
-    // batching below sets it); a plain sort needs no buffer of its own.
-    for (size_t i = 0; i < scratch.transparent.size(); ++i) scratch.transparent[i].batch = static_cast<unsigned>(i);
-    std::sort(scratch.transparent.begin(), scratch.transparent.end(), [](const FrameScratch::Item& a, const FrameScratch::Item& b) {
-        return a.viewDepth != b.viewDepth ? a.viewDepth > b.viewDepth : a.batch < b.batch;
-    });
-    // Opaque instances first, then the transparent ones, in one array.
-    assignBatches(scratch.opaque, false, scratch.slots, out.opaque);
-    orderOpaque(scratch.opaque, out.opaque, scratch.remap);
-    placeInstances(scratch.opaque, out.opaque, 0, out);
-    assignBatches(scratch.transparent, true, scratch.slots, out.transparent);
-    placeInstances(scratch.transparent, out.transparent, out.instances.size(), out);
-    if (mergeMeshes) {
-        mergeNeighbours(out.opaque);
-        mergeNeighbours(out.transparent);
-    }
-
-    if (drawObjects) {
         for (const InstancedDraw& d : instances.all()) {
             if (!drawable(d.mesh)) continue;
             const auto* material = static_cast<const Material*>(d.material);

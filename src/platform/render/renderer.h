@@ -113,8 +113,13 @@ struct DrawStats {
     int total() const { return sky + meshes + instanced + particles + uiBatches; }
 };
 
+class MeshDrawer;
+class MeshSlot;
+class Transform;
+
 // Working storage of collectFrame kept between frames so that a steady frame allocates
-// nothing: the frame's objects before they are batched, and the batch lookup table.
+// nothing: the frame's objects before they are batched, the batch lookup table, and what each
+// object was drawn with, so that the next frame can tell whether the batches still hold.
 struct FrameScratch {
     struct Item {
         const Mesh* mesh = nullptr;
@@ -123,10 +128,38 @@ struct FrameScratch {
         MeshInstance instance;
         float viewDepth = 0;
         unsigned batch = 0;
+        unsigned order = 0;  // transparent: place among the frame's transparent objects in drawer order
+        unsigned entry = 0;  // index into `drawers`
+    };
+    // An enabled drawer on an object in the frame, in the world's order of drawers, with what
+    // it was collected with. `at`: for an opaque object the index of its instance in
+    // FrameDescription::instances, for a transparent one the index of its item in
+    // `transparent`; ~0u when its mesh cannot be drawn.
+    struct Drawer {
+        const MeshDrawer* drawer = nullptr;
+        const MeshSlot* slot = nullptr;  // null: the object has none
+        const Transform* transform = nullptr;
+        const Mesh* mesh = nullptr;
+        size_t meshVertices = 0;
+        const Material* material = nullptr;
+        unsigned long long look = 0;
+        unsigned ownMaterialChanges = 0;
+        unsigned materialVersion = 0;
+        unsigned transformVersion = 0;
+        unsigned at = ~0u;
+        bool transparent = false;
     };
     std::vector<Item> opaque, transparent;
+    std::vector<Drawer> drawers;
     std::vector<unsigned> slots;  // batch index by hash slot (open addressing), ~0u empty
     std::vector<unsigned> remap;  // batch index before ordering to index after
+    // The world (World::serial(), 0: none) and its World::activityVersion() that `drawers`
+    // was collected from, and how.
+    unsigned long long world = 0, activity = 0;
+    const FrameDescription* filled = nullptr;  // the description the kept batches are in
+    bool merged = false;
+    size_t opaqueInstances = 0;  // FrameDescription::instances before the transparent ones
+    bool reused = false;         // the last collection kept the opaque batches
 };
 
 class Renderer : public System {
@@ -155,6 +188,8 @@ public:
     // What the last frame drew (its instanced chunks point into a queue cleared since).
     const FrameDescription& lastDescription() const { return frame_; }
     unsigned long long framesRendered() const { return frames_; }
+    // Whether the last frame kept the frame before's batches (see collectFrame).
+    bool keptLastBatches() const { return scratch_.reused; }
 
     void render(World& world) final;
 
@@ -176,6 +211,12 @@ private:
 
 // Fills `out` from the world. `screenSize` gives the aspect of the target.
 // `mergeMeshes`: small meshes of one look form merged batches (see MeshBatch::merged).
+// `out` and `scratch` go together from frame to frame (the renderer keeps both): while no
+// drawer was added, removed, enabled or disabled, turned active or inactive, and none shows
+// another mesh or look than last frame, the opaque batches in `out` are kept as they are and
+// only the matrices and tints of the objects that moved or changed colour are written again;
+// the transparent objects are ordered and batched again from their kept items. Otherwise
+// everything is gathered anew. Either way `out` ends as a collection from nothing would fill it.
 void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D* ui, const VisualPulse* pulse,
                   Vec2 screenSize, FrameDescription& out, FrameScratch& scratch, bool mergeMeshes = true);
 // The camera that draws the screen: enabled, active, highest depth, first created on ties.
