@@ -8,6 +8,7 @@
 
 #include "platform/core/component.h"
 #include "platform/physics/MeshVolume.h"
+#include "platform/physics/PhysicsBody.h"
 #include "platform/reflect/registry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GridLayout.h"
@@ -46,7 +47,7 @@ TEST(ComponentKind, EveryRegisteredTypeAnswersLikeADynamicCast) {
         std::unique_ptr<Component> c = t->createComponent();
         ASSERT_TRUE(c) << t->name;
         expectAllSameAsCast<Canvas, RectLayout, Image, Label, UiGroup, RowLayout, GridLayout, ScrollList,
-                            LayoutController, DragHandler, MeshVolume>(*c, t->name);
+                            LayoutController, DragHandler, MeshVolume, PhysicsBody>(*c, t->name);
         ++checked;
     }
     EXPECT_GT(checked, 50);  // the game's types were registered, not only a handful
@@ -57,7 +58,8 @@ TEST(ComponentKind, BitsAreDistinct) {
     const uint32_t bits[] = {Canvas::kComponentKind,     RectLayout::kComponentKind, Image::kComponentKind,
                              Label::kComponentKind,      UiGroup::kComponentKind,    RowLayout::kComponentKind,
                              GridLayout::kComponentKind, ScrollList::kComponentKind, LayoutController::kComponentKind,
-                             DragHandler::kComponentKind, MeshVolume::kComponentKind};
+                             DragHandler::kComponentKind, MeshVolume::kComponentKind,
+                             PhysicsBody::kComponentKind};
     uint32_t seen = 0;
     for (uint32_t b : bits) {
         EXPECT_EQ(b & (b - 1), 0u) << "one bit each";

@@ -1,6 +1,7 @@
 #pragma once
 // Kinds: one bit for each component type (or mixin interface) that the frame asks every object
-// about (the UI walk asks each one for its canvas, layout, images, labels and groups). A type
+// about (the UI walk asks each one for its canvas, layout, images, labels and groups; a
+// collider asks its object and parents for their body whenever the hierarchy changed). A type
 // with a kind declares ENGINE_COMPONENT_KIND in its class body, which sets the bit while the
 // object is built, so every type derived from it carries the bit too; `componentAs<T>` (and
 // with it SceneObject::getComponent<T>) then tests the bit instead of making a dynamic_cast.
@@ -25,6 +26,7 @@ enum ComponentKind : uint32_t {
     kKindLayoutController = 1u << 8,
     kKindDragHandler = 1u << 9,
     kKindMeshVolume = 1u << 10,
+    kKindPhysicsBody = 1u << 11,
 };
 
 // Whether T declares its own kind (not just inherits one from a kinded base).

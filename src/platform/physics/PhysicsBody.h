@@ -19,6 +19,7 @@ enum class PushMode {
 
 class PhysicsBody : public Component {
     ENGINE_REFLECT(PhysicsBody)
+    ENGINE_COMPONENT_KIND(PhysicsBody, kKindPhysicsBody)
 public:
     float mass = 1.0f;
     float drag = 0.0f;          // linear damping per second
