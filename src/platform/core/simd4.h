@@ -35,6 +35,7 @@ inline F4 le(F4 a, F4 b) { return _mm_cmple_ps(a, b); }
 inline F4 gt(F4 a, F4 b) { return _mm_cmpgt_ps(a, b); }
 inline F4 ge(F4 a, F4 b) { return _mm_cmpge_ps(a, b); }
 inline F4 eq(F4 a, F4 b) { return _mm_cmpeq_ps(a, b); }
+inline F4 neq(F4 a, F4 b) { return _mm_cmpneq_ps(a, b); }  // also where either is not a number
 inline F4 bitAnd(F4 a, F4 b) { return _mm_and_ps(a, b); }
 inline F4 bitOr(F4 a, F4 b) { return _mm_or_ps(a, b); }
 inline F4 andNot(F4 mask, F4 b) { return _mm_andnot_ps(mask, b); }  // ~mask & b
@@ -44,6 +45,8 @@ inline int laneMask(F4 m) { return _mm_movemask_ps(m); }
 inline bool sameBits(F4 a, F4 b) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))) == 0xffff;
 }
+// All ones in the lanes where a and b hold the same bits, else zero.
+inline F4 eqBits(F4 a, F4 b) { return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))); }
 // Lanes truncated to int32 (valid for |x| < 2^31) and back.
 inline F4 truncated(F4 x) { return _mm_cvtepi32_ps(_mm_cvttps_epi32(x)); }
 inline void toInts(F4 x, int32_t* out) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(x)); }
@@ -85,12 +88,14 @@ inline F4 le(F4 a, F4 b) { return wasm_f32x4_le(a, b); }
 inline F4 gt(F4 a, F4 b) { return wasm_f32x4_gt(a, b); }
 inline F4 ge(F4 a, F4 b) { return wasm_f32x4_ge(a, b); }
 inline F4 eq(F4 a, F4 b) { return wasm_f32x4_eq(a, b); }
+inline F4 neq(F4 a, F4 b) { return wasm_f32x4_ne(a, b); }
 inline F4 bitAnd(F4 a, F4 b) { return wasm_v128_and(a, b); }
 inline F4 bitOr(F4 a, F4 b) { return wasm_v128_or(a, b); }
 inline F4 andNot(F4 mask, F4 b) { return wasm_v128_andnot(b, mask); }
 inline F4 select(F4 mask, F4 a, F4 b) { return wasm_v128_bitselect(a, b, mask); }
 inline int laneMask(F4 m) { return static_cast<int>(wasm_i32x4_bitmask(m)); }
 inline bool sameBits(F4 a, F4 b) { return wasm_i32x4_all_true(wasm_i32x4_eq(a, b)); }
+inline F4 eqBits(F4 a, F4 b) { return wasm_i32x4_eq(a, b); }
 inline F4 truncated(F4 x) { return wasm_f32x4_convert_i32x4(wasm_i32x4_trunc_sat_f32x4(x)); }
 inline void toInts(F4 x, int32_t* out) { wasm_v128_store(out, wasm_i32x4_trunc_sat_f32x4(x)); }
 inline void transpose3(F4 a, F4 b, F4 c, F4 d, F4& x, F4& y, F4& z) {
@@ -153,6 +158,7 @@ inline F4 le(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { retu
 inline F4 gt(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return detail::mask(x > y); }); }
 inline F4 ge(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return detail::mask(x >= y); }); }
 inline F4 eq(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return detail::mask(x == y); }); }
+inline F4 neq(F4 a, F4 b) { return detail::each(a, b, [](float x, float y) { return detail::mask(x != y); }); }
 inline F4 bitAnd(F4 a, F4 b) {
     return detail::each(a, b, [](float x, float y) { return detail::fromBits(detail::bits(x) & detail::bits(y)); });
 }
@@ -169,6 +175,11 @@ inline int laneMask(F4 m) {
     return r;
 }
 inline bool sameBits(F4 a, F4 b) { return std::memcmp(a.v, b.v, 16) == 0; }
+inline F4 eqBits(F4 a, F4 b) {
+    F4 r;
+    for (int i = 0; i < 4; ++i) r.v[i] = detail::mask(detail::bits(a.v[i]) == detail::bits(b.v[i]));
+    return r;
+}
 inline F4 truncated(F4 x) {
     F4 r;
     for (int i = 0; i < 4; ++i) r.v[i] = static_cast<float>(static_cast<int32_t>(x.v[i]));

@@ -320,6 +320,24 @@ inline F4 row4(const float* m, const Point4& p) {
     return add(add(add(mul(splat(m[0]), p.x), mul(splat(m[1]), p.y)), mul(splat(m[2]), p.z)), splat(m[3]));
 }
 inline Point4 apply4(const Affine& a, const Point4& p) { return {row4(a.m, p), row4(a.m + 4, p), row4(a.m + 8, p)}; }
+// The same matrix with each entry in all four lanes, for loops that would otherwise spread it
+// again on every step (it does not fit in the registers beside the rest).
+struct Affine4 {
+    F4 m[12];
+    explicit Affine4(const Affine& a) {
+        for (int k = 0; k < 12; ++k) m[k] = simd4::splat(a.m[k]);
+    }
+};
+inline F4 row4(const F4* m, const Point4& p) {
+    using namespace simd4;
+    return add(add(add(mul(m[0], p.x), mul(m[1], p.y)), mul(m[2], p.z)), m[3]);
+}
+inline Point4 apply4(const Affine4& a, const Point4& p) { return {row4(a.m, p), row4(a.m + 4, p), row4(a.m + 8, p)}; }
+// Whether each of three pairs holds the same bits in all lanes.
+inline bool sameBits3(const Point4& a, const float* x, const float* y, const float* z) {
+    using namespace simd4;
+    return laneMask(bitAnd(bitAnd(eqBits(a.x, load(x)), eqBits(a.y, load(y))), eqBits(a.z, load(z)))) == 15;
+}
 inline Point4 select4(F4 mask, const Point4& a, const Point4& b) {
     return {simd4::select(mask, a.x, b.x), simd4::select(mask, a.y, b.y), simd4::select(mask, a.z, b.z)};
 }
@@ -416,8 +434,24 @@ void BulgeDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const M
     }
 }
 
-// Floats per point the gradient noise keeps between passes (see below).
-constexpr size_t kPerlinCached = 11 + 8 * 3 + 1;
+// What the gradient noise keeps per four points between passes, as one record per four points
+// (kPerlinRecord lanes of four floats, in this order), so a pass reads its kept values as one
+// run instead of from a few dozen arrays spread over the scratch.
+enum PerlinLane : size_t {
+    kIn = 0,         // x, y, z: the input points these values were worked out from
+    kLocal = 3,      // x, y, z: those points in the deformer's space
+    kLength = 6,     // their length there
+    kSampleX = 7,    // the sample point's x and z
+    kSampleZ = 8,
+    kScaledY = 9,    // y times the frequency: the sample's y before the scroll
+    kFadeX = 10,     // the fades of the x and z fractions
+    kFadeZ = 11,
+    kCellY = 12,     // the sample's cell along y when the corners below were worked out, or kNoCell
+    kNoise = 13,     // this pass's noise
+    kCorners = 14,   // per corner c: its x term, gradient y and z term at kCorners + 3c + (0, 1, 2)
+    kPerlinRecord = kCorners + 24,
+};
+constexpr float kNoCell = 1e30f;  // no corners kept: a cell of the lattice is below 2^22
 
 void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const Mat4& toMeshM,
                                        DeformScratch& scratch) const {
@@ -426,7 +460,7 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
     const Vec3 shift = noiseShift(offset);
     const F4 freq = splat(frequency), sx = splat(shift.x), sy = splat(shift.y), sz = splat(shift.z);
     const size_t n = pts.padded;
-    // What a point's values below depend on besides the point itself. The scroll along y
+    // What a point's kept values depend on besides the point itself. The scroll along y
     // (shift.y) is not among them: it only enters through the sample's y, worked out per pass.
     uint32_t key[16];
     std::memcpy(key, toLocal.m, sizeof toLocal.m);
@@ -437,111 +471,130 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
     const bool keep = scratch.key.size() == 16 && std::equal(key, key + 16, scratch.key.begin());
     if (!keep) {
         scratch.key.assign(key, key + 16);
-        for (std::vector<float>* v : {&scratch.in, &scratch.lx, &scratch.ly, &scratch.lz}) v->resize(n);
-        scratch.in.resize(3 * n);
-        scratch.cache.resize(kPerlinCached * n);
+        scratch.cache.resize(kPerlinRecord * n);
     }
-    // Per point, from the last pass while its input bits stay: the point in the deformer's space,
-    // its length, its sample's x and z with their cells, fractions and fades, y times frequency;
-    // and while its sample also stays in the same cell along y (the scroll crosses a cell every
-    // twenty frames or so), its eight corners' gradients with their x and z terms: the corners
-    // are then those terms and the y one, added in the order the per-point code adds them.
-    float* in = scratch.in.data();
-    float* cached = scratch.cache.data();
-    float *len_ = cached, *qx_ = cached + n, *qz_ = cached + 2 * n, *cx_ = cached + 3 * n, *cz_ = cached + 4 * n,
-          *fx_ = cached + 5 * n, *fz_ = cached + 6 * n, *u_ = cached + 7 * n, *w_ = cached + 8 * n, *py_ = cached + 9 * n,
-          *cy_ = cached + 10 * n, *corners_ = cached + 11 * n, *noise_ = cached + 35 * n;  // noise_: this pass's values
-    const F4 noCell = splat(1e30f);  // in cy_: no corners kept (a cell of the lattice is below 2^22)
-    PointArrays local{scratch.lx.data(), scratch.ly.data(), scratch.lz.data(), pts.n, n};
-    // First the points in the deformer's space and the extent of their sample points, which the
-    // gradient lattice must cover.
-    const F4 big = splat(1e30f), minusBig = splat(-1e30f);
-    Point4 lo{big, big, big}, hi{minusBig, minusBig, minusBig};
-    for (size_t i = 0; i < n; i += 4) {
-        const Point4 source = load4(pts, i);
-        Point4 q;
-        if (keep && sameBits(source.x, load(in + i)) && sameBits(source.y, load(in + n + i)) &&
-            sameBits(source.z, load(in + 2 * n + i))) {
-            q = {load(qx_ + i), add(load(py_ + i), sy), load(qz_ + i)};
-        } else {
-            store(in + i, source.x);
-            store(in + n + i, source.y);
-            store(in + 2 * n + i, source.z);
-            const Point4 p = apply4(toLocal, source);
-            store4(local, i, p);
-            store(len_ + i, sqrt(add(add(mul(p.x, p.x), mul(p.y, p.y)), mul(p.z, p.z))));
-            const F4 py = mul(p.y, freq);
-            q = {add(mul(p.x, freq), sx), add(py, sy), add(mul(p.z, freq), sz)};
-            store(py_ + i, py);
-            store(qx_ + i, q.x);
-            store(qz_ + i, q.z);
-            const F4 cellX = simd4::floor(q.x), cellZ = simd4::floor(q.z);
-            const F4 fx = sub(q.x, cellX), fz = sub(q.z, cellZ);
-            store(cx_ + i, cellX);
-            store(cz_ + i, cellZ);
-            store(fx_ + i, fx);
-            store(fz_ + i, fz);
-            store(u_ + i, fade4(fx));
-            store(w_ + i, fade4(fz));
-            store(cy_ + i, noCell);
-        }
-        const F4 ok = noiseLanes(q);
-        lo = {min(select(ok, q.x, big), lo.x), min(select(ok, q.y, big), lo.y), min(select(ok, q.z, big), lo.z)};
-        hi = {max(select(ok, q.x, minusBig), hi.x), max(select(ok, q.y, minusBig), hi.y), max(select(ok, q.z, minusBig), hi.z)};
-    }
-    float l[3][4], h[3][4];
-    store(l[0], lo.x), store(l[1], lo.y), store(l[2], lo.z), store(h[0], hi.x), store(h[1], hi.y), store(h[2], hi.z);
-    int cellLo[3], cellHi[3];
-    bool any = n > 0;
-    for (int a = 0; a < 3; ++a) {
-        const float mn = std::min(std::min(l[a][0], l[a][1]), std::min(l[a][2], l[a][3]));
-        const float mx = std::max(std::max(h[a][0], h[a][1]), std::max(h[a][2], h[a][3]));
-        any = any && mn <= mx;
-        cellLo[a] = any ? static_cast<int>(std::floor(mn)) : 0;
-        cellHi[a] = any ? static_cast<int>(std::floor(mx)) : 0;
-    }
-    const bool lattice = any && coverLattice(scratch, cellLo, cellHi);
+    // A point's values stay while its input bits do; its corners (the gradients with their x and
+    // z terms) while its sample also stays in the same cell along y, which the scroll crosses
+    // every twenty frames or so. A point's corners are then those terms and the y one, added in
+    // the order the per-point code adds them.
+    const F4 one = splat(1.0f), tiny = splat(1e-7f), mag = splat(magnitude), noCell = splat(kNoCell);
+    const F4 limit = splat(4194304.0f), zero = splat(0.0f);
     noise::PerlinSampler fallback;
-    const int nx = scratch.nx, nxy = scratch.nx * scratch.ny;
-    const int corner[8] = {0, 1, nx, nx + 1, nxy, nxy + 1, nxy + nx, nxy + nx + 1};
-    const F4 x0 = splat(static_cast<float>(scratch.x0)), y0 = splat(static_cast<float>(scratch.y0)),
-             z0 = splat(static_cast<float>(scratch.z0)), nx4 = splat(static_cast<float>(scratch.nx)),
-             ny4 = splat(static_cast<float>(scratch.ny));
-    const F4 one = splat(1.0f), tiny = splat(1e-7f), mag = splat(magnitude);
-    const float* grid = scratch.lattice.data();
-    for (size_t i = 0; i < n; i += 4) {
-        const Point4 q{load(qx_ + i), add(load(py_ + i), sy), load(qz_ + i)};
-        if (!lattice || laneMask(noiseLanes(q)) != 15) {
-            // Not for the lattice: these four point by point, as the per-point path does them.
-            for (size_t k = i; k < i + 4; ++k) {
-                Vec3 r = displaceOne(toLocal, toMesh, Vec3(pts.x[k], pts.y[k], pts.z[k]), shift, magnitude, frequency, fallback);
-                pts.x[k] = r.x;
-                pts.y[k] = r.y;
-                pts.z[k] = r.z;
+    bool rebuilt = false;  // the lattice was fitted to this pass's sample points
+    auto sampleAt = [&](const float* rec, F4 y) { return Point4{load(rec + 4 * kSampleX), y, load(rec + 4 * kSampleZ)}; };
+    // Fits the gradient lattice to every sample point of this pass that the lattice can take:
+    // kept for blocks before `upTo` (already done), from the input points for the rest.
+    auto fitLattice = [&](size_t upTo) {
+        const F4 big = splat(1e30f), minusBig = splat(-1e30f);
+        Point4 lo{big, big, big}, hi{minusBig, minusBig, minusBig};
+        for (size_t i = 0; i < n; i += 4) {
+            const float* rec = scratch.cache.data() + kPerlinRecord * i;
+            Point4 q;
+            if (i < upTo) {
+                q = sampleAt(rec, add(load(rec + 4 * kScaledY), sy));
+            } else {
+                const Point4 p = apply4(toLocal, load4(pts, i));
+                q = {add(mul(p.x, freq), sx), add(mul(p.y, freq), sy), add(mul(p.z, freq), sz)};
             }
-            store(cy_ + i, noCell);
-            continue;
+            const F4 ok = noiseLanes(q);
+            lo = {min(select(ok, q.x, big), lo.x), min(select(ok, q.y, big), lo.y), min(select(ok, q.z, big), lo.z)};
+            hi = {max(select(ok, q.x, minusBig), hi.x), max(select(ok, q.y, minusBig), hi.y),
+                  max(select(ok, q.z, minusBig), hi.z)};
         }
-        const F4 cellY = simd4::floor(q.y);
-        const F4 fx = load(fx_ + i), fy = sub(q.y, cellY), fz = load(fz_ + i);
-        const F4 u = load(u_ + i), v = fade4(fy), w = load(w_ + i);
-        const F4 fx1 = sub(fx, one), fy1 = sub(fy, one), fz1 = sub(fz, one);
-        float* kept = corners_ + i;  // corner c's x term, gradient y and z term at kept + (3c + 0, 1, 2) n
+        float l[3][4], h[3][4];
+        store(l[0], lo.x), store(l[1], lo.y), store(l[2], lo.z), store(h[0], hi.x), store(h[1], hi.y), store(h[2], hi.z);
+        int cellLo[3], cellHi[3];
+        for (int a = 0; a < 3; ++a) {
+            const float mn = std::min(std::min(l[a][0], l[a][1]), std::min(l[a][2], l[a][3]));
+            const float mx = std::max(std::max(h[a][0], h[a][1]), std::max(h[a][2], h[a][3]));
+            if (!(mn <= mx)) return;  // no point for the lattice
+            cellLo[a] = static_cast<int>(std::floor(mn));
+            cellHi[a] = static_cast<int>(std::floor(mx));
+        }
+        coverLattice(scratch, cellLo, cellHi);
+    };
+    for (size_t i = 0; i < n; i += 4) {
+        float* rec = scratch.cache.data() + kPerlinRecord * i;
+        const Point4 source = load4(pts, i);
+        if (!keep || !sameBits3(source, rec + 4 * kIn, rec + 4 * (kIn + 1), rec + 4 * (kIn + 2))) {
+            store(rec + 4 * kIn, source.x);
+            store(rec + 4 * (kIn + 1), source.y);
+            store(rec + 4 * (kIn + 2), source.z);
+            const Point4 p = apply4(toLocal, source);
+            store(rec + 4 * kLocal, p.x);
+            store(rec + 4 * (kLocal + 1), p.y);
+            store(rec + 4 * (kLocal + 2), p.z);
+            store(rec + 4 * kLength, sqrt(add(add(mul(p.x, p.x), mul(p.y, p.y)), mul(p.z, p.z))));
+            const F4 qx = add(mul(p.x, freq), sx), qz = add(mul(p.z, freq), sz);
+            store(rec + 4 * kSampleX, qx);
+            store(rec + 4 * kSampleZ, qz);
+            store(rec + 4 * kScaledY, mul(p.y, freq));
+            store(rec + 4 * kFadeX, fade4(sub(qx, simd4::floor(qx))));
+            store(rec + 4 * kFadeZ, fade4(sub(qz, simd4::floor(qz))));
+            store(rec + 4 * kCellY, noCell);
+        }
+        const F4 qy = add(load(rec + 4 * kScaledY), sy);
+        const F4 keptCell = load(rec + 4 * kCellY);
+        float* kept = rec + 4 * kCorners;
         F4 nv[8];
-        if (sameBits(cellY, load(cy_ + i))) {
-            const F4 dy[2] = {fy, fy1};
+        F4 fy;
+        // Corners kept from a pass that took these points on the lattice (their x and z were
+        // inside its limit then and are the same now) while the sample's y is still in that
+        // cell: then floor(y) is the kept cell, without working it out. Not at y = ±0, whose
+        // fraction takes its sign from floor(y).
+        if (laneMask(bitAnd(bitAnd(ge(qy, keptCell), lt(qy, add(keptCell, one))), bitAnd(lt(abs(qy), limit), neq(qy, zero)))) == 15) {
+            fy = sub(qy, keptCell);
+            const F4 dy[2] = {fy, sub(fy, one)};
             for (int c = 0; c < 8; ++c) {
-                const float* k = kept + 3 * static_cast<size_t>(c) * n;
-                nv[c] = add(add(load(k), mul(load(k + n), dy[(c >> 1) & 1])), load(k + 2 * n));
+                const float* k = kept + 12 * c;
+                nv[c] = add(add(load(k), mul(load(k + 4), dy[(c >> 1) & 1])), load(k + 8));
             }
         } else {
-            store(cy_ + i, cellY);
+            const Point4 q = sampleAt(rec, qy);
+            const F4 cellX = simd4::floor(q.x), cellY = simd4::floor(qy), cellZ = simd4::floor(q.z);
+            fy = sub(qy, cellY);
+            const F4 fy1 = sub(fy, one);
+            // Whether the lattice holds the corners of these four cells (none while it is empty).
+            auto covered = [&] {
+                const F4 lo[3] = {splat(static_cast<float>(scratch.x0)), splat(static_cast<float>(scratch.y0)),
+                                  splat(static_cast<float>(scratch.z0))};
+                const F4 hi[3] = {splat(static_cast<float>(scratch.x0 + scratch.nx - 2)),
+                                  splat(static_cast<float>(scratch.y0 + scratch.ny - 2)),
+                                  splat(static_cast<float>(scratch.z0 + scratch.nz - 2))};
+                const F4 in = bitAnd(bitAnd(bitAnd(ge(cellX, lo[0]), le(cellX, hi[0])), bitAnd(ge(cellY, lo[1]), le(cellY, hi[1]))),
+                                     bitAnd(ge(cellZ, lo[2]), le(cellZ, hi[2])));
+                return laneMask(in) == 15;
+            };
+            const bool onLattice = laneMask(noiseLanes(q)) == 15;
+            if (onLattice && !covered() && !rebuilt) {
+                fitLattice(i);
+                rebuilt = true;
+            }
+            if (!onLattice || !covered()) {
+                // Not for the lattice: these four point by point, as the per-point path does them.
+                for (size_t k = i; k < i + 4; ++k) {
+                    Vec3 r = displaceOne(toLocal, toMesh, Vec3(pts.x[k], pts.y[k], pts.z[k]), shift, magnitude, frequency, fallback);
+                    pts.x[k] = r.x;
+                    pts.y[k] = r.y;
+                    pts.z[k] = r.z;
+                }
+                store(rec + 4 * kCellY, noCell);
+                continue;
+            }
+            store(rec + 4 * kCellY, cellY);
+            const F4 fx = sub(q.x, cellX), fz = sub(q.z, cellZ), fx1 = sub(fx, one), fz1 = sub(fz, one);
+            const int nx = scratch.nx, nxy = scratch.nx * scratch.ny;
+            const int corner[8] = {0, 1, nx, nx + 1, nxy, nxy + 1, nxy + nx, nxy + nx + 1};
+            const F4 x0 = splat(static_cast<float>(scratch.x0)), y0 = splat(static_cast<float>(scratch.y0)),
+                     z0 = splat(static_cast<float>(scratch.z0)), nx4 = splat(static_cast<float>(scratch.nx)),
+                     ny4 = splat(static_cast<float>(scratch.ny));
+            const float* grid = scratch.lattice.data();
             int32_t base[4];
-            toInts(add(sub(load(cx_ + i), x0), mul(nx4, add(sub(cellY, y0), mul(ny4, sub(load(cz_ + i), z0))))), base);
+            toInts(add(sub(cellX, x0), mul(nx4, add(sub(cellY, y0), mul(ny4, sub(cellZ, z0))))), base);
             // The eight corners written out: a loop keeps its branches and spills the sums.
             // Neighbouring points mostly share their cell: then its gradients are the same in all lanes.
             const bool oneCell = base[0] == base[1] && base[0] == base[2] && base[0] == base[3];
-            auto dot = [&](int c, F4 dx, F4 dy, F4 dz) {
+            auto dot = [&](int c, F4 dx, F4 dyc, F4 dz) {
                 F4 gx, gy, gz;
                 if (oneCell) {
                     const float* g = grid + 4 * (base[0] + corner[c]);
@@ -552,11 +605,11 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
                     transpose3(load(grid + 4 * (base[0] + corner[c])), load(grid + 4 * (base[1] + corner[c])),
                                load(grid + 4 * (base[2] + corner[c])), load(grid + 4 * (base[3] + corner[c])), gx, gy, gz);
                 const F4 xTerm = mul(gx, dx), zTerm = mul(gz, dz);
-                float* k = kept + 3 * static_cast<size_t>(c) * n;
+                float* k = kept + 12 * c;
                 store(k, xTerm);
-                store(k + n, gy);
-                store(k + 2 * n, zTerm);
-                return add(add(xTerm, mul(gy, dy)), zTerm);
+                store(k + 4, gy);
+                store(k + 8, zTerm);
+                return add(add(xTerm, mul(gy, dyc)), zTerm);
             };
             nv[0] = dot(0, fx, fy, fz);
             nv[1] = dot(1, fx1, fy, fz);
@@ -567,19 +620,22 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
             nv[6] = dot(6, fx, fy1, fz1);
             nv[7] = dot(7, fx1, fy1, fz1);
         }
-        const F4 n000 = nv[0], n100 = nv[1], n010 = nv[2], n110 = nv[3], n001 = nv[4], n101 = nv[5], n011 = nv[6], n111 = nv[7];
-        store(noise_ + i, lerp4(lerp4(lerp4(n000, n100, u), lerp4(n010, n110, u), v),
-                                lerp4(lerp4(n001, n101, u), lerp4(n011, n111, u), v), w));
+        const F4 u = load(rec + 4 * kFadeX), v = fade4(fy), w = load(rec + 4 * kFadeZ);
+        store(rec + 4 * kNoise, lerp4(lerp4(lerp4(nv[0], nv[1], u), lerp4(nv[2], nv[3], u), v),
+                                      lerp4(lerp4(nv[4], nv[5], u), lerp4(nv[6], nv[7], u), v), w));
     }
     // Then the moves, in a loop of their own: short enough for the processor to overlap the
     // divisions of several points, where after the long noise they would wait one by one.
+    const Affine4 back(toMesh);
     for (size_t i = 0; i < n; i += 4) {
-        if (sameBits(load(cy_ + i), noCell)) continue;  // moved point by point above
-        const Point4 p = load4(local, i);
-        const F4 len = load(len_ + i);
-        const F4 s = div(mul(mag, load(noise_ + i)), len);
+        const float* rec = scratch.cache.data() + kPerlinRecord * i;
+        if (sameBits(load(rec + 4 * kCellY), noCell)) continue;  // moved point by point above
+        const Point4 p{load(rec + 4 * kLocal), load(rec + 4 * (kLocal + 1)), load(rec + 4 * (kLocal + 2))};
+        const F4 len = load(rec + 4 * kLength);
+        const F4 s = div(mul(mag, load(rec + 4 * kNoise)), len);
         const Point4 moved{add(p.x, mul(p.x, s)), add(p.y, mul(p.y, s)), add(p.z, mul(p.z, s))};
-        store4(pts, i, apply4(toMesh, select4(gt(len, tiny), moved, p)));
+        const F4 away = gt(len, tiny);  // a point at the origin stays
+        store4(pts, i, apply4(back, laneMask(away) == 15 ? moved : select4(away, moved, p)));
     }
 }
 
