@@ -441,17 +441,67 @@ enum PerlinLane : size_t {
     kIn = 0,         // x, y, z: the input points these values were worked out from
     kLocal = 3,      // x, y, z: those points in the deformer's space
     kLength = 6,     // their length there
-    kSampleX = 7,    // the sample point's x and z
+    kSampleX = 7,    // the sample point's x and z, their cells and the fades of their fractions
     kSampleZ = 8,
-    kScaledY = 9,    // y times the frequency: the sample's y before the scroll
-    kFadeX = 10,     // the fades of the x and z fractions
-    kFadeZ = 11,
-    kCellY = 12,     // the sample's cell along y when the corners below were worked out, or kNoCell
-    kNoise = 13,     // this pass's noise
-    kCorners = 14,   // per corner c: its x term, gradient y and z term at kCorners + 3c + (0, 1, 2)
+    kCellX = 9,
+    kCellZ = 10,
+    kFadeX = 11,
+    kFadeZ = 12,
+    kScaledY = 13,   // y times the frequency: the sample's y before the scroll
+    kCellY = 14,     // the sample's cell along y when the corners below were worked out, or kNoCell
+    kNoise = 15,     // this pass's noise
+    kCorners = 16,   // per corner c: its x term, gradient y and z term at kCorners + 3c + (0, 1, 2)
     kPerlinRecord = kCorners + 24,
 };
 constexpr float kNoCell = 1e30f;  // no corners kept: a cell of the lattice is below 2^22
+
+// The scratch's gradient lattice as the four-wide noise reads it.
+struct LatticeView {
+    simd4::F4 lo[3], hi[3];  // the cells whose corners it holds, per axis
+    simd4::F4 x0, y0, z0, nx, ny;
+    int corner[8];  // corner c of a cell is at the cell's index + corner[c]
+    const float* grid;
+    explicit LatticeView(const DeformScratch& s) {
+        using simd4::splat;
+        const int origin[3] = {s.x0, s.y0, s.z0}, count[3] = {s.nx, s.ny, s.nz};
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = splat(static_cast<float>(origin[a]));
+            hi[a] = splat(static_cast<float>(origin[a] + count[a] - 2));  // none while it is empty
+        }
+        x0 = lo[0];
+        y0 = lo[1];
+        z0 = lo[2];
+        nx = splat(static_cast<float>(s.nx));
+        ny = splat(static_cast<float>(s.ny));
+        const int nxy = s.nx * s.ny;
+        const int c[8] = {0, 1, s.nx, s.nx + 1, nxy, nxy + 1, nxy + s.nx, nxy + s.nx + 1};
+        std::copy(c, c + 8, corner);
+        grid = s.lattice.data();
+    }
+    bool holds(const Point4& cell) const {
+        using namespace simd4;
+        const F4 in = bitAnd(bitAnd(bitAnd(ge(cell.x, lo[0]), le(cell.x, hi[0])), bitAnd(ge(cell.y, lo[1]), le(cell.y, hi[1]))),
+                             bitAnd(ge(cell.z, lo[2]), le(cell.z, hi[2])));
+        return laneMask(in) == 15;
+    }
+    // The gradients of the eight corners of the cells (each lane its own cell).
+    void gradients(const Point4& cell, Point4 g[8]) const {
+        using namespace simd4;
+        int32_t base[4];
+        toInts(add(sub(cell.x, x0), mul(nx, add(sub(cell.y, y0), mul(ny, sub(cell.z, z0))))), base);
+        // Neighbouring points mostly share their cell: then its gradients are the same in all lanes.
+        if (base[0] == base[1] && base[0] == base[2] && base[0] == base[3]) {
+            for (int c = 0; c < 8; ++c) {
+                const float* p = grid + 4 * (base[0] + corner[c]);
+                g[c] = {splat(p[0]), splat(p[1]), splat(p[2])};
+            }
+            return;
+        }
+        for (int c = 0; c < 8; ++c)
+            transpose3(load(grid + 4 * (base[0] + corner[c])), load(grid + 4 * (base[1] + corner[c])),
+                       load(grid + 4 * (base[2] + corner[c])), load(grid + 4 * (base[3] + corner[c])), g[c].x, g[c].y, g[c].z);
+    }
+};
 
 void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const Mat4& toMeshM,
                                        DeformScratch& scratch) const {
@@ -477,21 +527,22 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
     // z terms) while its sample also stays in the same cell along y, which the scroll crosses
     // every twenty frames or so. A point's corners are then those terms and the y one, added in
     // the order the per-point code adds them.
-    const F4 one = splat(1.0f), tiny = splat(1e-7f), mag = splat(magnitude), noCell = splat(kNoCell);
-    const F4 limit = splat(4194304.0f), zero = splat(0.0f);
+    const F4 one = splat(1.0f), zero = splat(0.0f), tiny = splat(1e-7f), mag = splat(magnitude), noCell = splat(kNoCell);
+    const F4 limit = splat(4194304.0f);
     noise::PerlinSampler fallback;
-    bool rebuilt = false;  // the lattice was fitted to this pass's sample points
-    auto sampleAt = [&](const float* rec, F4 y) { return Point4{load(rec + 4 * kSampleX), y, load(rec + 4 * kSampleZ)}; };
+    LatticeView lattice(scratch);
+    bool refitted = false;
     // Fits the gradient lattice to every sample point of this pass that the lattice can take:
-    // kept for blocks before `upTo` (already done), from the input points for the rest.
-    auto fitLattice = [&](size_t upTo) {
+    // from the records for blocks before `upTo` (done), from the input points for the rest.
+    auto refit = [&](size_t upTo) {
+        refitted = true;
         const F4 big = splat(1e30f), minusBig = splat(-1e30f);
         Point4 lo{big, big, big}, hi{minusBig, minusBig, minusBig};
         for (size_t i = 0; i < n; i += 4) {
             const float* rec = scratch.cache.data() + kPerlinRecord * i;
             Point4 q;
             if (i < upTo) {
-                q = sampleAt(rec, add(load(rec + 4 * kScaledY), sy));
+                q = {load(rec + 4 * kSampleX), add(load(rec + 4 * kScaledY), sy), load(rec + 4 * kSampleZ)};
             } else {
                 const Point4 p = apply4(toLocal, load4(pts, i));
                 q = {add(mul(p.x, freq), sx), add(mul(p.y, freq), sy), add(mul(p.z, freq), sz)};
@@ -511,7 +562,7 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
             cellLo[a] = static_cast<int>(std::floor(mn));
             cellHi[a] = static_cast<int>(std::floor(mx));
         }
-        coverLattice(scratch, cellLo, cellHi);
+        if (coverLattice(scratch, cellLo, cellHi)) lattice = LatticeView(scratch);
     };
     for (size_t i = 0; i < n; i += 4) {
         float* rec = scratch.cache.data() + kPerlinRecord * i;
@@ -526,11 +577,14 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
             store(rec + 4 * (kLocal + 2), p.z);
             store(rec + 4 * kLength, sqrt(add(add(mul(p.x, p.x), mul(p.y, p.y)), mul(p.z, p.z))));
             const F4 qx = add(mul(p.x, freq), sx), qz = add(mul(p.z, freq), sz);
+            const F4 cellX = simd4::floor(qx), cellZ = simd4::floor(qz);
             store(rec + 4 * kSampleX, qx);
             store(rec + 4 * kSampleZ, qz);
+            store(rec + 4 * kCellX, cellX);
+            store(rec + 4 * kCellZ, cellZ);
+            store(rec + 4 * kFadeX, fade4(sub(qx, cellX)));
+            store(rec + 4 * kFadeZ, fade4(sub(qz, cellZ)));
             store(rec + 4 * kScaledY, mul(p.y, freq));
-            store(rec + 4 * kFadeX, fade4(sub(qx, simd4::floor(qx))));
-            store(rec + 4 * kFadeZ, fade4(sub(qz, simd4::floor(qz))));
             store(rec + 4 * kCellY, noCell);
         }
         const F4 qy = add(load(rec + 4 * kScaledY), sy);
@@ -550,27 +604,11 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
                 nv[c] = add(add(load(k), mul(load(k + 4), dy[(c >> 1) & 1])), load(k + 8));
             }
         } else {
-            const Point4 q = sampleAt(rec, qy);
-            const F4 cellX = simd4::floor(q.x), cellY = simd4::floor(qy), cellZ = simd4::floor(q.z);
-            fy = sub(qy, cellY);
-            const F4 fy1 = sub(fy, one);
-            // Whether the lattice holds the corners of these four cells (none while it is empty).
-            auto covered = [&] {
-                const F4 lo[3] = {splat(static_cast<float>(scratch.x0)), splat(static_cast<float>(scratch.y0)),
-                                  splat(static_cast<float>(scratch.z0))};
-                const F4 hi[3] = {splat(static_cast<float>(scratch.x0 + scratch.nx - 2)),
-                                  splat(static_cast<float>(scratch.y0 + scratch.ny - 2)),
-                                  splat(static_cast<float>(scratch.z0 + scratch.nz - 2))};
-                const F4 in = bitAnd(bitAnd(bitAnd(ge(cellX, lo[0]), le(cellX, hi[0])), bitAnd(ge(cellY, lo[1]), le(cellY, hi[1]))),
-                                     bitAnd(ge(cellZ, lo[2]), le(cellZ, hi[2])));
-                return laneMask(in) == 15;
-            };
+            const Point4 q{load(rec + 4 * kSampleX), qy, load(rec + 4 * kSampleZ)};
+            const Point4 cell{load(rec + 4 * kCellX), simd4::floor(qy), load(rec + 4 * kCellZ)};
             const bool onLattice = laneMask(noiseLanes(q)) == 15;
-            if (onLattice && !covered() && !rebuilt) {
-                fitLattice(i);
-                rebuilt = true;
-            }
-            if (!onLattice || !covered()) {
+            if (onLattice && !lattice.holds(cell) && !refitted) refit(i);
+            if (!onLattice || !lattice.holds(cell)) {
                 // Not for the lattice: these four point by point, as the per-point path does them.
                 for (size_t k = i; k < i + 4; ++k) {
                     Vec3 r = displaceOne(toLocal, toMesh, Vec3(pts.x[k], pts.y[k], pts.z[k]), shift, magnitude, frequency, fallback);
@@ -581,44 +619,20 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
                 store(rec + 4 * kCellY, noCell);
                 continue;
             }
-            store(rec + 4 * kCellY, cellY);
-            const F4 fx = sub(q.x, cellX), fz = sub(q.z, cellZ), fx1 = sub(fx, one), fz1 = sub(fz, one);
-            const int nx = scratch.nx, nxy = scratch.nx * scratch.ny;
-            const int corner[8] = {0, 1, nx, nx + 1, nxy, nxy + 1, nxy + nx, nxy + nx + 1};
-            const F4 x0 = splat(static_cast<float>(scratch.x0)), y0 = splat(static_cast<float>(scratch.y0)),
-                     z0 = splat(static_cast<float>(scratch.z0)), nx4 = splat(static_cast<float>(scratch.nx)),
-                     ny4 = splat(static_cast<float>(scratch.ny));
-            const float* grid = scratch.lattice.data();
-            int32_t base[4];
-            toInts(add(sub(cellX, x0), mul(nx4, add(sub(cellY, y0), mul(ny4, sub(cellZ, z0))))), base);
-            // The eight corners written out: a loop keeps its branches and spills the sums.
-            // Neighbouring points mostly share their cell: then its gradients are the same in all lanes.
-            const bool oneCell = base[0] == base[1] && base[0] == base[2] && base[0] == base[3];
-            auto dot = [&](int c, F4 dx, F4 dyc, F4 dz) {
-                F4 gx, gy, gz;
-                if (oneCell) {
-                    const float* g = grid + 4 * (base[0] + corner[c]);
-                    gx = splat(g[0]);
-                    gy = splat(g[1]);
-                    gz = splat(g[2]);
-                } else
-                    transpose3(load(grid + 4 * (base[0] + corner[c])), load(grid + 4 * (base[1] + corner[c])),
-                               load(grid + 4 * (base[2] + corner[c])), load(grid + 4 * (base[3] + corner[c])), gx, gy, gz);
-                const F4 xTerm = mul(gx, dx), zTerm = mul(gz, dz);
+            store(rec + 4 * kCellY, cell.y);
+            fy = sub(qy, cell.y);
+            const F4 fx = sub(q.x, cell.x), fz = sub(q.z, cell.z);
+            const F4 dx[2] = {fx, sub(fx, one)}, dy[2] = {fy, sub(fy, one)}, dz[2] = {fz, sub(fz, one)};
+            Point4 g[8];
+            lattice.gradients(cell, g);
+            for (int c = 0; c < 8; ++c) {
+                const F4 xTerm = mul(g[c].x, dx[c & 1]), zTerm = mul(g[c].z, dz[c >> 2]);
                 float* k = kept + 12 * c;
                 store(k, xTerm);
-                store(k + 4, gy);
+                store(k + 4, g[c].y);
                 store(k + 8, zTerm);
-                return add(add(xTerm, mul(gy, dyc)), zTerm);
-            };
-            nv[0] = dot(0, fx, fy, fz);
-            nv[1] = dot(1, fx1, fy, fz);
-            nv[2] = dot(2, fx, fy1, fz);
-            nv[3] = dot(3, fx1, fy1, fz);
-            nv[4] = dot(4, fx, fy, fz1);
-            nv[5] = dot(5, fx1, fy, fz1);
-            nv[6] = dot(6, fx, fy1, fz1);
-            nv[7] = dot(7, fx1, fy1, fz1);
+                nv[c] = add(add(xTerm, mul(g[c].y, dy[(c >> 1) & 1])), zTerm);
+            }
         }
         const F4 u = load(rec + 4 * kFadeX), v = fade4(fy), w = load(rec + 4 * kFadeZ);
         store(rec + 4 * kNoise, lerp4(lerp4(lerp4(nv[0], nv[1], u), lerp4(nv[2], nv[3], u), v),
