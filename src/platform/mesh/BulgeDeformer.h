@@ -14,6 +14,7 @@ public:
     float range = 0.5f;
     void deform(Vec3* points, size_t n, const Mat4& toLocal, const Mat4& toMesh) const override;
     void deformArrays(PointArrays& points, const Mat4& toLocal, const Mat4& toMesh, DeformScratch& scratch) const override;
+    bool keepsBoxes() const override { return true; }
     void appendSettings(std::vector<uint32_t>& out) const override { appendBits(out, factor, axis, range); }
 };
 

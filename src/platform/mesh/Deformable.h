@@ -92,6 +92,10 @@ private:
     std::vector<float> checkX_, checkY_, checkZ_;
     std::vector<uint32_t> checkInputs_;
     size_t checkSteps_ = 0;
+    // Boxes around runs of points (PointArrays::boxes): the original's, this pass's (kept up to
+    // date by the steps that keep them), and the checkpoint's when its steps kept them.
+    std::vector<float> originalBoxes_, boxes_, checkBoxes_;
+    bool checkHasBoxes_ = false;
     unsigned originalVersion_ = 0;
 };
 

@@ -29,6 +29,10 @@ public:
     // path: bit for bit what deform() gives (same operations in the same order, none fused).
     // The base version runs deform() on an interleaved copy.
     virtual void deformArrays(PointArrays& points, const Mat4& toLocal, const Mat4& toMesh, DeformScratch& scratch) const;
+    // Whether deformArrays leaves points.boxes (when given) true to the points it returns, by
+    // fitting again the boxes of the runs it moved; the deformable mesh drops the boxes after
+    // a deformer that does not.
+    virtual bool keepsBoxes() const { return false; }
 
 protected:
     template <typename... T> static void appendBits(std::vector<uint32_t>& out, const T&... values) {

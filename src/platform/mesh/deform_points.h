@@ -9,6 +9,10 @@
 
 namespace engine {
 
+// Points per box (see PointArrays::boxes): a ring or so of a lathed mesh, whose points are
+// listed ring by ring, so an effect that reaches a few rings finds the rest outside by their boxes.
+constexpr size_t kBoxRun = 64;
+
 // n real points; the arrays hold `padded` (n rounded up to four) entries, the ones past n
 // copies of real points, so a four-wide step never reads past the end or meets garbage.
 struct PointArrays {
@@ -17,6 +21,10 @@ struct PointArrays {
     float* z = nullptr;
     size_t n = 0;
     size_t padded = 0;
+    // When not null, a box around each run of kBoxRun entries (the last run may be shorter):
+    // 8 floats per run, min x, y, z, then a flag that is nonzero when a coordinate in the run is
+    // not a finite number (the box then bounds nothing), then max x, y, z and one unused.
+    float* boxes = nullptr;
 };
 
 struct DeformScratch {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <typeinfo>
 
 #include "platform/core/frame_profile.h"
@@ -407,6 +408,35 @@ void SpherifyDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, cons
     }
 }
 
+namespace {
+// Fits box `run` of the points (see PointArrays::boxes) to the entries it covers.
+void fitBox(const PointArrays& p, size_t run) {
+    using namespace simd4;
+    const size_t begin = run * kBoxRun, end = std::min(begin + kBoxRun, p.padded);
+    const F4 inf = splat(std::numeric_limits<float>::infinity());
+    Point4 lo = load4(p, begin), hi = lo;
+    F4 finite = bitAnd(bitAnd(lt(abs(lo.x), inf), lt(abs(lo.y), inf)), lt(abs(lo.z), inf));
+    for (size_t i = begin + 4; i < end; i += 4) {
+        const Point4 q = load4(p, i);
+        lo = {min(q.x, lo.x), min(q.y, lo.y), min(q.z, lo.z)};
+        hi = {max(q.x, hi.x), max(q.y, hi.y), max(q.z, hi.z)};
+        finite = bitAnd(finite, bitAnd(bitAnd(lt(abs(q.x), inf), lt(abs(q.y), inf)), lt(abs(q.z), inf)));
+    }
+    float l[3][4], h[3][4];
+    store(l[0], lo.x), store(l[1], lo.y), store(l[2], lo.z), store(h[0], hi.x), store(h[1], hi.y), store(h[2], hi.z);
+    float* box = p.boxes + 8 * run;
+    for (int a = 0; a < 3; ++a) {
+        box[a] = std::min(std::min(l[a][0], l[a][1]), std::min(l[a][2], l[a][3]));
+        box[4 + a] = std::max(std::max(h[a][0], h[a][1]), std::max(h[a][2], h[a][3]));
+    }
+    box[3] = laneMask(finite) == 15 ? 0.0f : 1.0f;
+    box[7] = 0;
+}
+void fitBoxes(const PointArrays& p) {
+    for (size_t r = 0; r * kBoxRun < p.padded; ++r) fitBox(p, r);
+}
+} // namespace
+
 void BulgeDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const Mat4& toMeshM, DeformScratch&) const {
     using namespace simd4;
     if (factor == 0 || !(range > 0)) return;
@@ -414,23 +444,45 @@ void BulgeDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const M
     const int ax = std::clamp(axis, 0, 2);
     const float inv = 1.0f / range;
     const F4 inv4 = splat(inv), one = splat(1.0f), minusOne = splat(-1.0f), factor4 = splat(factor);
-    for (size_t i = 0; i < pts.padded; i += 4) {
-        const Point4 q = load4(pts, i);
-        F4 h = mul(row4(toLocal.m + 4 * ax, q), inv4);
-        const F4 outside = bitOr(le(h, minusOne), ge(h, one));
-        if (laneMask(outside) == 15) continue;
-        Point4 p = apply4(toLocal, q);
-        F4* c[3] = {&p.x, &p.y, &p.z};
-        const F4 along = *c[ax];
-        h = mul(along, inv4);
-        F4 w = sub(one, mul(h, h));
-        w = mul(w, w);
-        const F4 scale = add(one, mul(factor4, w));
-        p.x = mul(p.x, scale);
-        p.y = mul(p.y, scale);
-        p.z = mul(p.z, scale);
-        *c[ax] = along;
-        store4(pts, i, select4(outside, q, apply4(toMesh, p)));
+    // A run whose box lies outside the range is left alone without looking at its points: the
+    // point test below is a sum of products, each growing or shrinking with its coordinate, so
+    // worked out at the box's corners in the same order it bounds the test of every point.
+    const float* row = toLocal.m + 4 * ax;
+    const bool byBoxes = pts.boxes && std::isfinite(row[0]) && std::isfinite(row[1]) && std::isfinite(row[2]) &&
+                         std::isfinite(row[3]) && std::isfinite(inv);
+    auto outsideBox = [&](const float* box) {
+        if (box[3] != 0) return false;
+        const float* lo = box;
+        const float* hi = box + 4;
+        const float low = (((row[0] * (row[0] >= 0 ? lo[0] : hi[0]) + row[1] * (row[1] >= 0 ? lo[1] : hi[1])) +
+                            row[2] * (row[2] >= 0 ? lo[2] : hi[2])) + row[3]) * inv;
+        const float high = (((row[0] * (row[0] >= 0 ? hi[0] : lo[0]) + row[1] * (row[1] >= 0 ? hi[1] : lo[1])) +
+                             row[2] * (row[2] >= 0 ? hi[2] : lo[2])) + row[3]) * inv;
+        return low >= 1 || high <= -1;
+    };
+    for (size_t run = 0; run * kBoxRun < pts.padded; ++run) {
+        if (byBoxes && outsideBox(pts.boxes + 8 * run)) continue;
+        bool moved = false;
+        for (size_t i = run * kBoxRun, end = std::min(i + kBoxRun, pts.padded); i < end; i += 4) {
+            const Point4 q = load4(pts, i);
+            F4 h = mul(row4(row, q), inv4);
+            const F4 outside = bitOr(le(h, minusOne), ge(h, one));
+            if (laneMask(outside) == 15) continue;
+            Point4 p = apply4(toLocal, q);
+            F4* c[3] = {&p.x, &p.y, &p.z};
+            const F4 along = *c[ax];
+            h = mul(along, inv4);
+            F4 w = sub(one, mul(h, h));
+            w = mul(w, w);
+            const F4 scale = add(one, mul(factor4, w));
+            p.x = mul(p.x, scale);
+            p.y = mul(p.y, scale);
+            p.z = mul(p.z, scale);
+            *c[ax] = along;
+            store4(pts, i, select4(outside, q, apply4(toMesh, p)));
+            moved = true;
+        }
+        if (moved && pts.boxes) fitBox(pts, run);
     }
 }
 
@@ -928,6 +980,10 @@ bool Deformable::setUp(MeshSlot& filter) {
             originalY_[i] = p.y;
             originalZ_[i] = p.z;
         }
+        const size_t runs = (padded + kBoxRun - 1) / kBoxRun;
+        for (std::vector<float>* b : {&originalBoxes_, &boxes_, &checkBoxes_}) b->resize(8 * runs);
+        fitBoxes(PointArrays{originalX_.data(), originalY_.data(), originalZ_.data(), v.size(), padded, originalBoxes_.data()});
+        checkSteps_ = 0;
         normals_->setTriangles(v.size(), original_->indices, padded);
         originalVersion_ = original_->version;
     }
@@ -1027,20 +1083,26 @@ void Deformable::deformArrays() {
     std::copy((resume ? checkX_ : originalX_).begin(), (resume ? checkX_ : originalX_).end(), x_.begin());
     std::copy((resume ? checkY_ : originalY_).begin(), (resume ? checkY_ : originalY_).end(), y_.begin());
     std::copy((resume ? checkZ_ : originalZ_).begin(), (resume ? checkZ_ : originalZ_).end(), z_.begin());
+    // The boxes of the points the first step takes, while the steps keep them.
+    const bool boxes = !resume || checkHasBoxes_;
+    if (boxes) std::copy((resume ? checkBoxes_ : originalBoxes_).begin(), (resume ? checkBoxes_ : originalBoxes_).end(), boxes_.begin());
     // A new checkpoint before the first step whose inputs changed since the last pass: that
     // one (the scrolling noise) is likely to change again, the ones before it not.
     const size_t stable = unchangedLeadingSteps();
-    PointArrays points{x_.data(), y_.data(), z_.data(), original_->vertices.size(), x_.size()};
+    PointArrays points{x_.data(), y_.data(), z_.data(), original_->vertices.size(), x_.size(), boxes ? boxes_.data() : nullptr};
     for (size_t k = first; k < steps; ++k) {
         if (k == stable && k > first) {
             checkX_ = x_;
             checkY_ = y_;
             checkZ_ = z_;
+            checkHasBoxes_ = points.boxes != nullptr;
+            if (checkHasBoxes_) checkBoxes_ = boxes_;
             checkInputs_.assign(inputs_.begin() + 1, prefixEnd(k));
             checkSteps_ = k;
         }
         const Step& step = steps_[k];
         step.deformer->deformArrays(points, step.toLocal, step.toMesh, scratch_[k]);
+        if (!step.deformer->keepsBoxes()) points.boxes = nullptr;
     }
     static_assert(sizeof(Vec3) == 3 * sizeof(float), "points are packed x, y, z");
     float* out = reinterpret_cast<float*>(output_->vertices.data());
