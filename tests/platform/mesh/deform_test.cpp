@@ -368,6 +368,54 @@ TEST_F(DeformFixture, ArrayPathMatchesTheReferenceOnAwkwardPoints) {
     }
 }
 
+// Bulges leave runs of points whose boxes lie outside their reach without looking at the points:
+// slightly tilted either way (so the test along the axis mixes coordinates of both signs), one
+// after the other (the second reads the boxes the first fitted again), sliding through a sphere
+// whose runs are a few rings each, past a run of far points holding an infinity and a
+// not-a-number. Same bits as the reference.
+TEST_F(DeformFixture, BulgesSkippingRunsByTheirBoxesMatchTheReference) {
+    *mesh = procedural::sphere(1, 24, 40);
+    for (int i = 0; i < 70; ++i) mesh->vertices.emplace_back(40.0f + 0.1f * static_cast<float>(i), 0.5f, -30.0f);
+    mesh->vertices[mesh->vertices.size() - 2].y = std::numeric_limits<float>::infinity();
+    mesh->vertices.back().y = std::numeric_limits<float>::quiet_NaN();
+    mesh->markChanged();
+    // The first swells rings, the second pinches from the side what the first pushed out.
+    auto& first = deformer<BulgeDeformer>();
+    first.factor = 0.5f;
+    first.range = 0.25f;
+    auto& second = deformer<BulgeDeformer>();
+    second.factor = -0.2f;
+    second.axis = 0;
+    second.range = 0.15f;
+    auto same = [](float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, 4) == 0; };
+    const float tilt[] = {1, -1};
+    for (float s : tilt) {
+        SCOPED_TRACE(s);
+        first.transform().setEulerAngles(s * Vec3(8, 20, -6));
+        second.transform().setEulerAngles(s * Vec3(-5, 12, 7));
+        int moved = 0, left = 0;
+        for (int frame = 0; frame < 24; ++frame) {
+            SCOPED_TRACE(frame);
+            const float t = static_cast<float>(frame) / 23.0f;
+            first.transform().setPosition({0.05f, 1.3f - 2.6f * t, -0.1f});
+            second.transform().setPosition({s * (1.15f - 0.5f * t), -0.1f, 0.05f});
+            deformable->setPath(Deformable::Path::Arrays);
+            const std::vector<Vec3> points = out();
+            deformable->setPath(Deformable::Path::Reference);
+            const std::vector<Vec3>& reference = out();
+            ASSERT_EQ(points.size(), reference.size());
+            for (size_t i = 0; i < points.size(); ++i) {
+                for (int a = 0; a < 3; ++a) EXPECT_TRUE(same(points[i][a], reference[i][a])) << "point " << i << " axis " << a;
+                const bool still = std::memcmp(&points[i], &mesh->vertices[i], sizeof(Vec3)) == 0;
+                moved += !still;
+                left += still;
+            }
+        }
+        EXPECT_GT(moved, 0);
+        EXPECT_GT(left, 0);
+    }
+}
+
 // Welds by position and checks every edge is shared by exactly two triangles.
 bool closed(const Mesh& m) {
     std::map<std::tuple<long, long, long>, uint32_t> weld;
