@@ -26,6 +26,11 @@ struct Bounds {
     }
 };
 
+// The box around the points: per axis the first of the smallest values and the first of the
+// largest, in the points' order (a value that is not a number is passed over, unless the first
+// point has it); all zero for no points.
+Bounds boundsOf(const std::vector<Vec3>& points);
+
 // Works out a mesh's normals when they are first read: a deformed mesh's, which only whoever
 // draws it needs (see Mesh::setNormalsSource).
 class NormalsSource {
@@ -87,16 +92,7 @@ public:
     void setNormalsSource(std::shared_ptr<NormalsSource> source) { normals_.setSource(std::move(source)); }
     bool normalsPending() const { return normals_.pending(); }
 
-    Bounds bounds() const {
-        Bounds b;
-        if (vertices.empty()) return b;
-        b.min = b.max = vertices[0];
-        for (const Vec3& v : vertices) {
-            b.min = glm::min(b.min, v);
-            b.max = glm::max(b.max, v);
-        }
-        return b;
-    }
+    Bounds bounds() const { return boundsOf(vertices); }
     // Smooth normals from the triangles (area weighted).
     void recalculateNormals() {
         std::vector<Vec3>& normals = editNormals();
