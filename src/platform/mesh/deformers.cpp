@@ -500,12 +500,14 @@ enum PerlinLane : size_t {
     kFadeX = 11,
     kFadeZ = 12,
     kScaledY = 13,   // y times the frequency: the sample's y before the scroll
-    kCellY = 14,     // the sample's cell along y when the corners below were worked out, or kNoCell
+    kCellY = 14,     // the sample's cell along y when the corners below were worked out (cell 0 as
+                     // -0); not a number when they are not to be kept; kNoCell for points the
+                     // lattice did not take, moved point by point
     kNoise = 15,     // this pass's noise
     kCorners = 16,   // per corner c: its x term, gradient y and z term at kCorners + 3c + (0, 1, 2)
     kPerlinRecord = kCorners + 24,
 };
-constexpr float kNoCell = 1e30f;  // no corners kept: a cell of the lattice is below 2^22
+constexpr float kNoCell = 1e30f;  // above every cell of the lattice, which are below 2^22
 
 // The scratch's gradient lattice as the four-wide noise reads it.
 struct LatticeView {
@@ -580,7 +582,6 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
     // every twenty frames or so. A point's corners are then those terms and the y one, added in
     // the order the per-point code adds them.
     const F4 one = splat(1.0f), zero = splat(0.0f), tiny = splat(1e-7f), mag = splat(magnitude), noCell = splat(kNoCell);
-    const F4 limit = splat(4194304.0f);
     noise::PerlinSampler fallback;
     LatticeView lattice(scratch);
     bool refitted = false;
@@ -646,9 +647,10 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
         F4 fy;
         // Corners kept from a pass that took these points on the lattice (their x and z were
         // inside its limit then and are the same now) while the sample's y is still in that
-        // cell: then floor(y) is the kept cell, without working it out. Not at y = ±0, whose
-        // fraction takes its sign from floor(y).
-        if (laneMask(bitAnd(bitAnd(ge(qy, keptCell), lt(qy, add(keptCell, one))), bitAnd(lt(abs(qy), limit), neq(qy, zero)))) == 15) {
+        // cell: then floor(y) is the kept cell, without working it out, and y is inside the
+        // limit (see below for the cells kept). Cell 0 is kept as -0: y - (-0) is the fraction
+        // y - floor(y) for y = -0 too, whose floor is -0 where the other points of the cell have +0.
+        if (laneMask(bitAnd(ge(qy, keptCell), lt(qy, add(keptCell, one)))) == 15) {
             fy = sub(qy, keptCell);
             const F4 dy[2] = {fy, sub(fy, one)};
             for (int c = 0; c < 8; ++c) {
@@ -671,7 +673,11 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
                 store(rec + 4 * kCellY, noCell);
                 continue;
             }
-            store(rec + 4 * kCellY, cell.y);
+            // Not the lowest cells, whose points may reach the limit from above: their corners
+            // are not kept (no y is inside a not-a-number cell), though the points are moved below.
+            const bool keepCell = laneMask(gt(cell.y, splat(-4194304.0f))) == 15;
+            store(rec + 4 * kCellY, keepCell ? bitOr(cell.y, bitAnd(eq(cell.y, zero), splat(-0.0f)))
+                                             : splat(std::numeric_limits<float>::quiet_NaN()));
             fy = sub(qy, cell.y);
             const F4 fx = sub(q.x, cell.x), fz = sub(q.z, cell.z);
             const F4 dx[2] = {fx, sub(fx, one)}, dy[2] = {fy, sub(fy, one)}, dz[2] = {fz, sub(fz, one)};
