@@ -311,7 +311,7 @@ struct Point4 {
     F4 x, y, z;
 };
 inline Point4 load4(const PointArrays& p, size_t i) { return {simd4::load(p.x + i), simd4::load(p.y + i), simd4::load(p.z + i)}; }
-inline void store4(PointArrays& p, size_t i, const Point4& v) {
+inline void store4(const PointArrays& p, size_t i, const Point4& v) {
     simd4::store(p.x + i, v.x);
     simd4::store(p.y + i, v.y);
     simd4::store(p.z + i, v.z);
@@ -557,9 +557,11 @@ struct LatticeView {
     }
 };
 
-void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const Mat4& toMeshM,
+void PerlinNoiseDeformer::deformArrays(PointArrays& points, const Mat4& toLocalM, const Mat4& toMeshM,
                                        DeformScratch& scratch) const {
     using namespace simd4;
+    // Const copies, so the loops keep the arrays' addresses in registers across their stores.
+    const PointArrays pts = points;
     const Affine toLocal(toLocalM), toMesh(toMeshM);
     const Vec3 shift = noiseShift(offset);
     const F4 freq = splat(frequency), sx = splat(shift.x), sy = splat(shift.y), sz = splat(shift.z);
@@ -577,6 +579,7 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
         scratch.key.assign(key, key + 16);
         scratch.cache.resize(kPerlinRecord * n);
     }
+    float* const cache = scratch.cache.data();
     // A point's values stay while its input bits do; its corners (the gradients with their x and
     // z terms) while its sample also stays in the same cell along y, which the scroll crosses
     // every twenty frames or so. A point's corners are then those terms and the y one, added in
@@ -592,7 +595,7 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
         const F4 big = splat(1e30f), minusBig = splat(-1e30f);
         Point4 lo{big, big, big}, hi{minusBig, minusBig, minusBig};
         for (size_t i = 0; i < n; i += 4) {
-            const float* rec = scratch.cache.data() + kPerlinRecord * i;
+            const float* rec = cache + kPerlinRecord * i;
             Point4 q;
             if (i < upTo) {
                 q = {load(rec + 4 * kSampleX), add(load(rec + 4 * kScaledY), sy), load(rec + 4 * kSampleZ)};
@@ -618,7 +621,7 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
         if (coverLattice(scratch, cellLo, cellHi)) lattice = LatticeView(scratch);
     };
     for (size_t i = 0; i < n; i += 4) {
-        float* rec = scratch.cache.data() + kPerlinRecord * i;
+        float* rec = cache + kPerlinRecord * i;
         const Point4 source = load4(pts, i);
         if (!keep || !sameBits3(source, rec + 4 * kIn, rec + 4 * (kIn + 1), rec + 4 * (kIn + 2))) {
             store(rec + 4 * kIn, source.x);
@@ -700,7 +703,7 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, c
     // divisions of several points, where after the long noise they would wait one by one.
     const Affine4 back(toMesh);
     for (size_t i = 0; i < n; i += 4) {
-        const float* rec = scratch.cache.data() + kPerlinRecord * i;
+        const float* rec = cache + kPerlinRecord * i;
         if (sameBits(load(rec + 4 * kCellY), noCell)) continue;  // moved point by point above
         const Point4 p{load(rec + 4 * kLocal), load(rec + 4 * (kLocal + 1)), load(rec + 4 * (kLocal + 2))};
         const F4 len = load(rec + 4 * kLength);
