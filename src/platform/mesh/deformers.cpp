@@ -437,9 +437,10 @@ void fitBoxes(const PointArrays& p) {
 }
 } // namespace
 
-void BulgeDeformer::deformArrays(PointArrays& pts, const Mat4& toLocalM, const Mat4& toMeshM, DeformScratch&) const {
+void BulgeDeformer::deformArrays(PointArrays& points, const Mat4& toLocalM, const Mat4& toMeshM, DeformScratch&) const {
     using namespace simd4;
     if (factor == 0 || !(range > 0)) return;
+    const PointArrays pts = points;  // the addresses stay in registers across the stores
     const Affine toLocal(toLocalM), toMesh(toMeshM);
     const int ax = std::clamp(axis, 0, 2);
     const float inv = 1.0f / range;
@@ -538,8 +539,9 @@ struct LatticeView {
                              bitAnd(ge(cell.z, lo[2]), le(cell.z, hi[2])));
         return laneMask(in) == 15;
     }
-    // The gradients of the eight corners of the cells (each lane its own cell).
-    void gradients(const Point4& cell, Point4 g[8]) const {
+    // Calls take(c, g) with the gradients g of corner c of the cells (each lane its own cell),
+    // for the eight corners in order.
+    template <typename Take> void gradients(const Point4& cell, Take&& take) const {
         using namespace simd4;
         int32_t base[4];
         toInts(add(sub(cell.x, x0), mul(nx, add(sub(cell.y, y0), mul(ny, sub(cell.z, z0))))), base);
@@ -547,13 +549,16 @@ struct LatticeView {
         if (base[0] == base[1] && base[0] == base[2] && base[0] == base[3]) {
             for (int c = 0; c < 8; ++c) {
                 const float* p = grid + 4 * (base[0] + corner[c]);
-                g[c] = {splat(p[0]), splat(p[1]), splat(p[2])};
+                take(c, Point4{splat(p[0]), splat(p[1]), splat(p[2])});
             }
             return;
         }
-        for (int c = 0; c < 8; ++c)
+        for (int c = 0; c < 8; ++c) {
+            Point4 g;
             transpose3(load(grid + 4 * (base[0] + corner[c])), load(grid + 4 * (base[1] + corner[c])),
-                       load(grid + 4 * (base[2] + corner[c])), load(grid + 4 * (base[3] + corner[c])), g[c].x, g[c].y, g[c].z);
+                       load(grid + 4 * (base[2] + corner[c])), load(grid + 4 * (base[3] + corner[c])), g.x, g.y, g.z);
+            take(c, g);
+        }
     }
 };
 
@@ -684,16 +689,14 @@ void PerlinNoiseDeformer::deformArrays(PointArrays& points, const Mat4& toLocalM
             fy = sub(qy, cell.y);
             const F4 fx = sub(q.x, cell.x), fz = sub(q.z, cell.z);
             const F4 dx[2] = {fx, sub(fx, one)}, dy[2] = {fy, sub(fy, one)}, dz[2] = {fz, sub(fz, one)};
-            Point4 g[8];
-            lattice.gradients(cell, g);
-            for (int c = 0; c < 8; ++c) {
-                const F4 xTerm = mul(g[c].x, dx[c & 1]), zTerm = mul(g[c].z, dz[c >> 2]);
+            lattice.gradients(cell, [&](int c, const Point4& g) {
+                const F4 xTerm = mul(g.x, dx[c & 1]), zTerm = mul(g.z, dz[c >> 2]);
                 float* k = kept + 12 * c;
                 store(k, xTerm);
-                store(k + 4, g[c].y);
+                store(k + 4, g.y);
                 store(k + 8, zTerm);
-                nv[c] = add(add(xTerm, mul(g[c].y, dy[(c >> 1) & 1])), zTerm);
-            }
+                nv[c] = add(add(xTerm, mul(g.y, dy[(c >> 1) & 1])), zTerm);
+            });
         }
         const F4 u = load(rec + 4 * kFadeX), v = fade4(fy), w = load(rec + 4 * kFadeZ);
         store(rec + 4 * kNoise, lerp4(lerp4(lerp4(nv[0], nv[1], u), lerp4(nv[2], nv[3], u), v),
