@@ -11,7 +11,9 @@
 // its result would be the same bits, so a foam piece at rest costs only the comparison. A pass
 // whose first few deformers have the inputs they had before starts from the points they gave
 // then, and a deformer may keep per-point values for points whose input bits did not change
-// (the gradient noise does): the same bits again, at a fraction of the cost.
+// (the gradient noise does): the same bits again, at a fraction of the cost. The pass also
+// hands the deformers boxes around runs of points (PointArrays::boxes) while its steps keep
+// them, so a bulge passes over the runs outside its reach without testing their points.
 #include <memory>
 #include <vector>
 

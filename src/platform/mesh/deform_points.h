@@ -29,16 +29,16 @@ struct PointArrays {
 
 struct DeformScratch {
     std::vector<Vec3> points;          // interleaved, for deformers without a four-wide path
-    std::vector<float> lx, ly, lz;     // points in a deformer's own space
     // Gradient noise: the corner gradients (x, y, z, 0) of lattice points
-    // [x0, x0 + nx) x [y0, y0 + ny) x [z0, z0 + nz), x fastest. Kept while the points stay inside.
+    // [x0, x0 + nx) x [y0, y0 + ny) x [z0, z0 + nz), x fastest. Fitted again when a point that
+    // needs it falls outside.
     std::vector<float> lattice;
     int x0 = 0, y0 = 0, z0 = 0, nx = 0, ny = 0, nz = 0;
     // A deformer's per-point values that depend only on its input points and on the settings
-    // in `key`, kept from the last pass: four points whose input bits are still those in `in`
-    // (x, then y, then z, `padded` each) take theirs from `cache` instead of working them out.
+    // in `key`, kept from the last pass in `cache`, with the input bits they were worked out
+    // from: four points whose input bits are still those take theirs instead of working them out.
     std::vector<uint32_t> key;
-    std::vector<float> in, cache;
+    std::vector<float> cache;
 };
 
 } // namespace engine
