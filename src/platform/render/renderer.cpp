@@ -380,11 +380,12 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
         for (const InstancedDraw& d : instances.all()) {
             if (!drawable(d.mesh)) continue;
             const auto* material = static_cast<const Material*>(d.material);
-            for (size_t at = 0; at < d.matrices.size(); at += kMaxInstancesPerDraw) {
-                size_t n = std::min<size_t>(kMaxInstancesPerDraw, d.matrices.size() - at);
+            const std::vector<Mat4>& matrices = d.list();
+            for (size_t at = 0; at < matrices.size(); at += kMaxInstancesPerDraw) {
+                size_t n = std::min<size_t>(kMaxInstancesPerDraw, matrices.size() - at);
                 bool continues = !out.instanced.empty() && out.instanced.back().mesh == d.mesh &&
                                  out.instanced.back().material == material;
-                out.instanced.push_back(InstancedChunk{d.mesh, material, d.matrices.data() + at, n, continues});
+                out.instanced.push_back(InstancedChunk{d.mesh, material, matrices.data() + at, n, continues});
             }
         }
     }
