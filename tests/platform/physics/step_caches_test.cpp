@@ -1,6 +1,7 @@
 // What the physics step reuses or reorders must not change a bit of its results: the broad
-// phase's pairs and their order whatever axis it sweeps, and a collider's world shape reused
-// from an earlier step against one built afresh after any sequence of changes.
+// phase's pairs and their order whatever axis it sweeps, a collider's world shape reused
+// from an earlier step against one built afresh after any sequence of changes, and a resting
+// body's remembered contact once what it rests on changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,6 +169,55 @@ TEST(PhysicsShapeReuse, ReusedShapesEqualFreshOnesAfterAnySequenceOfChanges) {
         }
     }
     w.removeSystem(&physics);
+}
+
+// A sleeping drop remembers its contact with the ground; any change of the ground it rests on
+// (moved, turned, made thinner) must be seen, so the drop wakes and falls instead of hanging
+// where the ground was. Resting on two grounds, it stays while the other one still holds it.
+TEST(PhysicsContactMemo, ARestingBodyNoticesItsSupportChanging) {
+    registerPhysicsTypes();
+    struct Case {
+        const char* what;
+        bool secondGround;  // another ground just like the first, which the change leaves alone
+        void (*change)(SceneObject& ground, BoxVolume& box);
+        float fallsBy;  // at least; 0: stays where it rests
+    };
+    auto down = [](SceneObject& g, BoxVolume&) { g.transform().setPosition({0, -1, 0}); };
+    const Case cases[] = {
+        {"moved down", false, down, 0.1f},
+        // Still close enough to be paired with the drop, too far to hold it up.
+        {"moved down a little", false, [](SceneObject& g, BoxVolume&) { g.transform().setPosition({0, -0.04f, 0}); }, 0.03f},
+        {"moved away", false, [](SceneObject& g, BoxVolume&) { g.transform().setPosition({20, 0, 0}); }, 0.1f},
+        {"turned on end", false, [](SceneObject& g, BoxVolume&) { g.transform().setEulerAngles({0, 0, 90}); }, 0.05f},
+        {"made thinner", false, [](SceneObject&, BoxVolume& b) { b.size = {10, 0.9f, 10}; }, 0.03f},
+        {"one of two moved down", true, down, 0},
+    };
+    for (const Case& c : cases) {
+        World w;
+        PhysicsSystem physics;
+        w.addSystem(&physics);
+        SceneObject& ground = w.createObject("ground");
+        BoxVolume& box = ground.addComponent<BoxVolume>();
+        box.size = {10, 1, 10};  // top at y = 0.5
+        if (c.secondGround) w.createObject("other").addComponent<BoxVolume>().size = {10, 1, 10};
+        SceneObject& drop = w.createObject("drop");
+        drop.transform().setPosition({0, 1, 0});
+        auto& body = drop.addComponent<PhysicsBody>();
+        drop.addComponent<SphereVolume>().radius = 0.25f;
+        for (int f = 0; f < 200 && !body.isSleeping(); ++f) w.step(0.02f);
+        ASSERT_TRUE(body.isSleeping()) << c.what;
+        for (int f = 0; f < 5; ++f) w.step(0.02f);  // asleep on the remembered contact
+        const Vec3 rest = drop.transform().position();
+        c.change(ground, box);
+        for (int f = 0; f < 10; ++f) w.step(0.02f);
+        EXPECT_EQ(body.isSleeping(), c.fallsBy == 0) << c.what;
+        if (c.fallsBy > 0) {
+            EXPECT_LT(drop.transform().position().y, rest.y - c.fallsBy) << c.what;
+        } else {
+            EXPECT_EQ(drop.transform().position(), rest) << c.what;
+        }
+        w.removeSystem(&physics);
+    }
 }
 
 } // namespace
