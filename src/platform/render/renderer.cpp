@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/core/frame_profile.h"
 #include "platform/core/world.h"
@@ -16,7 +17,8 @@
 namespace engine {
 
 namespace {
-bool isTransparent(const Material* m) { return m && m->shader == "Transparent"; }
+// Asked for every drawer every frame: a length test first keeps it to a few instructions.
+bool isTransparent(const Material* m) { return m && std::string_view(m->shader) == std::string_view("Transparent"); }
 bool drawable(const Mesh* m) { return m && !m->vertices.empty() && m->indices.size() >= 3; }
 } // namespace
 
@@ -247,26 +249,45 @@ void gatherObjects(World& world, const Mat4& view, FrameScratch& s) {
 bool refreshKept(FrameScratch& s, FrameDescription& out) {
     const size_t n = s.drawers.size();
     constexpr size_t kAhead = 8;
+    // Neighbouring drawers often show one mesh (a hundred foam drops) or one material: each is
+    // read once for all of them.
+    const Mesh* lastMesh = nullptr;
+    size_t lastVertices = 0;
+    bool lastDrawable = false;
+    const Material* lastMaterial = nullptr;
+    bool lastTransparent = false;
     for (size_t i = 0; i < n; ++i) {
 #if defined(__GNUC__) || defined(__clang__)
         if (i + kAhead < n) {
+            // What it was drawn with last frame is what it most likely still shows.
             const FrameScratch::Drawer& ahead = s.drawers[i + kAhead];
             __builtin_prefetch(ahead.drawer);
             __builtin_prefetch(ahead.slot);
             __builtin_prefetch(ahead.transform);
+            __builtin_prefetch(ahead.mesh);
+            __builtin_prefetch(ahead.material);
         }
 #endif
         FrameScratch::Drawer& d = s.drawers[i];
         const Mesh* mesh = d.slot ? d.slot->sharedMesh.get() : nullptr;
+        if (mesh != lastMesh) {
+            lastMesh = mesh;
+            lastDrawable = drawable(mesh);
+            lastVertices = lastDrawable ? mesh->vertices.size() : 0;
+        }
         if (d.at == ~0u) {
-            if (drawable(mesh)) return false;
+            if (lastDrawable) return false;
             continue;
         }
         // Merging depends on the vertex count.
-        if (mesh != d.mesh || mesh->vertices.size() != d.meshVertices || mesh->indices.size() < 3) return false;
+        if (mesh != d.mesh || !lastDrawable || lastVertices != d.meshVertices) return false;
         const Material* m = d.drawer->renderMaterial();
-        if (m != d.material || d.drawer->ownMaterialChanges() != d.ownMaterialChanges || isTransparent(m) != d.transparent)
-            return false;
+        if (m != d.material || d.drawer->ownMaterialChanges() != d.ownMaterialChanges) return false;
+        if (m != lastMaterial) {
+            lastMaterial = m;
+            lastTransparent = isTransparent(m);
+        }
+        if (lastTransparent != d.transparent) return false;
         MeshInstance& inst = d.transparent ? s.transparent[d.at].instance : out.instances[d.at];
         const unsigned v = d.transform->version();
         if (v != d.transformVersion) {
