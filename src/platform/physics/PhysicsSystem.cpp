@@ -36,6 +36,16 @@ void boundingSphere(const WorldShape& s, Vec3& c, float& r) {
 } // namespace
 
 void PhysicsSystem::gather(World& world) {
+    // Which colliders and bodies take part, and each collider's body, change only when a
+    // component comes or goes, is switched on or off or its destroy is asked for, an object
+    // turns active or inactive, or an object gets another parent.
+    const unsigned long long serial = world.serial(), activity = world.activityVersion(),
+                             hierarchy = world.hierarchyVersion();
+    if (serial == gathered_.world && activity == gathered_.activity && hierarchy == gathered_.hierarchy) {
+        for (Entry& e : entries_) e.dynamic = e.body && !e.body->isKinematic;
+        return;
+    }
+    gathered_ = {serial, activity, hierarchy};
     entries_.clear();
     bodies_.clear();
     for (PhysicsBody* b : world.componentsOf<PhysicsBody>())

@@ -88,6 +88,10 @@ private:
     // Each step keeps the active, enabled ones of the world's collider and body lists.
     std::vector<Entry> entries_;
     std::vector<PhysicsBody*> bodies_;
+    // The world (World::serial(), 0: none) and its versions the lists were gathered at.
+    struct Gathered {
+        unsigned long long world = 0, activity = 0, hierarchy = 0;
+    } gathered_;
     std::vector<physics::SweepBox> sweepBoxes_;  // per entry
     physics::BroadPhase broadPhase_;
     std::map<PairKey, Pair> pairs_;
