@@ -309,15 +309,25 @@ bool refreshKept(FrameScratch& s, FrameDescription& out) {
 void batchTransparent(FrameScratch& s, const Mat4& view, bool kept, bool mergeMeshes, FrameDescription& out) {
     std::vector<FrameScratch::Item>& items = s.transparent;
     if (kept) {
-        // Usually still far to near; if not (or a depth is not a number, where no order is
-        // sure), they go back to drawer order and are sorted like a fresh gather's.
-        bool ordered = true;
-        for (size_t i = 0; i < items.size(); ++i) {
-            FrameScratch::Item& it = items[i];
+        // Usually still far to near, or nearly: objects that moved swapped places with a few
+        // neighbours. Far to near with ties in drawer order is one strict order, so settling
+        // last frame's order by insertion gives what a full sort gives, touching each item
+        // about once. A depth that is not a number orders nothing for sure: then they go back
+        // to drawer order and are sorted like a fresh gather's.
+        bool numbers = true;
+        for (FrameScratch::Item& it : items) {
             it.viewDepth = (view * it.instance.model[3]).z;
-            if (it.viewDepth != it.viewDepth || (i > 0 && fartherFirst(it, items[i - 1]))) ordered = false;
+            numbers = numbers && it.viewDepth == it.viewDepth;
         }
-        if (!ordered) {
+        if (numbers) {
+            for (size_t i = 1; i < items.size(); ++i) {
+                if (!fartherFirst(items[i], items[i - 1])) continue;
+                FrameScratch::Item it = items[i];
+                size_t j = i;
+                for (; j > 0 && fartherFirst(it, items[j - 1]); --j) items[j] = items[j - 1];
+                items[j] = it;
+            }
+        } else {
             std::sort(items.begin(), items.end(),
                       [](const FrameScratch::Item& a, const FrameScratch::Item& b) { return a.order < b.order; });
             std::sort(items.begin(), items.end(), fartherFirst);
