@@ -10,14 +10,13 @@
 
 using engine::Vec3;
 
-void GrassRenderer::onStart() {
-    matrices.clear();
-    Generate();
-}
+void GrassRenderer::onStart() { Generate(); }
 
 void GrassRenderer::Generate() {
     using engine::Random;
-    matrices.clear();
+    auto made = std::make_shared<std::vector<engine::Mat4>>();
+    matrices_ = made;
+    std::vector<engine::Mat4>& matrices = *made;
     // Reseeds the game's shared generator: the same seed always gives the same grass.
     Random::seed(static_cast<uint32_t>(Seed));
     double area = static_cast<double>(Size.x) * static_cast<double>(Size.y);
@@ -41,10 +40,10 @@ void GrassRenderer::Generate() {
 
 void GrassRenderer::onUpdate() {
     engine::MeshSlot* f = Mesh.get();
-    if (!f || !f->sharedMesh || matrices.empty()) return;
+    if (!f || !f->sharedMesh || matrices_->empty()) return;
     // Drawn by the world's renderer this frame; without one there is nothing to draw into.
     if (auto* renderer = world().system<engine::Renderer>())
-        renderer->instanceQueue().push(f->sharedMesh.get(), Material.get(), matrices);
+        renderer->instanceQueue().push(f->sharedMesh.get(), Material.get(), matrices_);
 }
 
 void GrassRenderer::reflect(engine::TypeBuilder<GrassRenderer>& t) {

@@ -1,6 +1,7 @@
 #pragma once
 // Scatters instances of one mesh over a rectangle from a fixed seed and draws them every frame
 // in one instanced call, without scene objects.
+#include <memory>
 #include <vector>
 
 #include "platform/assets/asset.h"
@@ -23,11 +24,17 @@ public:
     engine::Vec3 ScaleMin{1, 1, 1};
     engine::Vec3 ScaleMax{1, 1, 1};
     int Mask = 0;
-    std::vector<engine::Mat4> matrices;
 
     void Generate();
-    int InstanceCount() const { return static_cast<int>(matrices.size()); }
+    int InstanceCount() const { return static_cast<int>(matrices_->size()); }
+    // Each blade's matrix, as last made by Generate().
+    const std::vector<engine::Mat4>& Matrices() const { return *matrices_; }
 
     void onStart() override;
     void onUpdate() override;
+
+private:
+    // Shared with the renderer's queue every frame instead of copied; Generate() makes a new
+    // list, so a list already queued stays as it was until it is drawn.
+    std::shared_ptr<const std::vector<engine::Mat4>> matrices_ = std::make_shared<const std::vector<engine::Mat4>>();
 };

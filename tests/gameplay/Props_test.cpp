@@ -45,14 +45,14 @@ TEST_F(Props, TheSameSeedGivesTheSameGrassAndInstancesStayInsideTheArea) {
     GrassRenderer& a = grass({4, 6}, 10, 7);
     a.object().transform().setPosition({10, 1, 20});
     a.Generate();
-    std::vector<engine::Mat4> first = a.matrices;
+    std::vector<engine::Mat4> first = a.Matrices();
     engine::Random::seed(999);  // whatever the game drew in between
     a.Generate();
-    EXPECT_EQ(a.matrices, first);
+    EXPECT_EQ(a.Matrices(), first);
     GrassRenderer& b = grass({4, 6}, 10, 8);
     b.object().transform().setPosition({10, 1, 20});
     b.Generate();
-    EXPECT_NE(b.matrices, first);
+    EXPECT_NE(b.Matrices(), first);
     for (const engine::Mat4& m : first) {
         EXPECT_GE(m[3].x, 8.0f);
         EXPECT_LE(m[3].x, 12.0f);
@@ -74,10 +74,10 @@ TEST_F(Props, GrassIsDrawnEveryFrameInOneInstancedCallAndIgnoresLaterMoves) {
     ASSERT_EQ(g.InstanceCount(), 1023);
     EXPECT_EQ(renderer.lastFrame().instanced, 1);
     EXPECT_EQ(renderer.lastFrame().instances, 1023);
-    std::vector<engine::Mat4> before = g.matrices;
+    std::vector<engine::Mat4> before = g.Matrices();
     g.object().transform().setPosition({50, 0, 0});
     frame();
-    EXPECT_EQ(g.matrices, before);
+    EXPECT_EQ(g.Matrices(), before);
     EXPECT_EQ(renderer.lastFrame().instanced, 1) << "queued again every frame";
     world->removeSystem(&renderer);
 }

@@ -1,6 +1,7 @@
 #include "platform/core/transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/scene_object.h"
 #include "platform/core/simd4.h"
@@ -14,9 +15,30 @@ void Transform::invalidate() {
     for (Transform* c : children_) c->invalidate();
 }
 
-void Transform::setLocalPosition(const Vec3& p) { localPosition_ = p; invalidate(); }
-void Transform::setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); invalidate(); }
-void Transform::setLocalScale(const Vec3& s) { localScale_ = s; invalidate(); }
+namespace {
+template <typename T>
+bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+} // namespace
+
+// Setting the value already there (many objects set their pose every frame whether it moved or
+// not) changes nothing: the world matrices below stay right, and so does everything kept
+// against the version. Only the very same bits count, so -0 replacing 0 still invalidates.
+void Transform::setLocalPosition(const Vec3& p) {
+    if (sameBits(p, localPosition_)) return;
+    localPosition_ = p;
+    invalidate();
+}
+void Transform::setLocalRotation(const Quat& q) {
+    const Quat n = glm::normalize(q);
+    if (sameBits(n, localRotation_)) return;
+    localRotation_ = n;
+    invalidate();
+}
+void Transform::setLocalScale(const Vec3& s) {
+    if (sameBits(s, localScale_)) return;
+    localScale_ = s;
+    invalidate();
+}
 
 namespace {
 using namespace simd4;

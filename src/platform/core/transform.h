@@ -70,7 +70,8 @@ public:
     Vec3 inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
     Vec3 transformDirection(const Vec3& d) const { return rotation() * d; }
 
-    // Bumped on every change of this transform or an ancestor; lets caches notice movement.
+    // Bumped on every change of this transform or an ancestor (setting the value it already has
+    // is none); lets caches notice movement.
     unsigned version() const { return version_; }
 
 private:

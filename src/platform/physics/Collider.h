@@ -104,9 +104,24 @@ private:
     void translateShape(const Vec3& d) {
         shape_.translate(d);
         shapeReusable_ = false;
+        ++shapeStamp_;
     }
     uint64_t serial_;
     WorldShape shape_;
+    // Moves on whenever shape_ changes (rebuilt or moved): one stamp, one shape.
+    unsigned shapeStamp_ = 0;
+    // The last contact the step worked out with this collider as the moving side against
+    // another one. The contact depends only on the two shapes, where this one's centre started
+    // the step and which way is up: when all of them are as they were, it is the same to the
+    // bit, so a drop resting on the track is not tested again step after step.
+    struct ContactMemo {
+        uint64_t other = 0;  // the other collider's serial; 0: none yet
+        unsigned ownStamp = 0, otherStamp = 0;
+        Vec3 from{0}, up{0};
+        Vec3 normal{0};
+        float depth = 0;
+    };
+    ContactMemo contactMemo_;
     bool shapeReusable_ = false;
     unsigned shapeTransformVersion_ = 0;
     ShapeInputs shapeInputs_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/frame_profile.h"
 #include "platform/core/scene_object.h"
@@ -15,6 +16,8 @@ namespace {
 constexpr float kSweepMargin = 0.05f;    // broad-phase slack, also finds near supports
 constexpr float kSupportMargin = 0.02f;  // a contact this close still holds a sleeping body
 constexpr float kSlop = 0.001f;          // penetration left in place, keeps contacts steady
+
+bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
 
 SurfaceMaterial mix(const SurfaceMaterial& a, const SurfaceMaterial& b) {
     return {(a.restitution + b.restitution) * 0.5f, (a.friction + b.friction) * 0.5f};
@@ -33,6 +36,16 @@ void boundingSphere(const WorldShape& s, Vec3& c, float& r) {
 } // namespace
 
 void PhysicsSystem::gather(World& world) {
+    // Which colliders and bodies take part, and each collider's body, change only when a
+    // component comes or goes, is switched on or off or its destroy is asked for, an object
+    // turns active or inactive, or an object gets another parent.
+    const unsigned long long serial = world.serial(), activity = world.activityVersion(),
+                             hierarchy = world.hierarchyVersion();
+    if (serial == gathered_.world && activity == gathered_.activity && hierarchy == gathered_.hierarchy) {
+        for (Entry& e : entries_) e.dynamic = e.body && !e.body->isKinematic;
+        return;
+    }
+    gathered_ = {serial, activity, hierarchy};
     entries_.clear();
     bodies_.clear();
     for (PhysicsBody* b : world.componentsOf<PhysicsBody>())
@@ -91,6 +104,20 @@ void PhysicsSystem::integrate(float dt) {
             t.setRotation(glm::normalize(turn * t.rotation()));
         }
     }
+}
+
+physics::Contact PhysicsSystem::contactOf(Collider& moving, const Collider& other, const Vec3& from, const Vec3& up) {
+    Collider::ContactMemo& m = moving.contactMemo_;
+    if (m.other == other.serial_ && m.ownStamp == moving.shapeStamp_ && m.otherStamp == other.shapeStamp_ &&
+        sameBits(m.from, from) && sameBits(m.up, up)) {
+        physics::Contact ct;
+        ct.normal = m.normal;
+        ct.depth = m.depth;
+        return ct;
+    }
+    const physics::Contact ct = physics::contactFrom(moving.shape_, other.shape_, from, up);
+    m = {other.serial_, moving.shapeStamp_, other.shapeStamp_, from, up, ct.normal, ct.depth};
+    return ct;
 }
 
 void PhysicsSystem::solveContacts(float dt) {
@@ -173,11 +200,14 @@ void PhysicsSystem::solveContacts(float dt) {
         if (!A->dynamic) std::swap(A, B);
         PhysicsBody* body = A->body;
         size_t bi = A->bodyIx;
+        // A sleeping body only asks whether something still holds it up; once one contact
+        // does, the others cannot change anything.
+        if (body->sleeping_ && supported_[bi]) continue;
         // Where the shape's centre was when the step began, so it leaves the other collider
         // the way it came in.
         Vec3 from = A->c->shape_.center;
         if (bi < stepStart_.size()) from -= body->transform().position() - stepStart_[bi];
-        physics::Contact ct = physics::contactFrom(A->c->shape_, B->c->shape_, from, up);
+        const physics::Contact ct = contactOf(*A->c, *B->c, from, up);
         if (ct.depth > -kSupportMargin && glm::dot(ct.normal, up) > 0.5f) supported_[bi] = 1;
         if (ct.depth <= 0 || body->sleeping_) continue;
         float push = std::max(ct.depth - kSlop, 0.0f);

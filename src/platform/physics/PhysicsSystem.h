@@ -21,6 +21,7 @@
 #include "platform/core/system.h"
 #include "platform/physics/BoxVolume.h"
 #include "platform/physics/broad_phase.h"
+#include "platform/physics/geometry.h"
 #include "platform/physics/CapsuleVolume.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshVolume.h"
@@ -78,6 +79,8 @@ private:
     void gather(World& world);
     void integrate(float dt);
     void solveContacts(float dt);
+    // physics::contactFrom(moving's shape, other's shape, from, up), remembered in `moving`.
+    static physics::Contact contactOf(Collider& moving, const Collider& other, const Vec3& from, const Vec3& up);
     void updateTriggers();
     void deliver(Collider& self, Collider& other, bool enter, const std::weak_ptr<void>& selfLife);
 
@@ -85,6 +88,10 @@ private:
     // Each step keeps the active, enabled ones of the world's collider and body lists.
     std::vector<Entry> entries_;
     std::vector<PhysicsBody*> bodies_;
+    // The world (World::serial(), 0: none) and its versions the lists were gathered at.
+    struct Gathered {
+        unsigned long long world = 0, activity = 0, hierarchy = 0;
+    } gathered_;
     std::vector<physics::SweepBox> sweepBoxes_;  // per entry
     physics::BroadPhase broadPhase_;
     std::map<PairKey, Pair> pairs_;

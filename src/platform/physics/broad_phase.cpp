@@ -27,8 +27,14 @@ void settle(std::vector<T>& v, Less less) {
 void BroadPhase::order(std::vector<Key>& keys, const std::vector<SweepBox>& boxes, int axis, int& keptAxis) {
     auto less = [](const Key& x, const Key& y) { return before(x.x, x.index, y.x, y.index); };
     const size_t n = boxes.size();
-    if (keys.size() == n && keptAxis == axis) {
+    // Also when boxes were added (a body spawned; new colliders usually come last): the new
+    // ones join at the end and settle into place. Settling sorts fully from any start, so a
+    // box put in between, which shifts the indices after it, costs time, not correctness.
+    if (keys.size() <= n && keptAxis == axis) {
+        const size_t had = keys.size();
         for (Key& k : keys) k.x = boxes[k.index].lo[axis];
+        keys.resize(n);
+        for (size_t i = had; i < n; ++i) keys[i] = {boxes[i].lo[axis], static_cast<int>(i)};
         settle(keys, less);
         return;
     }

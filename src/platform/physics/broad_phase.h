@@ -44,7 +44,7 @@ private:
         int a, b;
     };
     // Sorts `keys` (all boxes) by lower bound along `axis`, ties by index, starting from the
-    // order kept from the last call when it was for as many boxes along the same axis.
+    // order kept from the last call when it was for as many boxes or fewer along the same axis.
     static void order(std::vector<Key>& keys, const std::vector<SweepBox>& boxes, int axis, int& keptAxis);
 
     std::vector<Key> xKeys_, axisKeys_;  // kept between calls

@@ -91,6 +91,7 @@ void Collider::refreshShape() {
         shapeReusable_ = false;
     }
     buildShape(shape_);
+    ++shapeStamp_;
 }
 
 bool Collider::meets(const Collider& other) const {

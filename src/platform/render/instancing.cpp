@@ -45,6 +45,15 @@ void InstanceQueue::push(const Mesh* mesh, const void* material, const std::vect
     draws_.push_back(std::move(d));
 }
 
+void InstanceQueue::push(const Mesh* mesh, const void* material, std::shared_ptr<const std::vector<Mat4>> matrices) {
+    if (!matrices) return;
+    InstancedDraw d;
+    d.mesh = mesh;
+    d.material = material;
+    d.shared = std::move(matrices);
+    draws_.push_back(std::move(d));
+}
+
 void InstanceQueue::clear() {
     for (InstancedDraw& d : draws_)
         if (d.matrices.capacity() > 0) {

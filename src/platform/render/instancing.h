@@ -5,6 +5,7 @@
 // OpenGL ES 3-level renderer); longer lists are split into several draws.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -17,7 +18,11 @@ inline constexpr size_t kMaxInstancesPerDraw = 1023;
 struct InstancedDraw {
     const Mesh* mesh = nullptr;
     const void* material = nullptr;
-    std::vector<Mat4> matrices;
+    std::vector<Mat4> matrices;  // the draw's own copy, unless `shared` is set
+    // A list the pusher keeps from frame to frame and never changes once shared (it makes a
+    // new one instead): the draw holds it until it is drawn, so nothing is copied.
+    std::shared_ptr<const std::vector<Mat4>> shared;
+    const std::vector<Mat4>& list() const { return shared ? *shared : matrices; }
 };
 
 class InstanceQueue {
@@ -42,6 +47,10 @@ public:
     // The same with the matrices copied into storage kept from earlier frames, so a component
     // that pushes the same instances every frame allocates nothing once the queue has run.
     void push(const Mesh* mesh, const void* material, const std::vector<Mat4>& matrices);
+    // The same without a copy: the draw shares the pusher's list, which must not change in
+    // place afterwards (grass pushes its thousand blades every frame and replaces the whole
+    // list when it makes new ones). A null list queues nothing.
+    void push(const Mesh* mesh, const void* material, std::shared_ptr<const std::vector<Mat4>> matrices);
     const std::vector<InstancedDraw>& all() const { return draws_; }
 
 private:

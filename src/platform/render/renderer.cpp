@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/core/frame_profile.h"
 #include "platform/core/world.h"
@@ -16,7 +17,8 @@
 namespace engine {
 
 namespace {
-bool isTransparent(const Material* m) { return m && m->shader == "Transparent"; }
+// Asked for every drawer every frame: a length test first keeps it to a few instructions.
+bool isTransparent(const Material* m) { return m && std::string_view(m->shader) == std::string_view("Transparent"); }
 bool drawable(const Mesh* m) { return m && !m->vertices.empty() && m->indices.size() >= 3; }
 } // namespace
 
@@ -247,26 +249,45 @@ void gatherObjects(World& world, const Mat4& view, FrameScratch& s) {
 bool refreshKept(FrameScratch& s, FrameDescription& out) {
     const size_t n = s.drawers.size();
     constexpr size_t kAhead = 8;
+    // Neighbouring drawers often show one mesh (a hundred foam drops) or one material: each is
+    // read once for all of them.
+    const Mesh* lastMesh = nullptr;
+    size_t lastVertices = 0;
+    bool lastDrawable = false;
+    const Material* lastMaterial = nullptr;
+    bool lastTransparent = false;
     for (size_t i = 0; i < n; ++i) {
 #if defined(__GNUC__) || defined(__clang__)
         if (i + kAhead < n) {
+            // What it was drawn with last frame is what it most likely still shows.
             const FrameScratch::Drawer& ahead = s.drawers[i + kAhead];
             __builtin_prefetch(ahead.drawer);
             __builtin_prefetch(ahead.slot);
             __builtin_prefetch(ahead.transform);
+            __builtin_prefetch(ahead.mesh);
+            __builtin_prefetch(ahead.material);
         }
 #endif
         FrameScratch::Drawer& d = s.drawers[i];
         const Mesh* mesh = d.slot ? d.slot->sharedMesh.get() : nullptr;
+        if (mesh != lastMesh) {
+            lastMesh = mesh;
+            lastDrawable = drawable(mesh);
+            lastVertices = lastDrawable ? mesh->vertices.size() : 0;
+        }
         if (d.at == ~0u) {
-            if (drawable(mesh)) return false;
+            if (lastDrawable) return false;
             continue;
         }
         // Merging depends on the vertex count.
-        if (mesh != d.mesh || mesh->vertices.size() != d.meshVertices || mesh->indices.size() < 3) return false;
+        if (mesh != d.mesh || !lastDrawable || lastVertices != d.meshVertices) return false;
         const Material* m = d.drawer->renderMaterial();
-        if (m != d.material || d.drawer->ownMaterialChanges() != d.ownMaterialChanges || isTransparent(m) != d.transparent)
-            return false;
+        if (m != d.material || d.drawer->ownMaterialChanges() != d.ownMaterialChanges) return false;
+        if (m != lastMaterial) {
+            lastMaterial = m;
+            lastTransparent = isTransparent(m);
+        }
+        if (lastTransparent != d.transparent) return false;
         MeshInstance& inst = d.transparent ? s.transparent[d.at].instance : out.instances[d.at];
         const unsigned v = d.transform->version();
         if (v != d.transformVersion) {
@@ -288,15 +309,25 @@ bool refreshKept(FrameScratch& s, FrameDescription& out) {
 void batchTransparent(FrameScratch& s, const Mat4& view, bool kept, bool mergeMeshes, FrameDescription& out) {
     std::vector<FrameScratch::Item>& items = s.transparent;
     if (kept) {
-        // Usually still far to near; if not (or a depth is not a number, where no order is
-        // sure), they go back to drawer order and are sorted like a fresh gather's.
-        bool ordered = true;
-        for (size_t i = 0; i < items.size(); ++i) {
-            FrameScratch::Item& it = items[i];
+        // Usually still far to near, or nearly: objects that moved swapped places with a few
+        // neighbours. Far to near with ties in drawer order is one strict order, so settling
+        // last frame's order by insertion gives what a full sort gives, touching each item
+        // about once. A depth that is not a number orders nothing for sure: then they go back
+        // to drawer order and are sorted like a fresh gather's.
+        bool numbers = true;
+        for (FrameScratch::Item& it : items) {
             it.viewDepth = (view * it.instance.model[3]).z;
-            if (it.viewDepth != it.viewDepth || (i > 0 && fartherFirst(it, items[i - 1]))) ordered = false;
+            numbers = numbers && it.viewDepth == it.viewDepth;
         }
-        if (!ordered) {
+        if (numbers) {
+            for (size_t i = 1; i < items.size(); ++i) {
+                if (!fartherFirst(items[i], items[i - 1])) continue;
+                FrameScratch::Item it = items[i];
+                size_t j = i;
+                for (; j > 0 && fartherFirst(it, items[j - 1]); --j) items[j] = items[j - 1];
+                items[j] = it;
+            }
+        } else {
             std::sort(items.begin(), items.end(),
                       [](const FrameScratch::Item& a, const FrameScratch::Item& b) { return a.order < b.order; });
             std::sort(items.begin(), items.end(), fartherFirst);
@@ -380,11 +411,12 @@ void collectFrame(World& world, const InstanceQueue& instances, const DrawList2D
         for (const InstancedDraw& d : instances.all()) {
             if (!drawable(d.mesh)) continue;
             const auto* material = static_cast<const Material*>(d.material);
-            for (size_t at = 0; at < d.matrices.size(); at += kMaxInstancesPerDraw) {
-                size_t n = std::min<size_t>(kMaxInstancesPerDraw, d.matrices.size() - at);
+            const std::vector<Mat4>& matrices = d.list();
+            for (size_t at = 0; at < matrices.size(); at += kMaxInstancesPerDraw) {
+                size_t n = std::min<size_t>(kMaxInstancesPerDraw, matrices.size() - at);
                 bool continues = !out.instanced.empty() && out.instanced.back().mesh == d.mesh &&
                                  out.instanced.back().material == material;
-                out.instanced.push_back(InstancedChunk{d.mesh, material, d.matrices.data() + at, n, continues});
+                out.instanced.push_back(InstancedChunk{d.mesh, material, matrices.data() + at, n, continues});
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -71,4 +72,35 @@ TEST(TransformMatrices, WorldMatrixFollowsParentsAndChanges) {
     a.transform().setLocalPosition({7, 8, 9});
     EXPECT_NE(b.transform().version(), before);  // a parent's move is the child's too
     EXPECT_TRUE(sameBits(b.transform().localToWorld(), local(a.transform()) * local(b.transform())));
+}
+
+// Setting the pose an object already has is no change: no new version for it or its children,
+// so nothing kept against the version is made again. A value that only compares equal (-0
+// for 0) is a change: the world matrix must take its bits.
+TEST(TransformMatrices, OnlyANewValueIsAChange) {
+    World world;
+    auto& a = world.createObject("a");
+    auto& b = world.createObject("b", &a.transform());
+    a.transform().setLocalPosition({1, 0, 3});
+    a.transform().setLocalEulerAngles({10, 20, 30});
+    a.transform().setLocalScale({2, 1, 0.5f});
+    struct Case { const char* what; std::function<void(Transform&)> set; bool change; };
+    const Case cases[] = {
+        {"same position", [](Transform& t) { t.setLocalPosition({1, 0, 3}); }, false},
+        {"same rotation", [](Transform& t) { t.setLocalRotation(t.localRotation()); }, false},
+        {"same scale", [](Transform& t) { t.setLocalScale({2, 1, 0.5f}); }, false},
+        {"same world position", [](Transform& t) { t.setPosition(t.position()); }, false},
+        {"-0 for 0", [](Transform& t) { t.setLocalPosition({1, -0.0f, 3}); }, true},
+        {"new scale", [](Transform& t) { t.setLocalScale({2, 1, 0.25f}); }, true},
+    };
+    for (const Case& c : cases) {
+        const unsigned va = a.transform().version(), vb = b.transform().version();
+        b.transform().localToWorld();
+        c.set(a.transform());
+        EXPECT_EQ(a.transform().version() != va, c.change) << c.what;
+        EXPECT_EQ(b.transform().version() != vb, c.change) << c.what;
+        const Mat4 expected = composeLocal(a.transform().localPosition(), a.transform().localRotation(),
+                                           a.transform().localScale());
+        EXPECT_TRUE(sameBits(a.transform().localToWorld(), expected)) << c.what;
+    }
 }

@@ -1,6 +1,8 @@
 // What the physics step reuses or reorders must not change a bit of its results: the broad
-// phase's pairs and their order whatever axis it sweeps, and a collider's world shape reused
-// from an earlier step against one built afresh after any sequence of changes.
+// phase's pairs and their order whatever axis it sweeps, a collider's world shape reused
+// from an earlier step against one built afresh after any sequence of changes, the step's
+// kept lists of colliders and bodies against lists gathered anew, and a resting body's
+// remembered contact once what it rests on changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,6 +170,119 @@ TEST(PhysicsShapeReuse, ReusedShapesEqualFreshOnesAfterAnySequenceOfChanges) {
         }
     }
     w.removeSystem(&physics);
+}
+
+// A sleeping drop remembers its contact with the ground; any change of the ground it rests on
+// (moved, turned, made thinner) must be seen, so the drop wakes and falls instead of hanging
+// where the ground was. Resting on two grounds, it stays while the other one still holds it.
+TEST(PhysicsContactMemo, ARestingBodyNoticesItsSupportChanging) {
+    registerPhysicsTypes();
+    struct Case {
+        const char* what;
+        bool secondGround;  // another ground just like the first, which the change leaves alone
+        void (*change)(SceneObject& ground, BoxVolume& box);
+        float fallsBy;  // at least; 0: stays where it rests
+    };
+    auto down = [](SceneObject& g, BoxVolume&) { g.transform().setPosition({0, -1, 0}); };
+    const Case cases[] = {
+        {"moved down", false, down, 0.1f},
+        // Still close enough to be paired with the drop, too far to hold it up.
+        {"moved down a little", false, [](SceneObject& g, BoxVolume&) { g.transform().setPosition({0, -0.04f, 0}); }, 0.03f},
+        {"moved away", false, [](SceneObject& g, BoxVolume&) { g.transform().setPosition({20, 0, 0}); }, 0.1f},
+        {"turned on end", false, [](SceneObject& g, BoxVolume&) { g.transform().setEulerAngles({0, 0, 90}); }, 0.05f},
+        {"made thinner", false, [](SceneObject&, BoxVolume& b) { b.size = {10, 0.9f, 10}; }, 0.03f},
+        {"one of two moved down", true, down, 0},
+    };
+    for (const Case& c : cases) {
+        World w;
+        PhysicsSystem physics;
+        w.addSystem(&physics);
+        SceneObject& ground = w.createObject("ground");
+        BoxVolume& box = ground.addComponent<BoxVolume>();
+        box.size = {10, 1, 10};  // top at y = 0.5
+        if (c.secondGround) w.createObject("other").addComponent<BoxVolume>().size = {10, 1, 10};
+        SceneObject& drop = w.createObject("drop");
+        drop.transform().setPosition({0, 1, 0});
+        auto& body = drop.addComponent<PhysicsBody>();
+        drop.addComponent<SphereVolume>().radius = 0.25f;
+        for (int f = 0; f < 200 && !body.isSleeping(); ++f) w.step(0.02f);
+        ASSERT_TRUE(body.isSleeping()) << c.what;
+        for (int f = 0; f < 5; ++f) w.step(0.02f);  // asleep on the remembered contact
+        const Vec3 rest = drop.transform().position();
+        c.change(ground, box);
+        for (int f = 0; f < 10; ++f) w.step(0.02f);
+        EXPECT_EQ(body.isSleeping(), c.fallsBy == 0) << c.what;
+        if (c.fallsBy > 0) {
+            EXPECT_LT(drop.transform().position().y, rest.y - c.fallsBy) << c.what;
+        } else {
+            EXPECT_EQ(drop.transform().position(), rest) << c.what;
+        }
+        w.removeSystem(&physics);
+    }
+}
+
+// Two worlds built and changed alike: one stepped by the same system throughout (which keeps
+// its lists of colliders and bodies while the world's versions say nothing changed), the other
+// by a new system every step (which gathers them anew). Bodies switched on and off, made
+// kinematic, moved under other parents, deactivated, destroyed and added must leave both
+// worlds bit for bit alike.
+TEST(PhysicsStepLists, KeptListsGiveWhatFreshOnesGive) {
+    registerPhysicsTypes();
+    struct Scene {
+        World w;
+        std::vector<SceneObject*> objects;
+        void add(Vec3 at, bool body) {
+            SceneObject& o = w.createObject("o");
+            o.transform().setPosition(at);
+            if (body) o.addComponent<PhysicsBody>();
+            o.addComponent<SphereVolume>().radius = 0.3f;
+            objects.push_back(&o);
+        }
+    };
+    Scene kept, fresh;
+    PhysicsSystem keptPhysics;
+    kept.w.addSystem(&keptPhysics);
+    for (Scene* s : {&kept, &fresh}) {
+        s->w.createObject("ground").addComponent<BoxVolume>().size = {20, 1, 20};
+        for (int i = 0; i < 12; ++i) s->add({(i % 4) * 0.5f - 1, 1 + (i / 4) * 0.7f, 0}, i % 5 != 0);
+    }
+    RandomGenerator g(5);
+    for (int step = 0; step < 300; ++step) {
+        const int kind = g.range(0, 12);
+        const int at = g.range(0, static_cast<int>(kept.objects.size()));
+        const int to = g.range(0, static_cast<int>(kept.objects.size()));
+        const float x = g.range(-1.0f, 1.0f);
+        for (Scene* s : {&kept, &fresh}) {
+            SceneObject& o = *s->objects[at];
+            PhysicsBody* b = o.getComponent<PhysicsBody>();
+            switch (kind) {
+            case 0: if (b) b->setEnabled(!b->enabled()); break;
+            case 1: if (b) b->isKinematic = !b->isKinematic; break;
+            case 2: o.getComponent<SphereVolume>()->setEnabled(!o.getComponent<SphereVolume>()->enabled()); break;
+            case 3: o.setActive(!o.ownActive()); break;
+            case 4: {
+                SceneObject& p = *s->objects[to];
+                if (&p != &o && !p.transform().isChildOf(&o.transform())) o.transform().setParent(&p.transform());
+                break;
+            }
+            case 5: o.transform().setParent(nullptr); break;
+            case 6: if (b) s->w.destroy(*b); break;
+            case 7: s->add({x, 2, 0}, true); break;
+            default: break;  // most steps change nothing
+            }
+        }
+        kept.w.step(0.02f);
+        PhysicsSystem once;
+        fresh.w.addSystem(&once);
+        fresh.w.step(0.02f);
+        fresh.w.removeSystem(&once);
+        ASSERT_EQ(kept.objects.size(), fresh.objects.size());
+        for (size_t i = 0; i < kept.objects.size(); ++i) {
+            const Vec3 a = kept.objects[i]->transform().position(), b = fresh.objects[i]->transform().position();
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "step " << step << ", object " << i;
+        }
+    }
+    kept.w.removeSystem(&keptPhysics);
 }
 
 } // namespace
