@@ -27,6 +27,7 @@ enum ComponentKind : uint32_t {
     kKindDragHandler = 1u << 9,
     kKindMeshVolume = 1u << 10,
     kKindPhysicsBody = 1u << 11,
+    kKindMeshSlot = 1u << 12,
 };
 
 // Whether T declares its own kind (not just inherits one from a kinded base).
