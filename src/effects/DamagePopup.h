@@ -11,6 +11,7 @@
 
 class DamagePopup : public Popup {
     ENGINE_REFLECT(DamagePopup)
+    ENGINE_COMPONENT_KIND(DamagePopup, kKindDamagePopup)
 public:
     engine::Color RegularColor = engine::Color::white();
     engine::Color PositiveColor{0.3f, 1.0f, 0.3f, 1};

@@ -7,9 +7,11 @@
 #include "platform/core/routine.h"
 #include "platform/reflect/registry.h"
 #include "platform/ui/WorldLabel.h"
+#include "util/game_kinds.h"
 
 class Popup : public engine::Component {
     ENGINE_REFLECT(Popup)
+    ENGINE_COMPONENT_KIND(Popup, kKindPopup)
 public:
     float ExtraY = 2.0f;
     float Duration = 0.5f;

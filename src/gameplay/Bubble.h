@@ -4,9 +4,11 @@
 #include "platform/core/component.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/MeshDrawer.h"
+#include "util/game_kinds.h"
 
 class Bubble : public engine::Component {
     ENGINE_REFLECT(Bubble)
+    ENGINE_COMPONENT_KIND(Bubble, kKindBubble)
 public:
     engine::Ref<engine::MeshDrawer> Renderer;
     engine::Vec3 startPos{0, 0, 0};

@@ -5,9 +5,11 @@
 #include "platform/core/routine.h"
 #include "platform/mesh/CellularNoiseDeformer.h"
 #include "platform/reflect/registry.h"
+#include "util/game_kinds.h"
 
 class Foam : public engine::Component {
     ENGINE_REFLECT(Foam)
+    ENGINE_COMPONENT_KIND(Foam, kKindFoam)
 public:
     engine::Ref<engine::CellularNoiseDeformer> Noise;
     float t = 0;

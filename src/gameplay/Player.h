@@ -15,6 +15,7 @@
 #include "platform/mesh/TwistDeformer.h"
 #include "platform/physics/MeshVolume.h"
 #include "platform/reflect/registry.h"
+#include "util/game_kinds.h"
 
 namespace engine {
 class MeshSlot;
@@ -24,6 +25,7 @@ class Foam;
 
 class Player : public engine::Component {
     ENGINE_REFLECT(Player)
+    ENGINE_COMPONENT_KIND(Player, kKindPlayer)
 public:
     engine::Ref<engine::SceneObject> EmiterParticle;
     engine::Ref<engine::TwistDeformer> Twist_Deform;

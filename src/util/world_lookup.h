@@ -1,7 +1,7 @@
 #pragma once
-// Finding the one component of a type from event handlers (a gate passed, dirt cleaned): the
-// same answer as World::findFirst, read from the world's kept list of that type instead of a
-// scan over every component.
+// Finding the one component of a type from event handlers (a gate passed, dirt cleaned). The
+// world's findFirst reads its kept list of the type, so this is the same call; it stays for the
+// handlers that name it.
 #include "platform/core/world.h"
 
 namespace Utils {
@@ -10,11 +10,7 @@ namespace Utils {
 // and (unless includeInactive) active; null when there is none.
 template <typename T>
 T* firstOf(const engine::World& world, bool includeInactive = false) {
-    for (T* t : world.componentsOf<T>()) {
-        if (t->isDestroyed() || t->object().isDestroyed()) continue;
-        if (includeInactive || t->object().activeInTree()) return t;
-    }
-    return nullptr;
+    return world.findFirst<T>(includeInactive);
 }
 
 } // namespace Utils

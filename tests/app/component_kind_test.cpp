@@ -6,10 +6,20 @@
 
 #include <memory>
 
+#include "effects/DamagePopup.h"
+#include "effects/Popup.h"
+#include "gameplay/Bubble.h"
+#include "gameplay/Foam.h"
+#include "gameplay/Player.h"
+#include "platform/audio/audio.h"
 #include "platform/core/component.h"
+#include "platform/mesh/Cuttable.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/MeshVolume.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/reflect/registry.h"
+#include "platform/render/MeshDrawer.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/Image.h"
@@ -47,7 +57,8 @@ TEST(ComponentKind, EveryRegisteredTypeAnswersLikeADynamicCast) {
         std::unique_ptr<Component> c = t->createComponent();
         ASSERT_TRUE(c) << t->name;
         expectAllSameAsCast<Canvas, RectLayout, Image, Label, UiGroup, RowLayout, GridLayout, ScrollList,
-                            LayoutController, DragHandler, MeshVolume, PhysicsBody>(*c, t->name);
+                            LayoutController, DragHandler, MeshVolume, PhysicsBody, MeshSlot, MeshDrawer,
+                            Collider, Cuttable, AudioSource, Player, Foam, Bubble, Popup, DamagePopup>(*c, t->name);
         ++checked;
     }
     EXPECT_GT(checked, 50);  // the game's types were registered, not only a handful
@@ -59,13 +70,23 @@ TEST(ComponentKind, BitsAreDistinct) {
                              Label::kComponentKind,      UiGroup::kComponentKind,    RowLayout::kComponentKind,
                              GridLayout::kComponentKind, ScrollList::kComponentKind, LayoutController::kComponentKind,
                              DragHandler::kComponentKind, MeshVolume::kComponentKind,
-                             PhysicsBody::kComponentKind};
+                             PhysicsBody::kComponentKind, MeshSlot::kComponentKind,  MeshDrawer::kComponentKind,
+                             Collider::kComponentKind,    Cuttable::kComponentKind,   AudioSource::kComponentKind,
+                             Player::kComponentKind,      Foam::kComponentKind,       Bubble::kComponentKind,
+                             Popup::kComponentKind,       DamagePopup::kComponentKind};
     uint32_t seen = 0;
     for (uint32_t b : bits) {
         EXPECT_EQ(b & (b - 1), 0u) << "one bit each";
         EXPECT_EQ(seen & b, 0u) << "shared bit " << b;
         seen |= b;
     }
+    // The engine keeps the bits below the game's first one, the game those from it up.
+    for (uint32_t b : {Player::kComponentKind, Foam::kComponentKind, Bubble::kComponentKind, Popup::kComponentKind,
+                       DamagePopup::kComponentKind})
+        EXPECT_GE(b, uint32_t(kKindFirstGameBit)) << b;
+    for (uint32_t b : {MeshSlot::kComponentKind, MeshDrawer::kComponentKind, Collider::kComponentKind,
+                       Cuttable::kComponentKind, AudioSource::kComponentKind, PhysicsBody::kComponentKind})
+        EXPECT_LT(b, uint32_t(kKindFirstGameBit)) << b;
 }
 
 } // namespace

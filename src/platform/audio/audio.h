@@ -19,6 +19,7 @@ public:
 
 class AudioSource : public Component {
     ENGINE_REFLECT(AudioSource)
+    ENGINE_COMPONENT_KIND(AudioSource, kKindAudioSource)
 public:
     AssetRef<AudioClip> clip;
     float volume = 1;

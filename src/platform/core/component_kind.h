@@ -1,14 +1,17 @@
 #pragma once
-// Kinds: one bit for each component type (or mixin interface) that the frame asks every object
-// about (the UI walk asks each one for its canvas, layout, images, labels and groups; a
-// collider asks its object and parents for their body whenever the hierarchy changed). A type
+// Kinds: one bit for each component type (or mixin interface) that the frame asks objects
+// about: the UI walk asks each one for its canvas, layout, images, labels and groups; a
+// collider asks its object and parents for their body whenever the hierarchy changed; drawers
+// and deformables find their mesh slot again whenever the world's components changed; handlers
+// of a trigger or a spawn ask the object at hand for its collider, drawer or popup. A type
 // with a kind declares ENGINE_COMPONENT_KIND in its class body, which sets the bit while the
 // object is built, so every type derived from it carries the bit too; `componentAs<T>` (and
 // with it SceneObject::getComponent<T>) then tests the bit instead of making a dynamic_cast.
 // A component that also implements kinded mixins declares ENGINE_COMPONENT_INTERFACES, which
 // sets their bits and hands out those bases of itself.
 //
-// The bits are listed here, in one place, so no two types share one.
+// The engine's bits are listed here, in one place, so no two types share one; the game lists
+// its own, from kKindFirstGameBit up, in one place of its own.
 #include <cstdint>
 #include <type_traits>
 
@@ -27,6 +30,13 @@ enum ComponentKind : uint32_t {
     kKindDragHandler = 1u << 9,
     kKindMeshVolume = 1u << 10,
     kKindPhysicsBody = 1u << 11,
+    kKindMeshSlot = 1u << 12,
+    kKindMeshDrawer = 1u << 13,
+    kKindCollider = 1u << 14,
+    kKindCuttable = 1u << 15,
+    kKindAudioSource = 1u << 16,
+    // The bits from here up are the game's: it names its kinds in util/game_kinds.h.
+    kKindFirstGameBit = 1u << 24,
 };
 
 // Whether T declares its own kind (not just inherits one from a kinded base).

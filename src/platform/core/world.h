@@ -107,23 +107,37 @@ public:
     Event<Scene*> sceneLoaded;
 
     // ---- Lookup -----------------------------------------------------------------------------
-    // Over the loaded scenes (and kept objects) in load order, objects in creation order.
+    // Over the loaded scenes (and kept objects) in load order, objects in creation order. For
+    // a component type they read the world's kept list of the type (componentsOf), so only the
+    // first look for a type goes through every component; a mixin that is not a component is
+    // looked for by a scan.
     template <typename T>
     T* findFirst(bool includeInactive = false) const {
-        T* found = nullptr;
-        forEachComponent(includeInactive, [&](Component* c) {
-            if (auto* t = dynamic_cast<T*>(c)) { found = t; return false; }
-            return true;
-        });
-        return found;
+        if constexpr (std::is_base_of_v<Component, T>) {
+            for (T* t : componentsOf<T>())
+                if (findable(*t, includeInactive)) return t;
+            return nullptr;
+        } else {
+            T* found = nullptr;
+            forEachComponent(includeInactive, [&](Component* c) {
+                if (auto* t = dynamic_cast<T*>(c)) { found = t; return false; }
+                return true;
+            });
+            return found;
+        }
     }
     template <typename T>
     std::vector<T*> findAll(bool includeInactive = false) const {
         std::vector<T*> out;
-        forEachComponent(includeInactive, [&](Component* c) {
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-            return true;
-        });
+        if constexpr (std::is_base_of_v<Component, T>) {
+            for (T* t : componentsOf<T>())
+                if (findable(*t, includeInactive)) out.push_back(t);
+        } else {
+            forEachComponent(includeInactive, [&](Component* c) {
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+                return true;
+            });
+        }
         return out;
     }
     SceneObject* findObject(std::string_view name) const;
@@ -151,8 +165,11 @@ public:
     template <typename T>
     const std::vector<T*>& componentsOf() const;
     // Not destroyed, on an object that is active and not destroyed.
-    static bool inFrame(const Component& c) {
-        return !c.isDestroyed() && !c.object().isDestroyed() && c.object().activeInTree();
+    static bool inFrame(const Component& c) { return findable(c, false); }
+    // What forEachComponent visits: not destroyed, on an object that is not destroyed and
+    // (unless inactive ones are asked for) active.
+    static bool findable(const Component& c, bool includeInactive) {
+        return !c.isDestroyed() && !c.object().isDestroyed() && (includeInactive || c.object().activeInTree());
     }
 
     // ---- Application notifications ----------------------------------------------------------

@@ -10,6 +10,7 @@ namespace engine {
 
 class Cuttable : public Component {
     ENGINE_REFLECT(Cuttable)
+    ENGINE_COMPONENT_KIND(Cuttable, kKindCuttable)
 public:
     // Drawn on the cut faces; none: the cut face uses the object's own material.
     AssetRef<Material> capMaterial;

@@ -51,6 +51,7 @@ struct WorldShape {
 
 class Collider : public Component {
     ENGINE_REFLECT(Collider)
+    ENGINE_COMPONENT_KIND(Collider, kKindCollider)
 public:
     Collider();
     bool isTrigger = false;

@@ -170,7 +170,8 @@ public:
     ComponentRefType() : TypedValueType<Ref<T>>(Kind::ComponentRef, "component") { this->setTarget(std::type_index(typeid(T))); }
     bool setComponent(void* p, Component* c) const override {
         if (!c) { static_cast<Ref<T>*>(p)->reset(); return true; }
-        T* t = dynamic_cast<T*>(c);
+        // A bit test for kinded types: templates spawned during play resolve their references here.
+        T* t = componentAs<T>(c);
         if (!t) return false;
         static_cast<Ref<T>*>(p)->reset(t);
         return true;

@@ -16,6 +16,7 @@ class MeshSlot;
 
 class MeshDrawer : public Component {
     ENGINE_REFLECT(MeshDrawer)
+    ENGINE_COMPONENT_KIND(MeshDrawer, kKindMeshDrawer)
 public:
     AssetRef<Material> sharedMaterial;
 

@@ -11,6 +11,7 @@ namespace engine {
 
 class MeshSlot : public Component {
     ENGINE_REFLECT(MeshSlot)
+    ENGINE_COMPONENT_KIND(MeshSlot, kKindMeshSlot)
 public:
     std::shared_ptr<Mesh> sharedMesh;
     int vertexCount() const { return sharedMesh ? static_cast<int>(sharedMesh->vertices.size()) : 0; }

@@ -44,6 +44,18 @@ public:
 };
 void Thrower::reflect(TypeBuilder<Thrower>&) {}
 
+// What a look through every component finds (findFirst and findAll read the kept lists
+// instead; this is the answer they must give).
+template <typename T>
+std::vector<T*> scanned(const World& world, bool includeInactive) {
+    std::vector<T*> out;
+    world.forEachComponent(includeInactive, [&](Component* c) {
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return true;
+    });
+    return out;
+}
+
 struct WorldFixture : ::testing::Test {
     void SetUp() override {
         Registry::instance().add<Recorder>();
@@ -219,9 +231,14 @@ TEST_F(WorldFixture, PerTypeListsFollowEveryChangeOfTheComponents) {
     // While a destroy is pending the whole list still holds the component (documented).
     auto matchesScan = [&](const char* after, bool destroyPending = false) {
         if (!destroyPending) {
-            EXPECT_EQ(world.componentsOf<Recorder>(), world.findAll<Recorder>(true)) << after;
+            EXPECT_EQ(world.componentsOf<Recorder>(), scanned<Recorder>(world, true)) << after;
         }
-        EXPECT_EQ(inFrame(), world.findAll<Recorder>()) << after;
+        EXPECT_EQ(inFrame(), scanned<Recorder>(world, false)) << after;
+        for (bool inactive : {false, true}) {
+            std::vector<Recorder*> scan = scanned<Recorder>(world, inactive);
+            EXPECT_EQ(world.findAll<Recorder>(inactive), scan) << after;
+            EXPECT_EQ(world.findFirst<Recorder>(inactive), scan.empty() ? nullptr : scan.front()) << after;
+        }
     };
     Recorder& a = recorder("a");
     Recorder& b = recorder("b");
@@ -292,12 +309,20 @@ TEST_F(WorldFixture, PerTypeListsKeptPieceByPieceMatchAScan) {
                 if (World::inFrame(*dynamic_cast<const Component*>(c))) out.push_back(c);
             return out;
         };
-        EXPECT_EQ(live(world.componentsOf<ListBase>()), world.findAll<ListBase>()) << round;
-        EXPECT_EQ(live(world.componentsOf<Marked>()), world.findAll<Marked>()) << round;
-        EXPECT_EQ(live(world.componentsOf<ListOther>()), world.findAll<ListOther>()) << round;
+        EXPECT_EQ(live(world.componentsOf<ListBase>()), scanned<ListBase>(world, false)) << round;
+        EXPECT_EQ(live(world.componentsOf<Marked>()), scanned<Marked>(world, false)) << round;
+        EXPECT_EQ(live(world.componentsOf<ListOther>()), scanned<ListOther>(world, false)) << round;
         if (!pending) {
-            EXPECT_EQ(world.componentsOf<ListBase>(), world.findAll<ListBase>(true)) << round;
-            EXPECT_EQ(world.componentsOf<Marked>(), world.findAll<Marked>(true)) << round;
+            EXPECT_EQ(world.componentsOf<ListBase>(), scanned<ListBase>(world, true)) << round;
+            EXPECT_EQ(world.componentsOf<Marked>(), scanned<Marked>(world, true)) << round;
+        }
+        // findAll and findFirst read the lists: what they give must still be the scan's answer,
+        // also while destroys are pending.
+        for (bool inactive : {false, true}) {
+            EXPECT_EQ(world.findAll<ListBase>(inactive), scanned<ListBase>(world, inactive)) << round;
+            EXPECT_EQ(world.findAll<ListOther>(inactive), scanned<ListOther>(world, inactive)) << round;
+            std::vector<ListBase*> scan = scanned<ListBase>(world, inactive);
+            EXPECT_EQ(world.findFirst<ListBase>(inactive), scan.empty() ? nullptr : scan.front()) << round;
         }
     };
     size_t largest = 0;
