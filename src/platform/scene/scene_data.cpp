@@ -9,6 +9,7 @@
 #include <limits>
 #include <type_traits>
 #include <map>
+#include <memory>
 
 #include "platform/core/log.h"
 #include "platform/json/json.h"
@@ -145,6 +146,7 @@ struct Builder {
         Builder inner{world, scene, {}, {}};
         inner.templateDepth = templateDepth + 1;
         inner.reader.file = o["template"].get<std::string>();
+        inner.reader.templateFiles = reader.templateFiles;
         SceneObject* root = nullptr;
         inner.reader.findObject = [&inner, &root](const std::string& p) { return root ? inner.findByPath(p, root) : nullptr; };
         inner.reader.push("root");
@@ -238,6 +240,22 @@ void loadPicturesAhead(const nlohmann::json& j) {
     Assets::loadAhead(pictures);
 }
 
+// A scene file as the reading thread leaves it: parsed, and (when it parsed) the pictures it
+// names, so the load frame does not walk the whole tree for them.
+struct SceneRead {
+    JsonParseResult parsed;
+    std::optional<std::vector<std::string>> pictures;
+};
+
+SceneRead readScene(const std::string& full) {
+    SceneRead read{parseUnsavedJsonFile(full), std::nullopt};
+    if (read.parsed.ok) {
+        read.pictures.emplace();
+        picturesIn(read.parsed.value, *read.pictures);
+    }
+    return read;
+}
+
 // Scene files read ahead (readSceneAhead), by full path, with the file's size and time of
 // change when it was asked for.
 struct SceneAhead {
@@ -245,10 +263,26 @@ struct SceneAhead {
         std::string full;
         std::uintmax_t size = 0;
         std::filesystem::file_time_type changed;
-        std::future<JsonParseResult> parsed;
+        std::future<SceneRead> read;
     };
     std::vector<Entry> entries;
+    // Trees of scenes already built, freed by the next read ahead on its own thread: freeing a
+    // level's tree costs about as much as a tenth of building its objects.
+    std::vector<nlohmann::json> retired;
 };
+
+// Hands the tree of a built scene to the reading thread to free (the web build, which reads
+// nothing ahead, frees it here).
+void retire(nlohmann::json&& tree) {
+#ifdef __EMSCRIPTEN__
+    nlohmann::json gone = std::move(tree);
+#else
+    auto& retired = Services::current().get<SceneAhead>().retired;
+    // Builds without reads ahead in between (tests, direct loads) keep no more than two.
+    if (retired.size() >= 2) retired.erase(retired.begin());
+    retired.push_back(std::move(tree));
+#endif
+}
 
 bool stampOf(const std::string& full, std::uintmax_t& size, std::filesystem::file_time_type& changed) {
     std::error_code ec, ec2;
@@ -257,18 +291,18 @@ bool stampOf(const std::string& full, std::uintmax_t& size, std::filesystem::fil
     return !ec && !ec2;
 }
 
-// The parse read ahead for this file, unless there is none or the file changed since.
-std::optional<JsonParseResult> takeSceneAhead(const std::string& full) {
+// The read ahead of this file, unless there is none or the file changed since.
+std::optional<SceneRead> takeSceneAhead(const std::string& full) {
     auto& entries = Services::current().get<SceneAhead>().entries;
     auto it = std::find_if(entries.begin(), entries.end(), [&](const SceneAhead::Entry& e) { return e.full == full; });
     if (it == entries.end()) return std::nullopt;
     SceneAhead::Entry e = std::move(*it);
     entries.erase(it);
-    JsonParseResult parsed = e.parsed.get();
+    SceneRead read = e.read.get();
     std::uintmax_t size = 0;
     std::filesystem::file_time_type changed;
     if (!stampOf(full, size, changed) || size != e.size || changed != e.changed) return std::nullopt;
-    return parsed;
+    return read;
 }
 
 void report(const std::vector<DataProblem>& problems) {
@@ -285,15 +319,18 @@ bool buildSceneFromFile(World& world, Scene& scene) {
 
 std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene) {
     const std::string full = Assets::fullPath(scene.path());
-    std::optional<JsonParseResult> ahead = takeSceneAhead(full);
-    JsonParseResult parsed = ahead ? std::move(*ahead) : parseJsonFile(full);
+    std::optional<SceneRead> ahead = takeSceneAhead(full);
+    SceneRead read = ahead ? std::move(*ahead) : SceneRead{parseJsonFile(full), std::nullopt};
+    JsonParseResult& parsed = read.parsed;
     if (!parsed.ok) return {{scene.path(), "", parsed.error}};
     const auto& j = parsed.value;
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         return {{scene.path(), "", "a scene file needs an \"objects\" array"}};
-    loadPicturesAhead(j);
+    if (read.pictures) Assets::loadAhead(*read.pictures);
+    else loadPicturesAhead(j);
     Builder b{world, &scene, {}, {}};
     b.reader.file = scene.path();
+    b.reader.templateFiles = std::make_shared<std::map<std::string, std::string>>();
     // Paths are resolved after every object exists (the fixups run below).
     b.reader.findObject = [&b](const std::string& p) { return b.findByPath(p, nullptr); };
     world.beginBuild();
@@ -306,6 +343,7 @@ std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene) {
     b.reader.pop();
     for (auto& f : b.reader.deferred) f();
     world.endBuild();
+    retire(std::move(parsed.value));
     return std::move(b.reader.problems);
 }
 
@@ -339,6 +377,7 @@ Checked<SceneObject*> spawnTemplateChecked(World& world, const TemplateRef& tpl,
     const nlohmann::json* parsedTemplate = *loaded;
     Builder b{world, nullptr, {}, {}};
     b.reader.file = tpl.path;
+    b.reader.templateFiles = std::make_shared<std::map<std::string, std::string>>();
     SceneObject* root = nullptr;
     b.reader.findObject = [&b, &root](const std::string& p) { return root ? b.findByPath(p, root) : nullptr; };
     world.beginBuild();
@@ -354,7 +393,8 @@ void readSceneAhead(const std::string& path) {
 #ifdef __EMSCRIPTEN__
     (void)path;
 #else
-    auto& entries = Services::current().get<SceneAhead>().entries;
+    SceneAhead& ahead = Services::current().get<SceneAhead>();
+    auto& entries = ahead.entries;
     SceneAhead::Entry e;
     e.full = Assets::fullPath(path);
     if (!stampOf(e.full, e.size, e.changed)) return;  // the build reports a missing file
@@ -366,10 +406,13 @@ void readSceneAhead(const std::string& path) {
         }
     // The oldest gives way once it is done; the game never waits here for a file it may not need.
     if (entries.size() >= 2) {
-        if (entries.front().parsed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        if (entries.front().read.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
         entries.erase(entries.begin());
     }
-    e.parsed = std::async(std::launch::async, [full = e.full] { return parseUnsavedJsonFile(full); });
+    e.read = std::async(std::launch::async, [full = e.full, retired = std::move(ahead.retired)]() mutable {
+        retired.clear();
+        return readScene(full);
+    });
     entries.push_back(std::move(e));
 #endif
 }
