@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <optional>
+#include <thread>
 #include <limits>
 #include <type_traits>
 #include <map>
@@ -247,8 +248,24 @@ struct SceneRead {
     std::optional<std::vector<std::string>> pictures;
 };
 
+// The reading thread's work comes in pieces of a tenth of a millisecond or so, with the core
+// given back between them: on a single core the scheduler would otherwise let it run for a
+// whole turn of several milliseconds inside one frame.
+void giveCoreBack() { std::this_thread::yield(); }
+
+// Frees a tree a few hundred values at a time.
+void freeInPieces(nlohmann::json& j, size_t& freed) {
+    if (j.is_structured())
+        for (auto& v : j) freeInPieces(v, freed);
+    if (++freed % JsonLimits::kPauseEvery == 0) giveCoreBack();
+    j = nullptr;
+}
+
 SceneRead readScene(const std::string& full) {
-    SceneRead read{parseUnsavedJsonFile(full), std::nullopt};
+    JsonLimits limits;
+    limits.pause = giveCoreBack;
+    SceneRead read{parseUnsavedJsonFile(full, limits), std::nullopt};
+    giveCoreBack();
     if (read.parsed.ok) {
         read.pictures.emplace();
         picturesIn(read.parsed.value, *read.pictures);
@@ -410,7 +427,10 @@ void readSceneAhead(const std::string& path) {
         entries.erase(entries.begin());
     }
     e.read = std::async(std::launch::async, [full = e.full, retired = std::move(ahead.retired)]() mutable {
+        size_t freed = 0;
+        for (nlohmann::json& tree : retired) freeInPieces(tree, freed);
         retired.clear();
+        giveCoreBack();
         return readScene(full);
     });
     entries.push_back(std::move(e));
