@@ -248,6 +248,7 @@ struct SceneRead {
     std::optional<std::vector<std::string>> pictures;
 };
 
+#ifndef __EMSCRIPTEN__
 // The reading thread's work comes in pieces of a tenth of a millisecond or so, with the core
 // given back between them: on a single core the scheduler would otherwise let it run for a
 // whole turn of several milliseconds inside one frame.
@@ -272,6 +273,7 @@ SceneRead readScene(const std::string& full) {
     }
     return read;
 }
+#endif
 
 // Scene files read ahead (readSceneAhead), by full path, with the file's size and time of
 // change when it was asked for.
