@@ -47,26 +47,57 @@ struct Builder {
         return nullptr;
     }
 
-    // An optional text (std::string) or flag (bool) member; a value of another type there is
-    // reported (and ignored).
+    // The members an object or template instance may have, found in one pass over its
+    // members: a level has thousands of objects, and a lookup by name per member was most of
+    // the time spent reading them. Each stays null when absent.
+    struct ObjectMembers {
+        const nlohmann::json* templ = nullptr;
+        const nlohmann::json* name = nullptr;
+        const nlohmann::json* tag = nullptr;
+        const nlohmann::json* position = nullptr;
+        const nlohmann::json* rotation = nullptr;
+        const nlohmann::json* scale = nullptr;
+        const nlohmann::json* components = nullptr;
+        const nlohmann::json* children = nullptr;
+        const nlohmann::json* active = nullptr;
+    };
+    static ObjectMembers membersOf(const nlohmann::json& o) {
+        ObjectMembers m;
+        for (const auto& [key, value] : o.get_ref<const nlohmann::json::object_t&>()) {
+            const nlohmann::json** slot = nullptr;
+            switch (key.size()) {
+                case 3: slot = key == "tag" ? &m.tag : nullptr; break;
+                case 4: slot = key == "name" ? &m.name : nullptr; break;
+                case 5: slot = key == "scale" ? &m.scale : nullptr; break;
+                case 6: slot = key == "active" ? &m.active : nullptr; break;
+                case 8: slot = key == "position" ? &m.position : key == "rotation" ? &m.rotation : key == "template" ? &m.templ : key == "children" ? &m.children : nullptr; break;
+                case 10: slot = key == "components" ? &m.components : nullptr; break;
+                default: break;
+            }
+            if (slot) *slot = &value;
+        }
+        return m;
+    }
+
+    // An optional text (std::string) or flag (bool) member (null when absent); a value of
+    // another type there is reported (and ignored).
     template <typename T>
-    bool readOptional(const nlohmann::json& o, const char* key, T& out) {
+    bool readOptional(const nlohmann::json* v, const char* key, T& out) {
         constexpr bool flag = std::is_same_v<T, bool>;
-        auto it = o.find(key);
-        if (it == o.end()) return false;
-        if (flag ? it->is_boolean() : it->is_string()) {
-            out = it->get<T>();
+        if (!v) return false;
+        if (flag ? v->is_boolean() : v->is_string()) {
+            out = v->get<T>();
             return true;
         }
         reader.push(key);
-        reader.problem(std::string(flag ? "expected a boolean" : "expected a string") + ", found " + it->type_name());
+        reader.problem(std::string(flag ? "expected a boolean" : "expected a string") + ", found " + v->type_name());
         reader.pop();
         return false;
     }
 
-    bool readVec3(const nlohmann::json& o, const char* key, Vec3& out) {
-        if (!o.contains(key)) return false;
-        const auto& v = o[key];
+    bool readVec3(const nlohmann::json* member, const char* key, Vec3& out) {
+        if (!member) return false;
+        const auto& v = *member;
         reader.push(key);
         bool ok = v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number();
         // Beyond the float range a number would become an infinity and break every transform.
@@ -78,24 +109,30 @@ struct Builder {
         return ok;
     }
 
+    // Position, rotation and scale of a built object or instance root, in that order.
+    void place(SceneObject& obj, const ObjectMembers& m) {
+        Vec3 v;
+        if (readVec3(m.position, "position", v)) obj.transform().setLocalPosition(v);
+        if (readVec3(m.rotation, "rotation", v)) obj.transform().setLocalEulerAngles(v);
+        if (readVec3(m.scale, "scale", v)) obj.transform().setLocalScale(v);
+    }
+
     SceneObject* buildObject(const nlohmann::json& o, Transform* parent) {
         if (!o.is_object()) {
             reader.problem(std::string("expected an object, found ") + o.type_name());
             return nullptr;
         }
-        if (o.contains("template")) return buildTemplateInstance(o, parent);
+        const ObjectMembers m = membersOf(o);
+        if (m.templ) return buildTemplateInstance(m, parent);
         std::string name = "Object";
-        readOptional(o, "name", name);
+        readOptional(m.name, "name", name);
         SceneObject& obj = scene ? world.createObjectIn(*scene, name, parent) : world.createObject(name, parent);
         std::string tag;
-        if (readOptional(o, "tag", tag)) obj.setTag(tag);
-        Vec3 v;
-        if (readVec3(o, "position", v)) obj.transform().setLocalPosition(v);
-        if (readVec3(o, "rotation", v)) obj.transform().setLocalEulerAngles(v);
-        if (readVec3(o, "scale", v)) obj.transform().setLocalScale(v);
-        if (o.contains("components")) {
+        if (readOptional(m.tag, "tag", tag)) obj.setTag(tag);
+        place(obj, m);
+        if (m.components) {
             reader.push("components");
-            const auto& comps = o["components"];
+            const auto& comps = *m.components;
             if (!comps.is_array()) reader.problem("expected an array");
             else
                 for (size_t i = 0; i < comps.size(); ++i) {
@@ -105,9 +142,9 @@ struct Builder {
                 }
             reader.pop();
         }
-        if (o.contains("children")) {
+        if (m.children) {
             reader.push("children");
-            const auto& kids = o["children"];
+            const auto& kids = *m.children;
             if (!kids.is_array()) reader.problem("expected an array");
             else
                 for (size_t i = 0; i < kids.size(); ++i) {
@@ -119,20 +156,20 @@ struct Builder {
         }
         // Activation last, so inactive objects are built complete but not woken.
         bool active = true;
-        if (readOptional(o, "active", active) && !active) obj.setActive(false);
+        if (readOptional(m.active, "active", active) && !active) obj.setActive(false);
         return &obj;
     }
 
     // {"template": "templates/X.template.json", "name": ..., "position": ..., "active": ...}:
     // the template's objects built in place, its references resolved inside the template,
     // then the instance's name, placement and active flag applied to the template's root.
-    SceneObject* buildTemplateInstance(const nlohmann::json& o, Transform* parent) {
+    SceneObject* buildTemplateInstance(const ObjectMembers& m, Transform* parent) {
         reader.push("template");
         const nlohmann::json* tpl = nullptr;
-        if (!o["template"].is_string()) {
+        if (!m.templ->is_string()) {
             reader.problem("expected the path of a template file");
         } else {
-            Result<const nlohmann::json*> loaded = loadTemplate(o["template"].get<std::string>());
+            Result<const nlohmann::json*> loaded = loadTemplate(m.templ->get<std::string>());
             if (loaded) tpl = *loaded;
             else reader.problem(loaded.problem().file + ": " + loaded.problem().reason);
         }
@@ -146,7 +183,7 @@ struct Builder {
         }
         Builder inner{world, scene, {}, {}};
         inner.templateDepth = templateDepth + 1;
-        inner.reader.file = o["template"].get<std::string>();
+        inner.reader.file = m.templ->get<std::string>();
         inner.reader.templateFiles = reader.templateFiles;
         SceneObject* root = nullptr;
         inner.reader.findObject = [&inner, &root](const std::string& p) { return root ? inner.findByPath(p, root) : nullptr; };
@@ -158,14 +195,11 @@ struct Builder {
         appendProblems(reader.problems, std::move(inner.reader.problems));
         if (!root) return nullptr;
         std::string name;
-        if (readOptional(o, "name", name)) root->setName(name);
-        Vec3 v;
-        if (readVec3(o, "position", v)) root->transform().setLocalPosition(v);
-        if (readVec3(o, "rotation", v)) root->transform().setLocalEulerAngles(v);
-        if (readVec3(o, "scale", v)) root->transform().setLocalScale(v);
-        if (o.contains("components")) applyInstanceFields(*root, o["components"]);
+        if (readOptional(m.name, "name", name)) root->setName(name);
+        place(*root, m);
+        if (m.components) applyInstanceFields(*root, *m.components);
         bool active = true;
-        if (readOptional(o, "active", active) && !active) root->setActive(false);
+        if (readOptional(m.active, "active", active) && !active) root->setActive(false);
         return root;
     }
 
@@ -195,11 +229,19 @@ struct Builder {
     }
 
     void buildComponent(SceneObject& obj, const nlohmann::json& c) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        // One pass over the members, as for objects.
+        const nlohmann::json *type = nullptr, *enabledMember = nullptr, *fields = nullptr;
+        if (c.is_object())
+            for (const auto& [key, value] : c.get_ref<const nlohmann::json::object_t&>()) {
+                if (key == "type") type = &value;
+                else if (key == "enabled") enabledMember = &value;
+                else if (key == "fields") fields = &value;
+            }
+        if (!type || !type->is_string()) {
             reader.problem("a component needs a \"type\" member naming its type");
             return;
         }
-        std::string typeName = c["type"].get<std::string>();
+        const std::string& typeName = type->get_ref<const std::string&>();
         const TypeInfo* t = Registry::instance().find(typeName);
         if (!t || !t->createComponent) {
             reader.push("type");
@@ -209,10 +251,10 @@ struct Builder {
         }
         Component& comp = obj.attach(t->createComponent());
         bool enabled = true;
-        if (readOptional(c, "enabled", enabled) && !enabled) comp.setEnabled(false);
-        if (c.contains("fields")) {
+        if (readOptional(enabledMember, "enabled", enabled) && !enabled) comp.setEnabled(false);
+        if (fields) {
             reader.push("fields");
-            readFields(*t, Registry::self(&comp), c["fields"], reader);
+            readFields(*t, Registry::self(&comp), *fields, reader);
             reader.pop();
         }
     }
