@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <condition_variable>
+#include <deque>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <limits>
@@ -315,6 +318,58 @@ SceneRead readScene(const std::string& full) {
     }
     return read;
 }
+
+// The one thread that reads scenes ahead, started by the first read and kept for the run: a
+// thread of its own per read cost a thread's creation inside the frame that asked for it.
+// Reads are done in the order asked for; the end of the run waits for those still asked for.
+class ReadingThread {
+public:
+    ReadingThread() = default;
+    ReadingThread(const ReadingThread&) = delete;
+    ReadingThread& operator=(const ReadingThread&) = delete;
+    ~ReadingThread() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    template <typename F>
+    std::future<SceneRead> run(F&& job) {
+        std::packaged_task<SceneRead()> task(std::forward<F>(job));
+        std::future<SceneRead> done = task.get_future();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back(std::move(task));
+        }
+        if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+        else wake_.notify_one();
+        return done;
+    }
+
+private:
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;  // stopping, with nothing left asked for
+            std::packaged_task<SceneRead()> task = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<SceneRead()>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 #endif
 
 // Scene files read ahead (readSceneAhead), by full path, with the file's size and time of
@@ -330,6 +385,10 @@ struct SceneAhead {
     // Trees of scenes already built, freed by the next read ahead on its own thread: freeing a
     // level's tree costs about as much as a tenth of building its objects.
     std::vector<nlohmann::json> retired;
+#ifndef __EMSCRIPTEN__
+    // Last member: its end waits for the reads still asked for, before the entries go.
+    ReadingThread reader;
+#endif
 };
 
 // Hands the tree of a built scene to the reading thread to free (the web build, which reads
@@ -470,7 +529,7 @@ void readSceneAhead(const std::string& path) {
         if (entries.front().read.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
         entries.erase(entries.begin());
     }
-    e.read = std::async(std::launch::async, [full = e.full, retired = std::move(ahead.retired)]() mutable {
+    e.read = ahead.reader.run([full = e.full, retired = std::move(ahead.retired)]() mutable {
         size_t freed = 0;
         for (nlohmann::json& tree : retired) freeInPieces(tree, freed);
         retired.clear();
