@@ -291,9 +291,36 @@ void loadPicturesAhead(const nlohmann::json& j) {
 struct SceneRead {
     JsonParseResult parsed;
     std::optional<std::vector<std::string>> pictures;
+    // Template files it names (and those they name) that the run had not parsed when the read
+    // was asked for, by full path: a level's first instance of a template, or a template
+    // spawned in play, then finds it parsed instead of reading it inside a frame.
+    struct Template {
+        JsonParseResult parsed;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type changed;  // size and time of change before it was read
+    };
+    std::map<std::string, Template> templates;
 };
 
+bool stampOf(const std::string& full, std::uintmax_t& size, std::filesystem::file_time_type& changed) {
+    std::error_code ec, ec2;
+    size = std::filesystem::file_size(full, ec);
+    changed = std::filesystem::last_write_time(full, ec2);
+    return !ec && !ec2;
+}
+
 #ifndef __EMSCRIPTEN__
+// The template files a scene or template names (texts ending in ".template.json").
+void templatesIn(const nlohmann::json& j, std::vector<std::string>& out) {
+    if (j.is_string()) {
+        static constexpr std::string_view kEnd = ".template.json";
+        const std::string& s = j.get_ref<const std::string&>();
+        if (s.size() > kEnd.size() && s.compare(s.size() - kEnd.size(), kEnd.size(), kEnd) == 0) out.push_back(s);
+    } else if (j.is_structured()) {
+        for (const auto& v : j) templatesIn(v, out);
+    }
+}
+
 // The reading thread's work comes in pieces of a tenth of a millisecond or so, with the core
 // given back between them: on a single core the scheduler would otherwise let it run for a
 // whole turn of several milliseconds inside one frame.
@@ -307,14 +334,29 @@ void freeInPieces(nlohmann::json& j, size_t& freed) {
     j = nullptr;
 }
 
-SceneRead readScene(const std::string& full) {
+// `folder` is the data folder and `known` the template files already parsed, both as they were
+// when the read was asked for: the reading thread reaches no engine service.
+SceneRead readScene(const std::string& full, const std::string& folder, const std::vector<std::string>& known) {
     JsonLimits limits;
     limits.pause = giveCoreBack;
-    SceneRead read{parseUnsavedJsonFile(full, limits), std::nullopt};
+    SceneRead read{parseUnsavedJsonFile(full, limits), std::nullopt, {}};
     giveCoreBack();
-    if (read.parsed.ok) {
-        read.pictures.emplace();
-        picturesIn(read.parsed.value, *read.pictures);
+    if (!read.parsed.ok) return read;
+    read.pictures.emplace();
+    picturesIn(read.parsed.value, *read.pictures);
+    std::vector<std::string> named;
+    templatesIn(read.parsed.value, named);
+    for (size_t i = 0; i < named.size(); ++i) {  // grows with the templates the templates name
+        std::string file = named[i][0] == '/' ? named[i] : Storage::join(folder, named[i]);
+        if (read.templates.count(file) || std::find(known.begin(), known.end(), file) != known.end()) continue;
+        SceneRead::Template t;
+        if (!stampOf(file, t.size, t.changed)) continue;
+        t.parsed = parseUnsavedJsonFile(file, limits);
+        giveCoreBack();
+        // One that does not parse is read again where it is used, which reports it.
+        if (!t.parsed.ok) continue;
+        templatesIn(t.parsed.value, named);
+        read.templates.emplace(std::move(file), std::move(t));
     }
     return read;
 }
@@ -385,6 +427,8 @@ struct SceneAhead {
     // Trees of scenes already built, freed by the next read ahead on its own thread: freeing a
     // level's tree costs about as much as a tenth of building its objects.
     std::vector<nlohmann::json> retired;
+    // Templates parsed by reads ahead and taken with their scene, until first used.
+    std::map<std::string, SceneRead::Template> templates;
 #ifndef __EMSCRIPTEN__
     // Last member: its end waits for the reads still asked for, before the entries go.
     ReadingThread reader;
@@ -404,13 +448,6 @@ void retire(nlohmann::json&& tree) {
 #endif
 }
 
-bool stampOf(const std::string& full, std::uintmax_t& size, std::filesystem::file_time_type& changed) {
-    std::error_code ec, ec2;
-    size = std::filesystem::file_size(full, ec);
-    changed = std::filesystem::last_write_time(full, ec2);
-    return !ec && !ec2;
-}
-
 // The read ahead of this file, unless there is none or the file changed since.
 std::optional<SceneRead> takeSceneAhead(const std::string& full) {
     auto& entries = Services::current().get<SceneAhead>().entries;
@@ -422,7 +459,21 @@ std::optional<SceneRead> takeSceneAhead(const std::string& full) {
     std::uintmax_t size = 0;
     std::filesystem::file_time_type changed;
     if (!stampOf(full, size, changed) || size != e.size || changed != e.changed) return std::nullopt;
+    Services::current().get<SceneAhead>().templates.merge(read.templates);
     return read;
+}
+
+// A template file parsed ahead, unless there is none or the file changed since.
+std::optional<JsonParseResult> takeTemplateAhead(const std::string& full) {
+    auto& templates = Services::current().get<SceneAhead>().templates;
+    auto it = templates.find(full);
+    if (it == templates.end()) return std::nullopt;
+    SceneRead::Template t = std::move(it->second);
+    templates.erase(it);
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed;
+    if (!stampOf(full, size, changed) || size != t.size || changed != t.changed) return std::nullopt;
+    return std::move(t.parsed);
 }
 
 void report(const std::vector<DataProblem>& problems) {
@@ -440,7 +491,7 @@ bool buildSceneFromFile(World& world, Scene& scene) {
 std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene) {
     const std::string full = Assets::fullPath(scene.path());
     std::optional<SceneRead> ahead = takeSceneAhead(full);
-    SceneRead read = ahead ? std::move(*ahead) : SceneRead{parseJsonFile(full), std::nullopt};
+    SceneRead read = ahead ? std::move(*ahead) : SceneRead{parseJsonFile(full), std::nullopt, {}};
     JsonParseResult& parsed = read.parsed;
     if (!parsed.ok) return {{scene.path(), "", parsed.error}};
     const auto& j = parsed.value;
@@ -474,7 +525,8 @@ Result<const nlohmann::json*> loadTemplate(const std::string& path) {
     const std::string full = Assets::fullPath(path);
     auto it = cache.find(full);
     if (it == cache.end()) {
-        JsonParseResult parsed = parseJsonFile(full);
+        std::optional<JsonParseResult> ahead = takeTemplateAhead(full);
+        JsonParseResult parsed = ahead ? std::move(*ahead) : parseJsonFile(full);
         if (!parsed.ok) return fail(path, "", parsed.error);
         if (!parsed.value.is_object() || !parsed.value.contains("root"))
             return fail(path, "", "a template file needs a \"root\" object");
@@ -529,18 +581,25 @@ void readSceneAhead(const std::string& path) {
         if (entries.front().read.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
         entries.erase(entries.begin());
     }
-    e.read = ahead.reader.run([full = e.full, retired = std::move(ahead.retired)]() mutable {
+    std::vector<std::string> known;
+    for (const auto& [file, tree] : templateCache()) known.push_back(file);
+    for (const auto& [file, t] : ahead.templates) known.push_back(file);
+    e.read = ahead.reader.run([full = e.full, folder = Storage::dataFolder(), known = std::move(known),
+                               retired = std::move(ahead.retired)]() mutable {
         size_t freed = 0;
         for (nlohmann::json& tree : retired) freeInPieces(tree, freed);
         retired.clear();
         giveCoreBack();
-        return readScene(full);
+        return readScene(full, folder, known);
     });
     entries.push_back(std::move(e));
 #endif
 }
 
-void forgetTemplate(const std::string& path) { templateCache().erase(Assets::fullPath(path)); }
+void forgetTemplate(const std::string& path) {
+    templateCache().erase(Assets::fullPath(path));
+    Services::current().get<SceneAhead>().templates.erase(Assets::fullPath(path));
+}
 
 bool installSceneData(World& world, const std::string& buildListPath) {
     JsonParseResult parsed = parseJsonFile(Assets::fullPath(buildListPath));
