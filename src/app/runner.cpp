@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 
@@ -650,6 +651,11 @@ namespace {
 struct FrameTimes {
     bool on = false;
     std::vector<double> us;
+    // With ZORAZ_SLOW_FRAMES=US set, every frame over US µs (2000 when no number is given) is
+    // listed at the end with the time it began (steady clock, µs), so a profile of the run can
+    // be cut down to those frames.
+    double listAll = 0;
+    std::vector<double> startUs;
     ~FrameTimes() {
         if (!on || us.empty()) return;
         auto slowest = std::max_element(us.begin(), us.end());
@@ -659,10 +665,18 @@ struct FrameTimes {
         std::vector<long> over;
         for (size_t i = 0; i < us.size(); ++i)
             if (us[i] > 2000) over.push_back(static_cast<long>(i) + 1);
+        std::vector<long> listed;
+        for (size_t i = 0; listAll > 0 && i < us.size(); ++i)
+            if (us[i] > listAll) listed.push_back(static_cast<long>(i) + 1);
         std::sort(over.begin(), over.end(), [this](long a, long b) { return us[a - 1] > us[b - 1]; });
         std::string overText;
         for (size_t i = 0; i < over.size() && i < 8; ++i)
             overText += " " + std::to_string(over[i]) + ":" + std::to_string(static_cast<long>(us[over[i] - 1])) + "us";
+        std::string listText;
+        for (long f : listed)
+            listText += "zoraz: slow frame " + std::to_string(f) + ": " + std::to_string(us[f - 1]) +
+                        " us, began at " + std::to_string(startUs[f - 1]) + " us\n";
+        // The percentiles reorder the times: everything read by frame number comes before.
         auto at = [this](double q) {
             size_t k = static_cast<size_t>(q * static_cast<double>(us.size() - 1));
             std::nth_element(us.begin(), us.begin() + static_cast<long>(k), us.end());
@@ -672,6 +686,7 @@ struct FrameTimes {
         std::fprintf(stderr, "zoraz: %zu frames: p50 %.1f us, p99 %.1f us, max %.1f us (frame %ld)\n", us.size(), p50,
                      p99, max, slowestFrame);
         std::fprintf(stderr, "zoraz: %zu frames over 2 ms:%s\n", over.size(), overText.c_str());
+        std::fputs(listText.c_str(), stderr);
     }
 };
 } // namespace
@@ -679,12 +694,19 @@ struct FrameTimes {
 int Runner::runFrames() {
     FrameTimes times;
     times.on = options_.frameTimes;
+    if (const char* v = std::getenv("ZORAZ_SLOW_FRAMES"); v && times.on) {
+        times.listAll = std::atof(v);
+        if (!(times.listAll > 0)) times.listAll = 2000;
+    }
     if (times.on) times.us.reserve(1 << 16);
+    if (times.listAll > 0) times.startUs.reserve(1 << 16);
     auto timedFrame = [&] {
         if (!times.on) return frame();
         auto t0 = std::chrono::steady_clock::now();
         frame();
         times.us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        if (times.listAll > 0)
+            times.startUs.push_back(std::chrono::duration<double, std::micro>(t0.time_since_epoch()).count());
     };
     if (options_.autoplay) {
         if (!hooks().setAutoplay) {

@@ -12,7 +12,8 @@
 
 using engine::Vec3;
 
-void Dirt_Part::onStart() { _bubbles.reset(world().findFirst<Bubbles>()); }
+// Every dirt blob of a level starts in the same frame: the world's kept list, not a scan each.
+void Dirt_Part::onStart() { _bubbles.reset(Utils::firstOf<Bubbles>(world())); }
 
 void Dirt_Part::onTriggerEnter(engine::Collider& other) {
     if (!other.object().hasTag("Player")) return;

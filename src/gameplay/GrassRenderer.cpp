@@ -19,6 +19,8 @@ void GrassRenderer::Generate() {
     std::vector<engine::Mat4>& matrices = *made;
     // Reseeds the game's shared generator: the same seed always gives the same grass.
     Random::seed(static_cast<uint32_t>(Seed));
+    // Nine draws a blade and up to a thousand blades: the generator is looked up once.
+    engine::RandomGenerator& random = Random::shared();
     double area = static_cast<double>(Size.x) * static_cast<double>(Size.y);
     double wanted = std::floor(area * static_cast<double>(Density));
     if (!(wanted >= 1)) return;  // also a negative or not-a-number area
@@ -26,11 +28,11 @@ void GrassRenderer::Generate() {
     const Vec3 p = transform().position();
     matrices.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        float rx = Random::range(-0.5f, 0.5f), rz = Random::range(-0.5f, 0.5f);
-        Vec3 s(Random::range(ScaleMin.x, ScaleMax.x), Random::range(ScaleMin.y, ScaleMax.y),
-               Random::range(ScaleMin.z, ScaleMax.z));
-        Vec3 e(Random::range(RotationMin.x, RotationMax.x), Random::range(RotationMin.y, RotationMax.y),
-               Random::range(RotationMin.z, RotationMax.z));
+        float rx = random.range(-0.5f, 0.5f), rz = random.range(-0.5f, 0.5f);
+        Vec3 s(random.range(ScaleMin.x, ScaleMax.x), random.range(ScaleMin.y, ScaleMax.y),
+               random.range(ScaleMin.z, ScaleMax.z));
+        Vec3 e(random.range(RotationMin.x, RotationMax.x), random.range(RotationMin.y, RotationMax.y),
+               random.range(RotationMin.z, RotationMax.z));
         engine::Mat4 m = glm::translate(engine::Mat4(1.0f), Vec3(p.x + Size.x * rx, p.y, p.z + Size.y * rz));
         m = m * glm::mat4_cast(engine::quatFromEuler(e));
         m = glm::scale(m, s);

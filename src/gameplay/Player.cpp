@@ -20,9 +20,11 @@
 using engine::Vec3;
 
 void Player::onStart() {
-    // Scene objects carrying spherify deformers dent the body.
+    // Scene objects carrying spherify deformers (inactive ones too) dent the body. The player
+    // starts in a level's first frame: the world's kept list, not a scan of every component.
     if (engine::Deformable* mesh = DeformableMesh.get())
-        for (engine::SpherifyDeformer* s : world().findAll<engine::SpherifyDeformer>(true)) mesh->AddDeformer(s);
+        for (engine::SpherifyDeformer* s : world().componentsOf<engine::SpherifyDeformer>())
+            if (!s->isDestroyed() && !s->object().isDestroyed()) mesh->AddDeformer(s);
 }
 
 void Player::StartLevel() {

@@ -44,6 +44,10 @@ namespace engine {
 struct JsonLimits {
     size_t maxBytes = 16 * 1024 * 1024;
     int maxDepth = 64;
+    // When set, called after every kPauseEvery values read: a reading thread passes one that
+    // gives the core back, so on a single core it never holds it for a whole frame.
+    void (*pause)() = nullptr;
+    static constexpr size_t kPauseEvery = 1024;
 };
 
 struct JsonParseResult {

@@ -173,7 +173,7 @@ std::string reasonOf(const std::exception& ex) {
 // (a plain parse with allow_exceptions=false only says "discarded").
 class TreeBuilder {
 public:
-    explicit TreeBuilder(Json& root) : root_(root) {}
+    TreeBuilder(Json& root, void (*pause)()) : root_(root), pause_(pause) {}
 
     bool null() { return put(nullptr); }
     bool boolean(bool v) { return put(v); }
@@ -226,6 +226,7 @@ public:
 private:
     template <typename V>
     Json* put(V&& v) {
+        if (pause_ && ++values_ % JsonLimits::kPauseEvery == 0) pause_();
         if (open_.empty()) {
             root_ = Json(std::forward<V>(v));
             return &root_;
@@ -241,6 +242,8 @@ private:
     }
 
     Json& root_;
+    void (*pause_)() = nullptr;
+    size_t values_ = 0;
     // The containers still open. A pointer stays valid: an open container is the last element
     // of its parent array (or a map node), and nothing is added to the parent while it is open.
     std::vector<Json*> open_;
@@ -275,7 +278,7 @@ JsonParseResult parseJson(std::string_view text, const JsonLimits& limits) {
     }
     try {
         JsonParseResult r;
-        TreeBuilder builder(r.value);
+        TreeBuilder builder(r.value, limits.pause);
         const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
                                             /*strict=*/true, /*ignore_comments=*/false);
         if (!parsed || builder.failed()) {

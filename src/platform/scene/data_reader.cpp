@@ -126,6 +126,18 @@ bool checkMarkers(const FieldInfo& f, const nlohmann::json& j, DataReader& r) {
     return true;
 }
 
+// Why the template file at `path` cannot be used, as the end of a problem's text ("" when it
+// can): a folder or FIFO in place of a template would only fail (or block) when spawned.
+std::string templateFileProblem(const std::string& path, DataReader& r) {
+    if (r.templateFiles)
+        if (auto known = r.templateFiles->find(path); known != r.templateFiles->end()) return known->second;
+    std::string why;
+    if (!Assets::exists(path)) why = " not found";
+    else if (std::string kind = Storage::regularFileProblem(Assets::fullPath(path)); !kind.empty()) why = ": " + kind;
+    if (r.templateFiles) r.templateFiles->emplace(path, why);
+    return why;
+}
+
 bool readReference(const ValueType& t, void* dst, const nlohmann::json& j, DataReader& r) {
     if (j.is_null()) {
         if (t.kind == Kind::ObjectRef) t.setObject(dst, nullptr);
@@ -141,10 +153,8 @@ bool readReference(const ValueType& t, void* dst, const nlohmann::json& j, DataR
         else if (j.is_object() && j.contains("template") && j["template"].is_string()) path = j["template"].get<std::string>();
         else return wrongType(r, t, j);
         if (t.kind == Kind::TemplateRef) {
-            // A folder or FIFO in place of a template would only fail (or block) when spawned.
-            if (!Assets::exists(path)) return r.problem("template file '" + path + "' not found");
-            if (std::string why = Storage::regularFileProblem(Assets::fullPath(path)); !why.empty())
-                return r.problem("template file '" + path + "': " + why);
+            const std::string why = templateFileProblem(path, r);
+            if (!why.empty()) return r.problem("template file '" + path + "'" + why);
             t.setTemplate(dst, path);
             return true;
         }

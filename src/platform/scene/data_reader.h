@@ -2,6 +2,8 @@
 // Reading and writing reflected values as JSON: scene data, data assets, the overwrite reader
 // of model files, and plain records written by the JSON helpers.
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +41,10 @@ public:
     std::function<SceneObject*(const std::string& path)> findObject;
     // Reference fixups run after every object of the file exists.
     std::vector<std::function<void()>> deferred;
+    // Set by a scene or template build (and shared with the template instances it builds): what
+    // was found of each template file named so far, by path ("" when it can be used), so a file
+    // named by a hundred fields is looked at on disk once per build, not twice per field.
+    std::shared_ptr<std::map<std::string, std::string>> templateFiles;
 
     void push(std::string part) { path_.push_back(std::move(part)); }
     void pushIndex(size_t i) { path_.push_back("[" + std::to_string(i) + "]"); }

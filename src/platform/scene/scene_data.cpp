@@ -4,11 +4,16 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <condition_variable>
+#include <deque>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <limits>
 #include <type_traits>
 #include <map>
+#include <memory>
 
 #include "platform/core/log.h"
 #include "platform/json/json.h"
@@ -45,26 +50,57 @@ struct Builder {
         return nullptr;
     }
 
-    // An optional text (std::string) or flag (bool) member; a value of another type there is
-    // reported (and ignored).
+    // The members an object or template instance may have, found in one pass over its
+    // members: a level has thousands of objects, and a lookup by name per member was most of
+    // the time spent reading them. Each stays null when absent.
+    struct ObjectMembers {
+        const nlohmann::json* templ = nullptr;
+        const nlohmann::json* name = nullptr;
+        const nlohmann::json* tag = nullptr;
+        const nlohmann::json* position = nullptr;
+        const nlohmann::json* rotation = nullptr;
+        const nlohmann::json* scale = nullptr;
+        const nlohmann::json* components = nullptr;
+        const nlohmann::json* children = nullptr;
+        const nlohmann::json* active = nullptr;
+    };
+    static ObjectMembers membersOf(const nlohmann::json& o) {
+        ObjectMembers m;
+        for (const auto& [key, value] : o.get_ref<const nlohmann::json::object_t&>()) {
+            const nlohmann::json** slot = nullptr;
+            switch (key.size()) {
+                case 3: slot = key == "tag" ? &m.tag : nullptr; break;
+                case 4: slot = key == "name" ? &m.name : nullptr; break;
+                case 5: slot = key == "scale" ? &m.scale : nullptr; break;
+                case 6: slot = key == "active" ? &m.active : nullptr; break;
+                case 8: slot = key == "position" ? &m.position : key == "rotation" ? &m.rotation : key == "template" ? &m.templ : key == "children" ? &m.children : nullptr; break;
+                case 10: slot = key == "components" ? &m.components : nullptr; break;
+                default: break;
+            }
+            if (slot) *slot = &value;
+        }
+        return m;
+    }
+
+    // An optional text (std::string) or flag (bool) member (null when absent); a value of
+    // another type there is reported (and ignored).
     template <typename T>
-    bool readOptional(const nlohmann::json& o, const char* key, T& out) {
+    bool readOptional(const nlohmann::json* v, const char* key, T& out) {
         constexpr bool flag = std::is_same_v<T, bool>;
-        auto it = o.find(key);
-        if (it == o.end()) return false;
-        if (flag ? it->is_boolean() : it->is_string()) {
-            out = it->get<T>();
+        if (!v) return false;
+        if (flag ? v->is_boolean() : v->is_string()) {
+            out = v->get<T>();
             return true;
         }
         reader.push(key);
-        reader.problem(std::string(flag ? "expected a boolean" : "expected a string") + ", found " + it->type_name());
+        reader.problem(std::string(flag ? "expected a boolean" : "expected a string") + ", found " + v->type_name());
         reader.pop();
         return false;
     }
 
-    bool readVec3(const nlohmann::json& o, const char* key, Vec3& out) {
-        if (!o.contains(key)) return false;
-        const auto& v = o[key];
+    bool readVec3(const nlohmann::json* member, const char* key, Vec3& out) {
+        if (!member) return false;
+        const auto& v = *member;
         reader.push(key);
         bool ok = v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number();
         // Beyond the float range a number would become an infinity and break every transform.
@@ -76,24 +112,30 @@ struct Builder {
         return ok;
     }
 
+    // Position, rotation and scale of a built object or instance root, in that order.
+    void place(SceneObject& obj, const ObjectMembers& m) {
+        Vec3 v;
+        if (readVec3(m.position, "position", v)) obj.transform().setLocalPosition(v);
+        if (readVec3(m.rotation, "rotation", v)) obj.transform().setLocalEulerAngles(v);
+        if (readVec3(m.scale, "scale", v)) obj.transform().setLocalScale(v);
+    }
+
     SceneObject* buildObject(const nlohmann::json& o, Transform* parent) {
         if (!o.is_object()) {
             reader.problem(std::string("expected an object, found ") + o.type_name());
             return nullptr;
         }
-        if (o.contains("template")) return buildTemplateInstance(o, parent);
+        const ObjectMembers m = membersOf(o);
+        if (m.templ) return buildTemplateInstance(m, parent);
         std::string name = "Object";
-        readOptional(o, "name", name);
+        readOptional(m.name, "name", name);
         SceneObject& obj = scene ? world.createObjectIn(*scene, name, parent) : world.createObject(name, parent);
         std::string tag;
-        if (readOptional(o, "tag", tag)) obj.setTag(tag);
-        Vec3 v;
-        if (readVec3(o, "position", v)) obj.transform().setLocalPosition(v);
-        if (readVec3(o, "rotation", v)) obj.transform().setLocalEulerAngles(v);
-        if (readVec3(o, "scale", v)) obj.transform().setLocalScale(v);
-        if (o.contains("components")) {
+        if (readOptional(m.tag, "tag", tag)) obj.setTag(tag);
+        place(obj, m);
+        if (m.components) {
             reader.push("components");
-            const auto& comps = o["components"];
+            const auto& comps = *m.components;
             if (!comps.is_array()) reader.problem("expected an array");
             else
                 for (size_t i = 0; i < comps.size(); ++i) {
@@ -103,9 +145,9 @@ struct Builder {
                 }
             reader.pop();
         }
-        if (o.contains("children")) {
+        if (m.children) {
             reader.push("children");
-            const auto& kids = o["children"];
+            const auto& kids = *m.children;
             if (!kids.is_array()) reader.problem("expected an array");
             else
                 for (size_t i = 0; i < kids.size(); ++i) {
@@ -117,20 +159,20 @@ struct Builder {
         }
         // Activation last, so inactive objects are built complete but not woken.
         bool active = true;
-        if (readOptional(o, "active", active) && !active) obj.setActive(false);
+        if (readOptional(m.active, "active", active) && !active) obj.setActive(false);
         return &obj;
     }
 
     // {"template": "templates/X.template.json", "name": ..., "position": ..., "active": ...}:
     // the template's objects built in place, its references resolved inside the template,
     // then the instance's name, placement and active flag applied to the template's root.
-    SceneObject* buildTemplateInstance(const nlohmann::json& o, Transform* parent) {
+    SceneObject* buildTemplateInstance(const ObjectMembers& m, Transform* parent) {
         reader.push("template");
         const nlohmann::json* tpl = nullptr;
-        if (!o["template"].is_string()) {
+        if (!m.templ->is_string()) {
             reader.problem("expected the path of a template file");
         } else {
-            Result<const nlohmann::json*> loaded = loadTemplate(o["template"].get<std::string>());
+            Result<const nlohmann::json*> loaded = loadTemplate(m.templ->get<std::string>());
             if (loaded) tpl = *loaded;
             else reader.problem(loaded.problem().file + ": " + loaded.problem().reason);
         }
@@ -144,7 +186,8 @@ struct Builder {
         }
         Builder inner{world, scene, {}, {}};
         inner.templateDepth = templateDepth + 1;
-        inner.reader.file = o["template"].get<std::string>();
+        inner.reader.file = m.templ->get<std::string>();
+        inner.reader.templateFiles = reader.templateFiles;
         SceneObject* root = nullptr;
         inner.reader.findObject = [&inner, &root](const std::string& p) { return root ? inner.findByPath(p, root) : nullptr; };
         inner.reader.push("root");
@@ -155,14 +198,11 @@ struct Builder {
         appendProblems(reader.problems, std::move(inner.reader.problems));
         if (!root) return nullptr;
         std::string name;
-        if (readOptional(o, "name", name)) root->setName(name);
-        Vec3 v;
-        if (readVec3(o, "position", v)) root->transform().setLocalPosition(v);
-        if (readVec3(o, "rotation", v)) root->transform().setLocalEulerAngles(v);
-        if (readVec3(o, "scale", v)) root->transform().setLocalScale(v);
-        if (o.contains("components")) applyInstanceFields(*root, o["components"]);
+        if (readOptional(m.name, "name", name)) root->setName(name);
+        place(*root, m);
+        if (m.components) applyInstanceFields(*root, *m.components);
         bool active = true;
-        if (readOptional(o, "active", active) && !active) root->setActive(false);
+        if (readOptional(m.active, "active", active) && !active) root->setActive(false);
         return root;
     }
 
@@ -192,11 +232,19 @@ struct Builder {
     }
 
     void buildComponent(SceneObject& obj, const nlohmann::json& c) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        // One pass over the members, as for objects.
+        const nlohmann::json *type = nullptr, *enabledMember = nullptr, *fields = nullptr;
+        if (c.is_object())
+            for (const auto& [key, value] : c.get_ref<const nlohmann::json::object_t&>()) {
+                if (key == "type") type = &value;
+                else if (key == "enabled") enabledMember = &value;
+                else if (key == "fields") fields = &value;
+            }
+        if (!type || !type->is_string()) {
             reader.problem("a component needs a \"type\" member naming its type");
             return;
         }
-        std::string typeName = c["type"].get<std::string>();
+        const std::string& typeName = type->get_ref<const std::string&>();
         const TypeInfo* t = Registry::instance().find(typeName);
         if (!t || !t->createComponent) {
             reader.push("type");
@@ -206,10 +254,10 @@ struct Builder {
         }
         Component& comp = obj.attach(t->createComponent());
         bool enabled = true;
-        if (readOptional(c, "enabled", enabled) && !enabled) comp.setEnabled(false);
-        if (c.contains("fields")) {
+        if (readOptional(enabledMember, "enabled", enabled) && !enabled) comp.setEnabled(false);
+        if (fields) {
             reader.push("fields");
-            readFields(*t, Registry::self(&comp), c["fields"], reader);
+            readFields(*t, Registry::self(&comp), *fields, reader);
             reader.pop();
         }
     }
@@ -238,16 +286,20 @@ void loadPicturesAhead(const nlohmann::json& j) {
     Assets::loadAhead(pictures);
 }
 
-// Scene files read ahead (readSceneAhead), by full path, with the file's size and time of
-// change when it was asked for.
-struct SceneAhead {
-    struct Entry {
-        std::string full;
+// A scene file as the reading thread leaves it: parsed, and (when it parsed) the pictures it
+// names, so the load frame does not walk the whole tree for them.
+struct SceneRead {
+    JsonParseResult parsed;
+    std::optional<std::vector<std::string>> pictures;
+    // Template files it names (and those they name) that the run had not parsed when the read
+    // was asked for, by full path: a level's first instance of a template, or a template
+    // spawned in play, then finds it parsed instead of reading it inside a frame.
+    struct Template {
+        JsonParseResult parsed;
         std::uintmax_t size = 0;
-        std::filesystem::file_time_type changed;
-        std::future<JsonParseResult> parsed;
+        std::filesystem::file_time_type changed;  // size and time of change before it was read
     };
-    std::vector<Entry> entries;
+    std::map<std::string, Template> templates;
 };
 
 bool stampOf(const std::string& full, std::uintmax_t& size, std::filesystem::file_time_type& changed) {
@@ -257,18 +309,171 @@ bool stampOf(const std::string& full, std::uintmax_t& size, std::filesystem::fil
     return !ec && !ec2;
 }
 
-// The parse read ahead for this file, unless there is none or the file changed since.
-std::optional<JsonParseResult> takeSceneAhead(const std::string& full) {
+#ifndef __EMSCRIPTEN__
+// The template files a scene or template names (texts ending in ".template.json").
+void templatesIn(const nlohmann::json& j, std::vector<std::string>& out) {
+    if (j.is_string()) {
+        static constexpr std::string_view kEnd = ".template.json";
+        const std::string& s = j.get_ref<const std::string&>();
+        if (s.size() > kEnd.size() && s.compare(s.size() - kEnd.size(), kEnd.size(), kEnd) == 0) out.push_back(s);
+    } else if (j.is_structured()) {
+        for (const auto& v : j) templatesIn(v, out);
+    }
+}
+
+// The reading thread's work comes in pieces of a tenth of a millisecond or so, with the core
+// given back between them: on a single core the scheduler would otherwise let it run for a
+// whole turn of several milliseconds inside one frame.
+void giveCoreBack() { std::this_thread::yield(); }
+
+// Frees a tree a few hundred values at a time.
+void freeInPieces(nlohmann::json& j, size_t& freed) {
+    if (j.is_structured())
+        for (auto& v : j) freeInPieces(v, freed);
+    if (++freed % JsonLimits::kPauseEvery == 0) giveCoreBack();
+    j = nullptr;
+}
+
+// `folder` is the data folder and `known` the template files already parsed, both as they were
+// when the read was asked for: the reading thread reaches no engine service.
+SceneRead readScene(const std::string& full, const std::string& folder, const std::vector<std::string>& known) {
+    JsonLimits limits;
+    limits.pause = giveCoreBack;
+    SceneRead read{parseUnsavedJsonFile(full, limits), std::nullopt, {}};
+    giveCoreBack();
+    if (!read.parsed.ok) return read;
+    read.pictures.emplace();
+    picturesIn(read.parsed.value, *read.pictures);
+    std::vector<std::string> named;
+    templatesIn(read.parsed.value, named);
+    for (size_t i = 0; i < named.size(); ++i) {  // grows with the templates the templates name
+        std::string file = named[i][0] == '/' ? named[i] : Storage::join(folder, named[i]);
+        if (read.templates.count(file) || std::find(known.begin(), known.end(), file) != known.end()) continue;
+        SceneRead::Template t;
+        if (!stampOf(file, t.size, t.changed)) continue;
+        t.parsed = parseUnsavedJsonFile(file, limits);
+        giveCoreBack();
+        // One that does not parse is read again where it is used, which reports it.
+        if (!t.parsed.ok) continue;
+        templatesIn(t.parsed.value, named);
+        read.templates.emplace(std::move(file), std::move(t));
+    }
+    return read;
+}
+
+// The one thread that reads scenes ahead, started by the first read and kept for the run: a
+// thread of its own per read cost a thread's creation inside the frame that asked for it.
+// Reads are done in the order asked for; the end of the run waits for those still asked for.
+class ReadingThread {
+public:
+    ReadingThread() = default;
+    ReadingThread(const ReadingThread&) = delete;
+    ReadingThread& operator=(const ReadingThread&) = delete;
+    ~ReadingThread() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    template <typename F>
+    std::future<SceneRead> run(F&& job) {
+        std::packaged_task<SceneRead()> task(std::forward<F>(job));
+        std::future<SceneRead> done = task.get_future();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back(std::move(task));
+        }
+        if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+        else wake_.notify_one();
+        return done;
+    }
+
+private:
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;  // stopping, with nothing left asked for
+            std::packaged_task<SceneRead()> task = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<SceneRead()>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+#endif
+
+// Scene files read ahead (readSceneAhead), by full path, with the file's size and time of
+// change when it was asked for.
+struct SceneAhead {
+    struct Entry {
+        std::string full;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type changed;
+        std::future<SceneRead> read;
+    };
+    std::vector<Entry> entries;
+    // Trees of scenes already built, freed by the next read ahead on its own thread: freeing a
+    // level's tree costs about as much as a tenth of building its objects.
+    std::vector<nlohmann::json> retired;
+    // Templates parsed by reads ahead and taken with their scene, until first used.
+    std::map<std::string, SceneRead::Template> templates;
+#ifndef __EMSCRIPTEN__
+    // Last member: its end waits for the reads still asked for, before the entries go.
+    ReadingThread reader;
+#endif
+};
+
+// Hands the tree of a built scene to the reading thread to free (the web build, which reads
+// nothing ahead, frees it here).
+void retire(nlohmann::json&& tree) {
+#ifdef __EMSCRIPTEN__
+    nlohmann::json gone = std::move(tree);
+#else
+    auto& retired = Services::current().get<SceneAhead>().retired;
+    // Builds without reads ahead in between (tests, direct loads) keep no more than two.
+    if (retired.size() >= 2) retired.erase(retired.begin());
+    retired.push_back(std::move(tree));
+#endif
+}
+
+// The read ahead of this file, unless there is none or the file changed since.
+std::optional<SceneRead> takeSceneAhead(const std::string& full) {
     auto& entries = Services::current().get<SceneAhead>().entries;
     auto it = std::find_if(entries.begin(), entries.end(), [&](const SceneAhead::Entry& e) { return e.full == full; });
     if (it == entries.end()) return std::nullopt;
     SceneAhead::Entry e = std::move(*it);
     entries.erase(it);
-    JsonParseResult parsed = e.parsed.get();
+    SceneRead read = e.read.get();
     std::uintmax_t size = 0;
     std::filesystem::file_time_type changed;
     if (!stampOf(full, size, changed) || size != e.size || changed != e.changed) return std::nullopt;
-    return parsed;
+    Services::current().get<SceneAhead>().templates.merge(read.templates);
+    return read;
+}
+
+// A template file parsed ahead, unless there is none or the file changed since.
+std::optional<JsonParseResult> takeTemplateAhead(const std::string& full) {
+    auto& templates = Services::current().get<SceneAhead>().templates;
+    auto it = templates.find(full);
+    if (it == templates.end()) return std::nullopt;
+    SceneRead::Template t = std::move(it->second);
+    templates.erase(it);
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed;
+    if (!stampOf(full, size, changed) || size != t.size || changed != t.changed) return std::nullopt;
+    return std::move(t.parsed);
 }
 
 void report(const std::vector<DataProblem>& problems) {
@@ -285,15 +490,18 @@ bool buildSceneFromFile(World& world, Scene& scene) {
 
 std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene) {
     const std::string full = Assets::fullPath(scene.path());
-    std::optional<JsonParseResult> ahead = takeSceneAhead(full);
-    JsonParseResult parsed = ahead ? std::move(*ahead) : parseJsonFile(full);
+    std::optional<SceneRead> ahead = takeSceneAhead(full);
+    SceneRead read = ahead ? std::move(*ahead) : SceneRead{parseJsonFile(full), std::nullopt, {}};
+    JsonParseResult& parsed = read.parsed;
     if (!parsed.ok) return {{scene.path(), "", parsed.error}};
     const auto& j = parsed.value;
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         return {{scene.path(), "", "a scene file needs an \"objects\" array"}};
-    loadPicturesAhead(j);
+    if (read.pictures) Assets::loadAhead(*read.pictures);
+    else loadPicturesAhead(j);
     Builder b{world, &scene, {}, {}};
     b.reader.file = scene.path();
+    b.reader.templateFiles = std::make_shared<std::map<std::string, std::string>>();
     // Paths are resolved after every object exists (the fixups run below).
     b.reader.findObject = [&b](const std::string& p) { return b.findByPath(p, nullptr); };
     world.beginBuild();
@@ -306,6 +514,7 @@ std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene) {
     b.reader.pop();
     for (auto& f : b.reader.deferred) f();
     world.endBuild();
+    retire(std::move(parsed.value));
     return std::move(b.reader.problems);
 }
 
@@ -316,7 +525,8 @@ Result<const nlohmann::json*> loadTemplate(const std::string& path) {
     const std::string full = Assets::fullPath(path);
     auto it = cache.find(full);
     if (it == cache.end()) {
-        JsonParseResult parsed = parseJsonFile(full);
+        std::optional<JsonParseResult> ahead = takeTemplateAhead(full);
+        JsonParseResult parsed = ahead ? std::move(*ahead) : parseJsonFile(full);
         if (!parsed.ok) return fail(path, "", parsed.error);
         if (!parsed.value.is_object() || !parsed.value.contains("root"))
             return fail(path, "", "a template file needs a \"root\" object");
@@ -339,6 +549,7 @@ Checked<SceneObject*> spawnTemplateChecked(World& world, const TemplateRef& tpl,
     const nlohmann::json* parsedTemplate = *loaded;
     Builder b{world, nullptr, {}, {}};
     b.reader.file = tpl.path;
+    b.reader.templateFiles = std::make_shared<std::map<std::string, std::string>>();
     SceneObject* root = nullptr;
     b.reader.findObject = [&b, &root](const std::string& p) { return root ? b.findByPath(p, root) : nullptr; };
     world.beginBuild();
@@ -354,7 +565,8 @@ void readSceneAhead(const std::string& path) {
 #ifdef __EMSCRIPTEN__
     (void)path;
 #else
-    auto& entries = Services::current().get<SceneAhead>().entries;
+    SceneAhead& ahead = Services::current().get<SceneAhead>();
+    auto& entries = ahead.entries;
     SceneAhead::Entry e;
     e.full = Assets::fullPath(path);
     if (!stampOf(e.full, e.size, e.changed)) return;  // the build reports a missing file
@@ -366,15 +578,28 @@ void readSceneAhead(const std::string& path) {
         }
     // The oldest gives way once it is done; the game never waits here for a file it may not need.
     if (entries.size() >= 2) {
-        if (entries.front().parsed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        if (entries.front().read.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
         entries.erase(entries.begin());
     }
-    e.parsed = std::async(std::launch::async, [full = e.full] { return parseUnsavedJsonFile(full); });
+    std::vector<std::string> known;
+    for (const auto& [file, tree] : templateCache()) known.push_back(file);
+    for (const auto& [file, t] : ahead.templates) known.push_back(file);
+    e.read = ahead.reader.run([full = e.full, folder = Storage::dataFolder(), known = std::move(known),
+                               retired = std::move(ahead.retired)]() mutable {
+        size_t freed = 0;
+        for (nlohmann::json& tree : retired) freeInPieces(tree, freed);
+        retired.clear();
+        giveCoreBack();
+        return readScene(full, folder, known);
+    });
     entries.push_back(std::move(e));
 #endif
 }
 
-void forgetTemplate(const std::string& path) { templateCache().erase(Assets::fullPath(path)); }
+void forgetTemplate(const std::string& path) {
+    templateCache().erase(Assets::fullPath(path));
+    Services::current().get<SceneAhead>().templates.erase(Assets::fullPath(path));
+}
 
 bool installSceneData(World& world, const std::string& buildListPath) {
     JsonParseResult parsed = parseJsonFile(Assets::fullPath(buildListPath));

@@ -353,3 +353,35 @@ TEST_F(JsonFile, BinaryContentIsSafe) {
 }
 
 } // namespace
+
+namespace {
+int pausesSeen = 0;
+void countPause() { ++pausesSeen; }
+} // namespace
+
+// A reading thread's pauses (JsonLimits::pause) come every kPauseEvery values and change
+// nothing of what a parse gives, tree or error.
+TEST(JsonParse, PausesLeaveTheResultAsItIs) {
+    std::string values;
+    for (int i = 0; i < 5000; ++i) values += (i ? ",{\"k\":" : "{\"k\":") + std::to_string(i) + "}";
+    const struct Case {
+        const char* name;
+        std::string text;
+        int pauses;  // values read: 5000 members, 5000 objects, the array
+    } cases[] = {
+        {"good", "[" + values + "]", static_cast<int>(10001 / JsonLimits::kPauseEvery)},
+        {"broken at the end", "[" + values + ",]", static_cast<int>(10001 / JsonLimits::kPauseEvery)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pausesSeen = 0;
+        JsonLimits limits;
+        limits.pause = countPause;
+        const JsonParseResult paused = parseJson(c.text, limits);
+        const JsonParseResult plain = parseJson(c.text);
+        EXPECT_EQ(paused.ok, plain.ok);
+        EXPECT_EQ(paused.value, plain.value);
+        EXPECT_EQ(paused.error, plain.error);
+        EXPECT_EQ(pausesSeen, c.pauses);
+    }
+}

@@ -38,12 +38,14 @@ public:
     float ratio = 0.5f;
     std::string mode = "slow";
     AssetRef<Dial> dial;
+    TemplateRef spawn;
 };
 void Knobs::reflect(TypeBuilder<Knobs>& t) {
     t.field("count", &Knobs::count).mark("Range", 1, 64);
     t.field("ratio", &Knobs::ratio);
     t.field("mode", &Knobs::mode).mark("OneOf", "slow", "fast");
     t.field("dial", &Knobs::dial);
+    t.field("spawn", &Knobs::spawn);
 }
 
 struct HostileData : ::testing::Test {
@@ -155,6 +157,30 @@ TEST_F(HostileData, ProblemsOfWhatASceneReadsComeInTheOrderFound) {
         "scenes/O.scene.json: objects[3].active: expected a boolean, found number\n";
     EXPECT_EQ(all(read("scenes/O.scene.json", scene)), before + assets + after);
     EXPECT_EQ(all(read("scenes/O.scene.json", scene)), before + after) << "the assets are loaded already";
+}
+
+TEST_F(HostileData, EveryFieldNamingABadTemplateFileIsReportedAndABuildLaterSeesTheFileAsItIsThen) {
+    std::filesystem::create_directories(dir / "templates/Folder.template.json");
+    const std::string scene = R"({"objects": [
+        {"components": [{"type": "Knobs", "fields": {"spawn": "templates/None.template.json"}}]},
+        {"components": [{"type": "Knobs", "fields": {"spawn": "templates/Folder.template.json"}}]},
+        {"components": [{"type": "Knobs", "fields": {"spawn": "templates/None.template.json"}}]},
+        {"template": "templates/Wrap.template.json"}]})";
+    // A template instance shares what its scene found of the files both name.
+    write("templates/Wrap.template.json",
+          R"({"root": {"components": [{"type": "Knobs", "fields": {"spawn": "templates/None.template.json"}}]}})");
+    const std::string folder = Storage::regularFileProblem((dir / "templates/Folder.template.json").string());
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(all(read("scenes/T.scene.json", scene)),
+              "scenes/T.scene.json: objects[0].components[0].fields.spawn: template file 'templates/None.template.json' not found\n"
+              "scenes/T.scene.json: objects[1].components[0].fields.spawn: template file 'templates/Folder.template.json': " +
+                  folder + "\n"
+              "scenes/T.scene.json: objects[2].components[0].fields.spawn: template file 'templates/None.template.json' not found\n"
+              "templates/Wrap.template.json: root.components[0].fields.spawn: template file 'templates/None.template.json' not found\n");
+    write("templates/None.template.json", R"({"root": {}})");
+    std::filesystem::remove(dir / "templates/Folder.template.json");
+    write("templates/Folder.template.json", R"({"root": {}})");
+    EXPECT_EQ(all(read("scenes/T.scene.json", scene)), "") << "the next build looks at the files again";
 }
 
 TEST_F(HostileData, ValuesPastARangeOrTheFloatRangeAreRefusedNamingTheRange) {

@@ -116,8 +116,9 @@ TEST_F(ReadAheadFixture, ManyFilesTakenInAnyOrder) {
     Assets::loadAhead(paths);  // left unclaimed: the workers stop with the run
 }
 
-// What building a scene file gave: its root objects' names and its problems.
-std::string builtScene(const std::string& path, bool ahead) {
+// What building a scene file gave: its root objects' names (every object's, template
+// instances' insides too, with everyObject) and its problems.
+std::string builtScene(const std::string& path, bool ahead, bool everyObject = false) {
     if (ahead) readSceneAhead(path);
     World world;
     world.setBuildList({path});
@@ -127,7 +128,9 @@ std::string builtScene(const std::string& path, bool ahead) {
         return true;
     });
     Scene* s = world.loadScene(0);
-    for (SceneObject* o : s ? s->roots() : std::vector<SceneObject*>{}) out += "object " + o->name() + "\n";
+    for (SceneObject* o : s && !everyObject ? s->roots() : std::vector<SceneObject*>{}) out += "object " + o->name() + "\n";
+    if (s && everyObject)
+        for (const auto& o : s->objects()) out += "object " + o->name() + "\n";
     return out;
 }
 
@@ -159,6 +162,36 @@ TEST_F(ReadAheadFixture, ASceneReadAheadBuildsAsItWouldWithout) {
     // Another length, so the change shows however coarse the file system's clock is.
     write("scenes/later.scene.json", R"({"objects": [{"name": "AfterTheChange"}]})");
     EXPECT_EQ(builtScene("scenes/later.scene.json", false), "object AfterTheChange\n");
+}
+
+// The templates a scene names, and those they name, are read ahead with it: the scene builds as
+// it would without, a template that does not parse gives the same problem, and a template
+// changed after the read ahead is read again.
+TEST_F(ReadAheadFixture, TemplatesReadAheadWithTheirSceneBuildAsTheyWouldWithout) {
+    write("templates/Inner.template.json", R"({"root": {"name": "Inner"}})");
+    write("templates/Outer.template.json",
+          R"({"root": {"name": "Outer", "children": [{"template": "templates/Inner.template.json"}]}})");
+    write("templates/Broken.template.json", R"({"root": )");
+    const std::string scene = "scenes/t.scene.json";
+    write(scene, R"({"objects": [{"template": "templates/Outer.template.json"},
+                                 {"template": "templates/Broken.template.json"}]})");
+    auto forget = [] {
+        for (const char* t : {"Inner", "Outer", "Broken"}) forgetTemplate(std::string("templates/") + t + ".template.json");
+    };
+    const std::string ahead = builtScene(scene, true, true);
+    forget();
+    const std::string plain = builtScene(scene, false, true);
+    EXPECT_EQ(ahead, plain);
+    EXPECT_NE(plain.find("object Outer\nobject Inner\n"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("problem " + scene + ": objects[1].template: templates/Broken.template.json: JSON file '"),
+              std::string::npos)
+        << plain;
+
+    forget();
+    readSceneAhead(scene);
+    // Another length, so the change shows however coarse the file system's clock is.
+    write("templates/Inner.template.json", R"({"root": {"name": "InnerAfterTheChange"}})");
+    EXPECT_NE(builtScene(scene, false, true).find("object InnerAfterTheChange\n"), std::string::npos);
 }
 
 } // namespace
