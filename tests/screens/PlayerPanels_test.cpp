@@ -95,7 +95,9 @@ TEST_F(PlayerPanels, ThePauseButtonAndEachWayOut) {
         frames(5);
         EXPECT_EQ(model()->State, c.after);
         EXPECT_EQ(model()->Level, level + c.levelChange);
-        if (std::string(c.button) == "View/Panel/Restart") EXPECT_LT(playerZ(), z0) << "the run starts over";
+        if (std::string(c.button) == "View/Panel/Restart") {
+            EXPECT_LT(playerZ(), z0) << "the run starts over";
+        }
     }
 }
 
