@@ -8,12 +8,10 @@
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
 #include "platform/physics/Collider.h"
-#include "util/world_lookup.h"
 
 using engine::Vec3;
 
-// Every dirt blob of a level starts in the same frame: the world's kept list, not a scan each.
-void Dirt_Part::onStart() { _bubbles.reset(Utils::firstOf<Bubbles>(world())); }
+void Dirt_Part::onStart() { _bubbles.reset(world().findFirst<Bubbles>()); }
 
 void Dirt_Part::onTriggerEnter(engine::Collider& other) {
     if (!other.object().hasTag("Player")) return;
@@ -23,7 +21,7 @@ void Dirt_Part::onTriggerEnter(engine::Collider& other) {
     Bubbles* cloud = _bubbles.get();
     if (!cloud || !cloud->IsFoamsAlive) return;
     engine::Trace::record("dirt").add("name", object().name());
-    if (TrackPopups* popups = Utils::firstOf<TrackPopups>(world())) popups->DirtCleaned(object());
+    if (TrackPopups* popups = world().findFirst<TrackPopups>()) popups->DirtCleaned(object());
     BurstFx::SpawnAt(world(), CleanFx, transform().position());
     startRoutine(EndDelay());
 }

@@ -8,7 +8,6 @@
 #include "platform/core/world.h"
 #include "platform/physics/Collider.h"
 #include "screens/ZorazProgressBar.h"
-#include "util/world_lookup.h"
 
 void Finish::onTriggerEnter(engine::Collider&) {
     if (!_isActive) return;
@@ -18,11 +17,11 @@ void Finish::onTriggerEnter(engine::Collider&) {
 }
 
 engine::Routine Finish::DelayToFin() {
-    if (Player* p = Utils::firstOf<Player>(world())) p->Finish();
-    engine::Ref<ZorazProgressBar> bar(Utils::firstOf<ZorazProgressBar>(world(), true));
+    if (Player* p = world().findFirst<Player>()) p->Finish();
+    engine::Ref<ZorazProgressBar> bar(world().findFirst<ZorazProgressBar>(true));
     if (bar && bar->Tutor) bar->Tutor->setActive(true);
     co_await engine::WaitSeconds{5.0};
-    if (LevelController* lc = Utils::firstOf<LevelController>(world())) lc->FinishLevel(true);
+    if (LevelController* lc = world().findFirst<LevelController>()) lc->FinishLevel(true);
     else engine::logf(engine::LogLevel::Error, "Finish on ", object().path(), ": no LevelController to report the win to");
     if (bar && bar->Tutor) bar->Tutor->setActive(false);
 }

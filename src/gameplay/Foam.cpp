@@ -9,7 +9,6 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/physics/PhysicsBody.h"
-#include "util/world_lookup.h"
 
 // ---- Foam ------------------------------------------------------------------------------------
 
@@ -22,7 +21,7 @@ bool Foam::growStep() {
     if (t >= 1) {
         _drop = true;
         // Leaves the body where it is in the world and falls under physics from now on.
-        Player* player = Utils::firstOf<Player>(world());
+        Player* player = world().findFirst<Player>();
         transform().setParent(player ? player->transform().parent() : nullptr, true);
         if (auto* rb = getComponent<engine::PhysicsBody>()) {
             rb->isKinematic = false;

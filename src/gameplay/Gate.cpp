@@ -11,13 +11,12 @@
 #include "platform/core/world.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshDrawer.h"
-#include "util/world_lookup.h"
 
 void Gate::onTriggerEnter(engine::Collider&) {
     if (_entered) return;
     _entered = true;
     engine::Trace::record("gate").add("name", object().name()).add("speed", Player ? Player->Speed : 0.0f);
-    if (TrackPopups* popups = Utils::firstOf<TrackPopups>(world())) popups->GatePassed(*this);
+    if (TrackPopups* popups = world().findFirst<TrackPopups>()) popups->GatePassed(*this);
     // Our own burst at the moment of entry, round the body where the player looks; the gate's
     // confetti (Effects) follows when the gate fades out.
     if (::Player* p = Player.get())
@@ -34,7 +33,7 @@ engine::Routine Gate::SpeedChenger() {
         co_return;
     }
     player->GateIn();
-    if (Bubbles* cloud = Utils::firstOf<Bubbles>(world())) cloud->GateIn();
+    if (Bubbles* cloud = world().findFirst<Bubbles>()) cloud->GateIn();
     const float startSpeed = player->Speed;
     float t = 0;
     do {

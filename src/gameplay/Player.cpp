@@ -15,16 +15,13 @@
 #include "platform/mesh/SpherifyDeformer.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/scene/scene_data.h"
-#include "util/world_lookup.h"
 
 using engine::Vec3;
 
 void Player::onStart() {
-    // Scene objects carrying spherify deformers (inactive ones too) dent the body. The player
-    // starts in a level's first frame: the world's kept list, not a scan of every component.
+    // Scene objects carrying spherify deformers (inactive ones too) dent the body.
     if (engine::Deformable* mesh = DeformableMesh.get())
-        for (engine::SpherifyDeformer* s : world().componentsOf<engine::SpherifyDeformer>())
-            if (!s->isDestroyed() && !s->object().isDestroyed()) mesh->AddDeformer(s);
+        for (engine::SpherifyDeformer* s : world().findAll<engine::SpherifyDeformer>(true)) mesh->AddDeformer(s);
 }
 
 void Player::StartLevel() {
@@ -158,7 +155,7 @@ void Player::Finish() {
         EmiterParticle->transform().setPosition(Container->transform().position());
         EmiterParticle->transform().setParent(transform().parent(), true);
     }
-    if (Bubbles* cloud = Utils::firstOf<Bubbles>(world())) cloud->Finish();
+    if (Bubbles* cloud = world().findFirst<Bubbles>()) cloud->Finish();
 }
 
 engine::Routine Player::Finish_Delayer() {

@@ -8,7 +8,6 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/scene/scene_data.h"
-#include "util/world_lookup.h"
 
 std::string TrackPopups::SpeedChangeText(float curveEnd) {
     const long pct = std::isfinite(curveEnd) ? std::lround((curveEnd - 1.0f) * 100.0f) : 0;
@@ -38,7 +37,7 @@ void TrackPopups::DirtCleaned(const engine::SceneObject& dirt) {
 }
 
 void TrackPopups::ShowDamage(float damage) {
-    const Player* player = Utils::firstOf<Player>(world());
+    const Player* player = world().findFirst<Player>();
     engine::SceneObject* o = spawnAt(DamagePopupTemplate, player ? player->transform().position() : transform().position(), Height);
     if (auto* p = o ? o->getComponent<DamagePopup>() : nullptr) p->Show(damage, false, false);
     else engine::logf(engine::LogLevel::Warning, "TrackPopups on ", object().path(), ": DamagePopupTemplate has no DamagePopup");
