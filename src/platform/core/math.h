@@ -5,7 +5,14 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstring>
+
 namespace engine {
+
+// The very same bits (so -0 differs from 0, and a NaN equals itself): for caches that must give
+// exactly what recomputing would.
+template <typename T>
+bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
 using Vec2 = glm::vec2;
 using Vec3 = glm::vec3;

@@ -1,7 +1,6 @@
 #include "platform/core/transform.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/core/scene_object.h"
 #include "platform/core/simd4.h"
@@ -14,11 +13,6 @@ void Transform::invalidate() {
     ++version_;
     for (Transform* c : children_) c->invalidate();
 }
-
-namespace {
-template <typename T>
-bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
-} // namespace
 
 // Setting the value already there (many objects set their pose every frame whether it moved or
 // not) changes nothing: the world matrices below stay right, and so does everything kept

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/core/frame_profile.h"
 #include "platform/core/scene_object.h"
@@ -16,8 +15,6 @@ namespace {
 constexpr float kSweepMargin = 0.05f;    // broad-phase slack, also finds near supports
 constexpr float kSupportMargin = 0.02f;  // a contact this close still holds a sleeping body
 constexpr float kSlop = 0.001f;          // penetration left in place, keeps contacts steady
-
-bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
 
 SurfaceMaterial mix(const SurfaceMaterial& a, const SurfaceMaterial& b) {
     return {(a.restitution + b.restitution) * 0.5f, (a.friction + b.friction) * 0.5f};
