@@ -41,6 +41,9 @@ public:
 
     // The mesh for these settings, or null for an unknown shape.
     static std::shared_ptr<Mesh> make(const ProceduralMesh& settings);
+    // Has scenes read ahead make their meshes on the reading thread (once per run, after the
+    // type is registered).
+    static void makeMeshesAhead();
 };
 
 } // namespace engine

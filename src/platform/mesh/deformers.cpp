@@ -1137,6 +1137,7 @@ void registerMeshTypes() {
     r.add<CellularNoiseDeformer>();
     r.add<Deformable>();
     r.add<ProceduralMesh>();
+    ProceduralMesh::makeMeshesAhead();
     r.add<Cuttable>();
     r.add<SlicedPiece>();
 }

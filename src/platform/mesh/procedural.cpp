@@ -107,13 +107,17 @@ Mesh blob(float radius, int segments, int rings, float lumpiness, uint32_t seed)
     auto& spheres = Services::current().get<UnitSpheres>().bySize;
     auto unit = spheres.find({segments, rings});
     if (unit == spheres.end()) unit = spheres.emplace(std::make_pair(segments, rings), sphere(1.0f, segments, rings)).first;
+    return blob(unit->second, radius, segments, lumpiness, seed);
+}
+
+Mesh blob(const Mesh& unitSphere, float radius, int segments, float lumpiness, uint32_t seed) {
     // The arrays only: a mesh of its own (its own uid, which renderers key their buffers by).
     Mesh m;
-    m.vertices = unit->second.vertices;
-    m.editNormals() = unit->second.normals();
-    m.uvs = unit->second.uvs;
-    m.colors = unit->second.colors;
-    m.indices = unit->second.indices;
+    m.vertices = unitSphere.vertices;
+    m.editNormals() = unitSphere.normals();
+    m.uvs = unitSphere.uvs;
+    m.colors = unitSphere.colors;
+    m.indices = unitSphere.indices;
     float o = static_cast<float>(seed % 1000u) * 1.618f;
     for (Vec3& v : m.vertices) {
         // Seam and pole copies share a position, so they get the same radius: no cracks.

@@ -20,6 +20,9 @@ Mesh sphere(float radius, int segments, int rings);
 Mesh torus(float majorRadius, float minorRadius, int majorSegments, int minorSegments);
 // A lumpy sphere: radius varied smoothly by up to ± lumpiness × radius, the same for a seed.
 Mesh blob(float radius, int segments, int rings, float lumpiness, uint32_t seed);
+// The same lumped from `unitSphere` (sphere(1, segments, rings)) instead of the run's kept one:
+// reaches no engine state, so any thread may make blobs this way.
+Mesh blob(const Mesh& unitSphere, float radius, int segments, float lumpiness, uint32_t seed);
 // An axis-aligned box centred on the origin, with flat faces (4 vertices each).
 Mesh box(Vec3 size);
 // A flat grid on the xz plane facing +y, centred on the origin.

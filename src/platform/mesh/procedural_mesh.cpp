@@ -1,11 +1,16 @@
 #include "platform/mesh/ProceduralMesh.h"
 
 #include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/MeshSlot.h"
 #include "platform/mesh/procedural.h"
+#include "platform/scene/scene_data.h"
+#include "platform/core/services.h"
 
 namespace engine {
 
@@ -31,28 +36,110 @@ std::string cacheKey(const ProceduralMesh& s) {
     add(s.size.z);
     return k;
 }
-} // namespace
 
-std::shared_ptr<Mesh> ProceduralMesh::make(const ProceduralMesh& s) {
-    // Main thread only, like all scene building.
-    static std::map<std::string, std::shared_ptr<Mesh>> cache;
-    std::string key = cacheKey(s);
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+
+// Meshes made so far in the run, by their settings' key. `known` holds the same keys for the
+// reading thread, which makes the meshes of a scene read ahead and skips those the run has.
+struct MadeMeshes {
+    struct Known {
+        std::mutex lock;
+        std::set<std::string> keys;
+    };
+    std::map<std::string, std::shared_ptr<Mesh>> byKey;
+    std::shared_ptr<Known> known = std::make_shared<Known>();
+
+    void add(std::string key, std::shared_ptr<Mesh> mesh) {
+        auto [it, added] = byKey.emplace(std::move(key), std::move(mesh));
+        if (!added) return;
+        std::lock_guard<std::mutex> hold(known->lock);
+        known->keys.insert(it->first);
+    }
+};
+
+using UnitSpheres = std::map<std::pair<int, int>, Mesh>;
+
+// The mesh for these settings, or nothing for an unknown shape. Blobs are lumped from the
+// run's kept unit spheres, or with `spheres` from those (any thread may then call this).
+std::optional<Mesh> shapeMesh(const ProceduralMesh& s, UnitSpheres* spheres) {
     Mesh m;
     if (s.shape == "body") m = procedural::roundedBody(s.radius, s.height, s.minVertices);
     else if (s.shape == "capsule") m = procedural::capsule(s.radius, s.height, s.segments, s.rings, s.bodyRings);
     else if (s.shape == "sphere") m = procedural::sphere(s.radius, s.segments, s.rings);
     else if (s.shape == "torus") m = procedural::torus(s.radius, s.minorRadius, s.segments, s.rings);
-    else if (s.shape == "blob") m = procedural::blob(s.radius, s.segments, s.rings, s.lumpiness, static_cast<uint32_t>(s.seed));
-    else if (s.shape == "box") m = procedural::box(s.size);
+    else if (s.shape == "blob") {
+        const auto seed = static_cast<uint32_t>(s.seed);
+        if (!spheres) m = procedural::blob(s.radius, s.segments, s.rings, s.lumpiness, seed);
+        else {
+            auto unit = spheres->find({s.segments, s.rings});
+            if (unit == spheres->end())
+                unit = spheres->emplace(std::make_pair(s.segments, s.rings), procedural::sphere(1.0f, s.segments, s.rings)).first;
+            m = procedural::blob(unit->second, s.radius, s.segments, s.lumpiness, seed);
+        }
+    } else if (s.shape == "box") m = procedural::box(s.size);
     else if (s.shape == "plane") m = procedural::plane(s.size.x, s.size.z, s.segments, s.rings);
     else if (s.shape == "grassBlade") m = procedural::grassBlade(s.size.x, s.size.y, s.segments, s.bend);
-    else return nullptr;
+    else return std::nullopt;
     m.assetName = s.shape;
-    auto mesh = std::make_shared<Mesh>(std::move(m));
-    cache.emplace(std::move(key), mesh);
+    return m;
+}
+
+// The meshes of a scene read ahead, made on the reading thread from the components' fields as
+// the build will read them, so the frame that builds a level finds its blobs and rings made.
+// A component whose fields have a problem is left to the build, which reports it; what is made
+// here is only ever found by its key, so settings read otherwise would just not be used.
+class MeshesAhead final : public ComponentsAhead {
+public:
+    MeshesAhead(const TypeInfo& type, std::shared_ptr<MadeMeshes::Known> known) : type_(type), known_(std::move(known)) {}
+
+    void read(const nlohmann::json* fields) override {
+        ProceduralMesh settings;
+        if (fields) {
+            DataReader reader;
+            readFields(type_, &settings, *fields, reader);
+            if (reader.failed()) return;
+        }
+        std::string key = cacheKey(settings);
+        if (made_.count(key)) return;
+        {
+            std::lock_guard<std::mutex> hold(known_->lock);
+            if (known_->keys.count(key)) return;
+        }
+        std::optional<Mesh> mesh = shapeMesh(settings, &spheres_);
+        if (mesh) made_.emplace(std::move(key), std::make_shared<Mesh>(std::move(*mesh)));
+    }
+
+    void adopt() override {
+        MadeMeshes& made = Services::current().get<MadeMeshes>();
+        for (auto& [key, mesh] : made_) made.add(key, std::move(mesh));
+        made_.clear();
+    }
+
+private:
+    const TypeInfo& type_;
+    std::shared_ptr<MadeMeshes::Known> known_;
+    std::map<std::string, std::shared_ptr<Mesh>> made_;
+    UnitSpheres spheres_;
+};
+} // namespace
+
+std::shared_ptr<Mesh> ProceduralMesh::make(const ProceduralMesh& s) {
+    MadeMeshes& made = Services::current().get<MadeMeshes>();
+    std::string key = cacheKey(s);
+    auto it = made.byKey.find(key);
+    if (it != made.byKey.end()) return it->second;
+    std::optional<Mesh> m = shapeMesh(s, nullptr);
+    if (!m) return nullptr;
+    auto mesh = std::make_shared<Mesh>(std::move(*m));
+    made.add(std::move(key), mesh);
     return mesh;
+}
+
+void ProceduralMesh::makeMeshesAhead() {
+    const TypeInfo* type = Registry::instance().find("ProceduralMesh");
+    if (!type) return;
+    readComponentsAhead("ProceduralMesh", [type] {
+        return std::make_unique<MeshesAhead>(*type, Services::current().get<MadeMeshes>().known);
+    });
 }
 
 bool ProceduralMesh::Build() {

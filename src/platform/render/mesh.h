@@ -1,6 +1,7 @@
 #pragma once
 // Triangle meshes from vertex and index arrays. Renderers upload them on first use and again
 // whenever `version` changes (deformed meshes change every frame).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -114,9 +115,10 @@ public:
 
 private:
     MeshNormals normals_;
+    // Atomic: the scene reading thread makes meshes too (procedural shapes of a level read ahead).
     static unsigned long long nextUid() {
-        static unsigned long long n = 0;
-        return ++n;
+        static std::atomic<unsigned long long> n{0};
+        return n.fetch_add(1, std::memory_order_relaxed) + 1;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/scene/data_reader.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -12,9 +13,19 @@
 
 namespace engine {
 
+void DataReader::pushIndex(size_t i) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+    std::string& part = slot();
+    part.assign(1, '[');
+    part.append(digits, end);
+    part += ']';
+}
+
 std::string DataReader::path() const {
     std::string p;
-    for (auto& part : path_) {
+    for (size_t i = 0; i < depth_; ++i) {
+        const std::string& part = path_[i];
         if (!p.empty() && part[0] != '[') p += '.';
         p += part;
     }

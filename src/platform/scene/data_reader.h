@@ -46,9 +46,11 @@ public:
     // named by a hundred fields is looked at on disk once per build, not twice per field.
     std::shared_ptr<std::map<std::string, std::string>> templateFiles;
 
-    void push(std::string part) { path_.push_back(std::move(part)); }
-    void pushIndex(size_t i) { path_.push_back("[" + std::to_string(i) + "]"); }
-    void pop() { path_.pop_back(); }
+    // The path's parts stay allocated when popped, for the next push to write over: a level
+    // pushes and pops a few parts for each of its thousands of objects and fields.
+    void push(std::string_view part) { slot().assign(part); }
+    void pushIndex(size_t i);
+    void pop() { --depth_; }
     std::string path() const;
     // Records a problem at the current path; always returns false.
     bool problem(const std::string& reason);
@@ -58,7 +60,12 @@ public:
     int failures() const { return failures_; }
 
 private:
+    std::string& slot() {
+        if (depth_ == path_.size()) path_.emplace_back();
+        return path_[depth_++];
+    }
     std::vector<std::string> path_;
+    size_t depth_ = 0;
     int failures_ = 0;
     std::optional<Problem> first_;
 };

@@ -300,6 +300,8 @@ struct SceneRead {
         std::filesystem::file_time_type changed;  // size and time of change before it was read
     };
     std::map<std::string, Template> templates;
+    // Work done for its components (readComponentsAhead), by type name, adopted when the read is taken.
+    std::map<std::string, std::unique_ptr<ComponentsAhead>> work;
 };
 
 bool stampOf(const std::string& full, std::uintmax_t& size, std::filesystem::file_time_type& changed) {
@@ -334,12 +336,45 @@ void freeInPieces(nlohmann::json& j, size_t& freed) {
     j = nullptr;
 }
 
+// Hands the components of `o` (an object of a scene or template) and of its children to the
+// work for their type. A template instance's components only overwrite some fields of the
+// template's own, so they are not whole components: the template's tree has those.
+// The core is given back after a tenth of a millisecond of this work, not after each component:
+// most of a level's components find their work done by an earlier level, and each time the core
+// is given back the reading thread waits for the main thread's next turn.
+struct Pieces {
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+    void next() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - since < std::chrono::microseconds(100)) return;
+        giveCoreBack();
+        since = std::chrono::steady_clock::now();
+    }
+};
+
+void componentsIn(const nlohmann::json& o, SceneRead& read, Pieces& pieces) {
+    if (!o.is_object() || o.contains("template")) return;
+    if (auto comps = o.find("components"); comps != o.end() && comps->is_array())
+        for (const auto& c : *comps) {
+            auto type = c.is_object() ? c.find("type") : c.end();
+            if (!c.is_object() || type == c.end() || !type->is_string()) continue;
+            auto work = read.work.find(type->get_ref<const std::string&>());
+            if (work == read.work.end()) continue;
+            auto fields = c.find("fields");
+            work->second->read(fields == c.end() ? nullptr : &*fields);
+            pieces.next();
+        }
+    if (auto kids = o.find("children"); kids != o.end() && kids->is_array())
+        for (const auto& k : *kids) componentsIn(k, read, pieces);
+}
+
 // `folder` is the data folder and `known` the template files already parsed, both as they were
 // when the read was asked for: the reading thread reaches no engine service.
-SceneRead readScene(const std::string& full, const std::string& folder, const std::vector<std::string>& known) {
+SceneRead readScene(const std::string& full, const std::string& folder, const std::vector<std::string>& known,
+                    std::map<std::string, std::unique_ptr<ComponentsAhead>> work) {
     JsonLimits limits;
     limits.pause = giveCoreBack;
-    SceneRead read{parseUnsavedJsonFile(full, limits), std::nullopt, {}};
+    SceneRead read{parseUnsavedJsonFile(full, limits), std::nullopt, {}, std::move(work)};
     giveCoreBack();
     if (!read.parsed.ok) return read;
     read.pictures.emplace();
@@ -358,6 +393,12 @@ SceneRead readScene(const std::string& full, const std::string& folder, const st
         templatesIn(t.parsed.value, named);
         read.templates.emplace(std::move(file), std::move(t));
     }
+    if (read.work.empty()) return read;
+    Pieces pieces;
+    if (auto objects = read.parsed.value.find("objects"); objects != read.parsed.value.end() && objects->is_array())
+        for (const auto& o : *objects) componentsIn(o, read, pieces);
+    for (const auto& [file, t] : read.templates)
+        if (auto root = t.parsed.value.find("root"); root != t.parsed.value.end()) componentsIn(*root, read, pieces);
     return read;
 }
 
@@ -429,6 +470,8 @@ struct SceneAhead {
     std::vector<nlohmann::json> retired;
     // Templates parsed by reads ahead and taken with their scene, until first used.
     std::map<std::string, SceneRead::Template> templates;
+    // What each read ahead starts for the components of a type (readComponentsAhead).
+    std::map<std::string, std::function<std::unique_ptr<ComponentsAhead>()>> componentWork;
 #ifndef __EMSCRIPTEN__
     // Last member: its end waits for the reads still asked for, before the entries go.
     ReadingThread reader;
@@ -460,6 +503,7 @@ std::optional<SceneRead> takeSceneAhead(const std::string& full) {
     std::filesystem::file_time_type changed;
     if (!stampOf(full, size, changed) || size != e.size || changed != e.changed) return std::nullopt;
     Services::current().get<SceneAhead>().templates.merge(read.templates);
+    for (auto& [type, work] : read.work) work->adopt();
     return read;
 }
 
@@ -491,7 +535,7 @@ bool buildSceneFromFile(World& world, Scene& scene) {
 std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene) {
     const std::string full = Assets::fullPath(scene.path());
     std::optional<SceneRead> ahead = takeSceneAhead(full);
-    SceneRead read = ahead ? std::move(*ahead) : SceneRead{parseJsonFile(full), std::nullopt, {}};
+    SceneRead read = ahead ? std::move(*ahead) : SceneRead{parseJsonFile(full), std::nullopt, {}, {}};
     JsonParseResult& parsed = read.parsed;
     if (!parsed.ok) return {{scene.path(), "", parsed.error}};
     const auto& j = parsed.value;
@@ -584,16 +628,23 @@ void readSceneAhead(const std::string& path) {
     std::vector<std::string> known;
     for (const auto& [file, tree] : templateCache()) known.push_back(file);
     for (const auto& [file, t] : ahead.templates) known.push_back(file);
+    std::map<std::string, std::unique_ptr<ComponentsAhead>> work;
+    for (const auto& [type, start] : ahead.componentWork)
+        if (std::unique_ptr<ComponentsAhead> w = start()) work.emplace(type, std::move(w));
     e.read = ahead.reader.run([full = e.full, folder = Storage::dataFolder(), known = std::move(known),
-                               retired = std::move(ahead.retired)]() mutable {
+                               retired = std::move(ahead.retired), work = std::move(work)]() mutable {
         size_t freed = 0;
         for (nlohmann::json& tree : retired) freeInPieces(tree, freed);
         retired.clear();
         giveCoreBack();
-        return readScene(full, folder, known);
+        return readScene(full, folder, known, std::move(work));
     });
     entries.push_back(std::move(e));
 #endif
+}
+
+void readComponentsAhead(const std::string& type, std::function<std::unique_ptr<ComponentsAhead>()> start) {
+    Services::current().get<SceneAhead>().componentWork[type] = std::move(start);
 }
 
 void forgetTemplate(const std::string& path) {

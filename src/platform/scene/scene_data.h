@@ -16,6 +16,8 @@
 // ("Canvas/StartView", or {"object": "Canvas/StartView", "component": "StartView"}; inside a
 // template, paths start below the template's root and "." is the root itself), data assets and
 // pictures by file path ("models/GameModel.asset.json"), templates by file path.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,24 @@ std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene);
 // result, a bad file included: its problem is reported by that build, as without reading
 // ahead. A file that changed since is read again. At most two files wait this way.
 void readSceneAhead(const std::string& path);
+
+// Work done for the components of one type while a scene file is read ahead, so that the
+// frame that builds the scene finds it done (made meshes, say). What the build does with the
+// components stays the same: the work only fills caches the components look into.
+class ComponentsAhead {
+public:
+    virtual ~ComponentsAhead() = default;
+    // On the reading thread, for each component of the type in the scene and in the templates
+    // read with it, in file order: its "fields" member (null when it has none). Reaches no
+    // engine service, and shared state only under a lock.
+    virtual void read(const nlohmann::json* fields) = 0;
+    // On the main thread, when the build takes the read (the file unchanged since), before any
+    // of its objects is built. A read that is not taken is dropped with its work.
+    virtual void adopt() = 0;
+};
+// Has every later read ahead do `start()`'s work for the components of `type` (one per type:
+// a second call replaces the first). `start` runs on the main thread when the read is asked for.
+void readComponentsAhead(const std::string& type, std::function<std::unique_ptr<ComponentsAhead>()> start);
 
 // Spawns a template under `parent` (null: at the root of the active scene); its components are
 // woken before this returns. Null (logged) when the template cannot be read; other problems
