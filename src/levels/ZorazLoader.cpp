@@ -164,8 +164,6 @@ engine::Routine ZorazLoader::LoadLevelCo(int level, Callback callback) {
     loadedLevelScene = scene;
     CurrentLevel = *entry;
     HasCurrentLevel = true;
-    // The level after this one, read while this one is played.
-    readLevelAhead(static_cast<long>(level) + 1);
     // Four frame ends before the callback, so the level's components have finished their
     // creation and first-frame steps before the start menu shows.
     co_await engine::EndOfFrame{};
@@ -173,6 +171,10 @@ engine::Routine ZorazLoader::LoadLevelCo(int level, Callback callback) {
     co_await engine::EndOfFrame{};
     InProcess = false;
     co_await engine::EndOfFrame{};
+    // The level after this one, read while this one is played. Asked only now: on one core
+    // the reading thread (which first frees this level's parsed file) would otherwise share
+    // the core with the long frames that build and start this level.
+    readLevelAhead(static_cast<long>(level) + 1);
     if (callback) callback();
 }
 

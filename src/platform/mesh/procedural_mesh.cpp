@@ -3,7 +3,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -38,22 +37,14 @@ std::string cacheKey(const ProceduralMesh& s) {
 }
 
 
-// Meshes made so far in the run, by their settings' key. `known` holds the same keys for the
-// reading thread, which makes the meshes of a scene read ahead and skips those the run has.
+// Meshes made so far in the run, by their settings' key. The reading thread, which makes the
+// meshes of a scene read ahead, looks here for those the run has, hence the lock.
 struct MadeMeshes {
-    struct Known {
+    struct Shared {
         std::mutex lock;
-        std::set<std::string> keys;
+        std::map<std::string, std::shared_ptr<Mesh>> byKey;
     };
-    std::map<std::string, std::shared_ptr<Mesh>> byKey;
-    std::shared_ptr<Known> known = std::make_shared<Known>();
-
-    void add(std::string key, std::shared_ptr<Mesh> mesh) {
-        auto [it, added] = byKey.emplace(std::move(key), std::move(mesh));
-        if (!added) return;
-        std::lock_guard<std::mutex> hold(known->lock);
-        known->keys.insert(it->first);
-    }
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
 };
 
 using UnitSpheres = std::map<std::pair<int, int>, Mesh>;
@@ -89,7 +80,7 @@ std::optional<Mesh> shapeMesh(const ProceduralMesh& s, UnitSpheres* spheres) {
 // here is only ever found by its key, so settings read otherwise would just not be used.
 class MeshesAhead final : public ComponentsAhead {
 public:
-    MeshesAhead(const TypeInfo& type, std::shared_ptr<MadeMeshes::Known> known) : type_(type), known_(std::move(known)) {}
+    MeshesAhead(const TypeInfo& type, std::shared_ptr<MadeMeshes::Shared> run) : type_(type), run_(std::move(run)) {}
 
     void read(const nlohmann::json* fields) override {
         ProceduralMesh settings;
@@ -101,36 +92,42 @@ public:
         std::string key = cacheKey(settings);
         if (made_.count(key)) return;
         {
-            std::lock_guard<std::mutex> hold(known_->lock);
-            if (known_->keys.count(key)) return;
+            std::lock_guard<std::mutex> hold(run_->lock);
+            if (run_->byKey.count(key)) return;
         }
         std::optional<Mesh> mesh = shapeMesh(settings, &spheres_);
         if (mesh) made_.emplace(std::move(key), std::make_shared<Mesh>(std::move(*mesh)));
     }
 
+    // Moves the map's nodes over (no copies inside the load frame); a mesh the run made in the
+    // meantime stays the one used.
     void adopt() override {
-        MadeMeshes& made = Services::current().get<MadeMeshes>();
-        for (auto& [key, mesh] : made_) made.add(key, std::move(mesh));
+        std::lock_guard<std::mutex> hold(run_->lock);
+        run_->byKey.merge(made_);
         made_.clear();
     }
 
 private:
     const TypeInfo& type_;
-    std::shared_ptr<MadeMeshes::Known> known_;
+    std::shared_ptr<MadeMeshes::Shared> run_;
     std::map<std::string, std::shared_ptr<Mesh>> made_;
     UnitSpheres spheres_;
 };
 } // namespace
 
 std::shared_ptr<Mesh> ProceduralMesh::make(const ProceduralMesh& s) {
-    MadeMeshes& made = Services::current().get<MadeMeshes>();
+    MadeMeshes::Shared& made = *Services::current().get<MadeMeshes>().shared;
     std::string key = cacheKey(s);
-    auto it = made.byKey.find(key);
-    if (it != made.byKey.end()) return it->second;
+    {
+        std::lock_guard<std::mutex> hold(made.lock);
+        auto it = made.byKey.find(key);
+        if (it != made.byKey.end()) return it->second;
+    }
     std::optional<Mesh> m = shapeMesh(s, nullptr);
     if (!m) return nullptr;
     auto mesh = std::make_shared<Mesh>(std::move(*m));
-    made.add(std::move(key), mesh);
+    std::lock_guard<std::mutex> hold(made.lock);
+    made.byKey.emplace(std::move(key), mesh);
     return mesh;
 }
 
@@ -138,7 +135,7 @@ void ProceduralMesh::makeMeshesAhead() {
     const TypeInfo* type = Registry::instance().find("ProceduralMesh");
     if (!type) return;
     readComponentsAhead("ProceduralMesh", [type] {
-        return std::make_unique<MeshesAhead>(*type, Services::current().get<MadeMeshes>().known);
+        return std::make_unique<MeshesAhead>(*type, Services::current().get<MadeMeshes>().shared);
     });
 }
 

@@ -169,11 +169,17 @@ bool readReference(const ValueType& t, void* dst, const nlohmann::json& j, DataR
             t.setTemplate(dst, path);
             return true;
         }
-        Checked<Result<Asset*>> checked = Assets::loadChecked(path);
-        appendProblems(r.problems, std::move(checked.problems));
-        Result<Asset*>& loaded = checked.value;
-        if (!loaded) return r.problem("asset '" + path + "': " + loaded.problem().reason);
-        Asset* a = *loaded;
+        Asset* a = nullptr;
+        if (r.assetsFound)
+            if (auto known = r.assetsFound->find(path); known != r.assetsFound->end()) a = known->second;
+        if (!a) {
+            Checked<Result<Asset*>> checked = Assets::loadChecked(path);
+            appendProblems(r.problems, std::move(checked.problems));
+            Result<Asset*>& loaded = checked.value;
+            if (!loaded) return r.problem("asset '" + path + "': " + loaded.problem().reason);
+            a = *loaded;
+            if (r.assetsFound) r.assetsFound->emplace(path, a);
+        }
         if (!t.setAsset(dst, a, path)) {
             const TypeInfo* want = t.target();
             return r.problem("asset '" + path + "' is not a " + (want ? want->name : std::string("fitting type")));

@@ -16,6 +16,7 @@
 
 namespace engine {
 
+class Asset;
 class JsonWriter;
 class SceneObject;
 
@@ -45,6 +46,10 @@ public:
     // was found of each template file named so far, by path ("" when it can be used), so a file
     // named by a hundred fields is looked at on disk once per build, not twice per field.
     std::shared_ptr<std::map<std::string, std::string>> templateFiles;
+    // Set likewise: the data asset each path named so far was, so a level's hundreds of
+    // references to a few assets look one up by its own path instead of loading it again
+    // (which found it by its full path). Only assets that loaded are kept.
+    std::shared_ptr<std::map<std::string, Asset*, std::less<>>> assetsFound;
 
     // The path's parts stay allocated when popped, for the next push to write over: a level
     // pushes and pops a few parts for each of its thousands of objects and fields.

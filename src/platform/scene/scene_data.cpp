@@ -188,6 +188,7 @@ struct Builder {
         inner.templateDepth = templateDepth + 1;
         inner.reader.file = m.templ->get<std::string>();
         inner.reader.templateFiles = reader.templateFiles;
+        inner.reader.assetsFound = reader.assetsFound;
         SceneObject* root = nullptr;
         inner.reader.findObject = [&inner, &root](const std::string& p) { return root ? inner.findByPath(p, root) : nullptr; };
         inner.reader.push("root");
@@ -546,6 +547,7 @@ std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene) {
     Builder b{world, &scene, {}, {}};
     b.reader.file = scene.path();
     b.reader.templateFiles = std::make_shared<std::map<std::string, std::string>>();
+    b.reader.assetsFound = std::make_shared<std::map<std::string, Asset*, std::less<>>>();
     // Paths are resolved after every object exists (the fixups run below).
     b.reader.findObject = [&b](const std::string& p) { return b.findByPath(p, nullptr); };
     world.beginBuild();
@@ -594,6 +596,7 @@ Checked<SceneObject*> spawnTemplateChecked(World& world, const TemplateRef& tpl,
     Builder b{world, nullptr, {}, {}};
     b.reader.file = tpl.path;
     b.reader.templateFiles = std::make_shared<std::map<std::string, std::string>>();
+    b.reader.assetsFound = std::make_shared<std::map<std::string, Asset*, std::less<>>>();
     SceneObject* root = nullptr;
     b.reader.findObject = [&b, &root](const std::string& p) { return root ? b.findByPath(p, root) : nullptr; };
     world.beginBuild();

@@ -5,8 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 
 #include "platform/core/world.h"
+#include "platform/mesh/Deformable.h"
+#include "platform/mesh/procedural.h"
+#include "platform/render/MeshSlot.h"
 #include "platform/render/texture.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_data.h"
@@ -195,3 +200,93 @@ TEST_F(ReadAheadFixture, TemplatesReadAheadWithTheirSceneBuildAsTheyWouldWithout
 }
 
 } // namespace
+
+// The procedural meshes of a scene read ahead are made on the reading thread: each object
+// gets the mesh its fields ask for, exactly as made in place (template instances' overwritten
+// fields included), a component with bad fields gives the same problems, and the meshes whose
+// fields read clean are made before the build wakes the objects.
+TEST_F(ReadAheadFixture, ProceduralMeshesMadeAheadAreTheOnesTheirFieldsAskFor) {
+    registerMeshTypes();
+    write("templates/Lump.template.json", R"({"root": {"name": "Lump", "components": [
+        {"type": "MeshSlot"},
+        {"type": "ProceduralMesh", "fields": {"shape": "blob", "radius": 0.5, "segments": 10, "rings": 6, "seed": 3}}]}})");
+    const std::string scene = "scenes/meshes.scene.json";
+    write(scene, R"({"objects": [
+        {"name": "BigBlob", "components": [{"type": "MeshSlot"},
+            {"type": "ProceduralMesh", "fields": {"shape": "blob", "radius": 1.5, "segments": 12, "rings": 8, "lumpiness": 0.3, "seed": 7}}]},
+        {"name": "SmallBlob", "children": [{"name": "Inner", "components": [{"type": "MeshSlot"},
+            {"type": "ProceduralMesh", "fields": {"shape": "blob", "radius": 0.4, "segments": 6, "rings": 4, "seed": 11}}]}]},
+        {"name": "Ring", "components": [{"type": "MeshSlot"},
+            {"type": "ProceduralMesh", "fields": {"shape": "torus", "radius": 0.7, "minorRadius": 0.2, "segments": 20, "rings": 10}}]},
+        {"name": "Plain", "components": [{"type": "MeshSlot"}, {"type": "ProceduralMesh"}]},
+        {"name": "TooFine", "components": [{"type": "MeshSlot"},
+            {"type": "ProceduralMesh", "fields": {"shape": "sphere", "segments": 5000, "radius": 2}}]},
+        {"name": "Cone", "components": [{"type": "MeshSlot"}, {"type": "ProceduralMesh", "fields": {"shape": "cone"}}]},
+        {"template": "templates/Lump.template.json", "name": "LumpAsIs"},
+        {"template": "templates/Lump.template.json", "name": "LumpReseeded",
+         "components": [{"type": "ProceduralMesh", "fields": {"seed": 4}}]}]})");
+
+    struct Built {
+        std::string problems;
+        std::map<std::string, std::shared_ptr<Mesh>> meshes;  // by object name
+        std::map<std::string, bool> madeBeforeWaking;
+    };
+    auto build = [&scene](bool ahead) {
+        if (ahead) readSceneAhead(scene);
+        World world;
+        world.setBuildList({scene});
+        Built b;
+        unsigned long long probe = 0;
+        world.setSceneBuilder([&](World& w, Scene& s) {
+            for (const Problem& p : buildSceneChecked(w, s)) b.problems += p.text() + "\n";
+            // Made after the build took its read and before it wakes the objects (which makes
+            // the meshes not made yet): a mesh with a smaller uid was made ahead, or earlier.
+            probe = Mesh().uid;
+            return true;
+        });
+        Scene* s = world.loadScene(0);
+        for (const auto& o : s->objects())
+            if (MeshSlot* slot = o->getComponent<MeshSlot>(); slot && slot->sharedMesh) {
+                b.meshes[o->name()] = slot->sharedMesh;
+                b.madeBeforeWaking[o->name()] = slot->sharedMesh->uid < probe;
+            }
+        return b;
+    };
+    const Built ahead = build(true);
+    const Built plain = build(false);
+    EXPECT_EQ(ahead.problems, plain.problems);
+    EXPECT_NE(ahead.problems.find("objects[4].components[1].fields.segments: value 5000 is outside"), std::string::npos)
+        << ahead.problems;
+    EXPECT_NE(ahead.problems.find("objects[5].components[1].fields.shape: unknown value \"cone\""), std::string::npos)
+        << ahead.problems;
+
+    const struct Expected {
+        const char* object;
+        Mesh mesh;
+        bool madeAhead;
+    } expected[] = {
+        {"BigBlob", procedural::blob(1.5f, 12, 8, 0.3f, 7), true},
+        {"Inner", procedural::blob(0.4f, 6, 4, 0.2f, 11), true},
+        {"Ring", procedural::torus(0.7f, 0.2f, 20, 10), true},
+        {"Plain", procedural::sphere(0.5f, 16, 8), true},
+        // Fields with a problem are left to the build, which reports them and keeps the
+        // defaults of the refused ones; Cone then asks for Plain's sphere.
+        {"TooFine", procedural::sphere(2.0f, 16, 8), false},
+        {"Cone", procedural::sphere(0.5f, 16, 8), true},
+        {"LumpAsIs", procedural::blob(0.5f, 10, 6, 0.2f, 3), true},
+        // The instance's seed is set on the template's root after the read: made in place.
+        {"LumpReseeded", procedural::blob(0.5f, 10, 6, 0.2f, 4), false},
+    };
+    ASSERT_EQ(ahead.meshes.size(), std::size(expected));
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.object);
+        ASSERT_TRUE(ahead.meshes.count(e.object));
+        const Mesh& got = *ahead.meshes.at(e.object);
+        EXPECT_EQ(got.vertices, e.mesh.vertices);
+        EXPECT_EQ(got.normals(), e.mesh.normals());
+        EXPECT_EQ(got.uvs, e.mesh.uvs);
+        EXPECT_EQ(got.indices, e.mesh.indices);
+        if (e.madeAhead) EXPECT_TRUE(ahead.madeBeforeWaking.at(e.object));
+        else EXPECT_FALSE(ahead.madeBeforeWaking.at(e.object));
+    }
+}
