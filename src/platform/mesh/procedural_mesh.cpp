@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -42,7 +43,9 @@ std::string cacheKey(const ProceduralMesh& s) {
 struct MadeMeshes {
     struct Shared {
         std::mutex lock;
-        std::map<std::string, std::shared_ptr<Mesh>> byKey;
+        // Hashed: the keys of one shape share their first bytes, which a sorted map compares
+        // over and over.
+        std::unordered_map<std::string, std::shared_ptr<Mesh>> byKey;
     };
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();
 };
@@ -110,7 +113,7 @@ public:
 private:
     const TypeInfo& type_;
     std::shared_ptr<MadeMeshes::Shared> run_;
-    std::map<std::string, std::shared_ptr<Mesh>> made_;
+    std::unordered_map<std::string, std::shared_ptr<Mesh>> made_;
     UnitSpheres spheres_;
 };
 } // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "platform/core/world.h"
 #include "platform/json/json.h"
@@ -253,6 +254,39 @@ TEST_F(DataFixture, SceneReferencesAndTemplatesResolveBeforeCreation) {
     EXPECT_EQ(inner->created, 1);
     EXPECT_EQ(spawned->transform().parent(), &h->transform());
     EXPECT_EQ(spawned->scene(), s);
+}
+
+// A scene naming the same data assets many times (inside template instances too): each field
+// gets the asset its path names, and a path that cannot be loaded is reported at every place.
+TEST_F(DataFixture, AssetsNamedManyTimesInABuildAreEachTheOnesNamed) {
+    write("assets/k.asset.json", R"({"type": "Kitchen", "fields": {"i": 3}})");
+    write("assets/k2.asset.json", R"({"type": "Kitchen", "fields": {"i": 7}})");
+    write("templates/cook.json",
+          R"({"root": {"name": "Cook", "components": [{"type": "Holder", "fields": {"kitchen": "assets/k2.asset.json"}}]}})");
+    write("scenes/Many.scene.json", R"({"objects": [
+        {"name": "A", "components": [{"type": "Holder", "fields": {"kitchen": "assets/k.asset.json"}}]},
+        {"name": "B", "components": [{"type": "Holder", "fields": {"kitchen": "assets/k2.asset.json"}}]},
+        {"template": "templates/cook.json", "name": "C"},
+        {"name": "D", "components": [{"type": "Holder", "fields": {"kitchen": "assets/k.asset.json"}}]},
+        {"name": "E", "components": [{"type": "Holder", "fields": {"kitchen": "assets/none.asset.json"}}]},
+        {"name": "F", "components": [{"type": "Holder", "fields": {"kitchen": "assets/none.asset.json"}}]}]})");
+    World world;
+    world.setBuildList({"scenes/Many.scene.json"});
+    std::vector<std::string> problems;
+    world.setSceneBuilder([&problems](World& w, Scene& sc) {
+        for (const Problem& p : buildSceneChecked(w, sc)) problems.push_back(p.path + ": " + p.reason);
+        return true;
+    });
+    Scene* s = world.loadScene(0);
+    ASSERT_TRUE(s);
+    std::map<std::string, int> kitchenOf;  // by object name; 0: none
+    for (const auto& o : s->objects())
+        if (Holder* h = o->getComponent<Holder>()) kitchenOf[o->name()] = h->kitchen ? h->kitchen->i : 0;
+    EXPECT_EQ(kitchenOf, (std::map<std::string, int>{{"A", 3}, {"B", 7}, {"C", 7}, {"D", 3}, {"E", 0}, {"F", 0}}));
+    ASSERT_EQ(problems.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(problems[i].rfind("objects[" + std::to_string(i + 4) + "].components[0].fields.kitchen: asset "
+                                    "'assets/none.asset.json': file not found", 0), 0u) << problems[i];
 }
 
 // The objects of a scene are built while the saves queued before its load finish, but none of
