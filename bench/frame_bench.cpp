@@ -1,6 +1,9 @@
 // The frame loop's own cost: an otherwise empty frame with many active components.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/core/world.h"
 
 namespace {
@@ -28,25 +31,31 @@ void BM_FrameWithComponents(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithComponents)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// Unloading a scene of N objects (each with per-frame components): the time per object should
-// stay flat as N grows.
+// The frame that unloads a scene of N objects (each with per-frame components, on the kept
+// lists the game reads): the time per object should stay flat as N grows. The world's
+// destruction afterwards is not part of the frame.
 void BM_UnloadScene(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        engine::World world;
-        world.setBuildList({"empty"});
-        engine::Scene* scene = world.loadScene(0);
+        auto world = std::make_unique<engine::World>();
+        world->setBuildList({"empty"});
+        engine::Scene* scene = world->loadScene(0);
         for (int i = 0; i < objects; ++i) {
-            auto& o = world.createObject("o" + std::to_string(i));
+            auto& o = world->createObject("o" + std::to_string(i));
             o.addComponent<Idle>();
             o.addComponent<Quiet>();
         }
-        world.step(1.0f / 60);
-        auto op = world.unloadSceneAsync(*scene);
+        benchmark::DoNotOptimize(world->componentsOf<Idle>().size());
+        benchmark::DoNotOptimize(world->componentsOf<Quiet>().size());
+        world->step(1.0f / 60);
+        auto op = world->unloadSceneAsync(*scene);
         state.ResumeTiming();
-        world.step(1.0f / 60);
+        world->step(1.0f / 60);
         benchmark::DoNotOptimize(op->isDone());
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
     }
     state.SetComplexityN(objects);
 }

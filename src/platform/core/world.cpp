@@ -16,9 +16,12 @@ bool byPriority(const Component* a, const Component* b) {
     if (pa != pb) return pa < pb;
     return false;  // stable sort keeps creation order
 }
-} // namespace
 
-namespace {
+// Objects whose memory a frame gives back, at the least, from those torn down in earlier
+// frames: a few dozen are lost in a frame's noise, and a level's objects are back long before
+// the next level ends.
+constexpr size_t kBuriedFreedPerFrame = 48;
+
 // How many worlds the run has made, for World::serial().
 struct WorldSerials {
     unsigned long long made = 0;
@@ -40,6 +43,7 @@ World::~World() {
     typeLists_.clear();
     membership_.clear();
     routines_.clear();
+    freeBuried(buried_.size());
     scenes_.clear();
     persistent_.reset();
     Services& s = Services::current();
@@ -72,7 +76,8 @@ void World::logHookError(Component& c, const char* hook, const char* what) {
 //   8. late hooks
 //   9. render
 //  10. routines waiting for the end of the frame
-//  11. deferred destroys, then scene unloads
+//  11. memory of objects torn down in earlier frames (a slice), deferred destroys, then scene
+//      unloads
 // Components of a paused scene (setScenePaused) are left out of 2 (their fixed hooks), 3, 4
 // and 8.
 // ---------------------------------------------------------------------------------------------
@@ -118,6 +123,7 @@ void World::step(float dt) {
 
     // 11
     for (System* s : systems_) s->endOfFrame(*this);
+    freeBuried(kBuriedFreedPerFrame);
     processDestroys();
     processUnloads();
 }
@@ -361,8 +367,17 @@ void World::destroyNow(SceneObject& o) {
 
 void World::freeTornDown() {
     if (tornDown_.empty()) return;
-    for (SceneObject* o : tornDown_)
-        for (auto& c : o->components_) unlistComponent(*c);
+    // Each removal from a kept list is a search and an erase that moves the list's tail, so
+    // once more components go than there are lists (a scene unloading) one filtering pass per
+    // list is the cheaper way.
+    size_t goneComponents = 0;
+    for (SceneObject* o : tornDown_) goneComponents += o->components_.size();
+    if (!typeLists_.empty() && !typeListsStale_ && goneComponents >= typeLists_.size()) {
+        for (auto& l : typeLists_) l->removeTornDown();
+    } else {
+        for (SceneObject* o : tornDown_)
+            for (auto& c : o->components_) unlistComponent(*c);
+    }
     auto gone = [](const Component* c) { return c && c->object().torndown_; };
     for (Component*& c : updateList_)
         if (gone(c)) { c = nullptr; updateListDirty_ = true; }
@@ -375,13 +390,32 @@ void World::freeTornDown() {
     for (Scene* s : scenes) {
         auto& v = s->objects_;
         auto keep = std::stable_partition(v.begin(), v.end(), [](auto& p) { return !p->torndown_; });
-        for (auto it = keep; it != v.end(); ++it) (void)it->release();  // freed below
+        for (auto it = keep; it != v.end(); ++it) (void)it->release();  // buried below
         v.erase(keep, v.end());
     }
-    // Freed in the order they were torn down (children before their parent).
-    std::vector<SceneObject*> dead;
-    dead.swap(tornDown_);
-    for (SceneObject* o : dead) delete o;
+    // Gone for everyone from here on, as if freed: lives end (references, event handlers and
+    // tweens read them as gone) and an object a teardown hook hung below one of them loses its
+    // parent. Only the memory waits, in the order torn down (children before their parent).
+    for (SceneObject* o : tornDown_) {
+        for (auto& c : o->components_) c->endLife();
+        o->endLife();
+        for (Transform* ch : o->transform_.children_) ch->parent_ = nullptr;
+        o->transform_.children_.clear();
+    }
+    buried_.insert(buried_.end(), tornDown_.begin(), tornDown_.end());
+    tornDown_.clear();
+}
+
+void World::freeBuried(size_t atLeast) {
+    size_t waiting = buried_.size() - buriedFreed_;
+    // The slice grows with what waits, so objects destroyed faster than the base slice still
+    // cannot pile up.
+    size_t n = std::min(waiting, std::max(atLeast, waiting / 64));
+    for (size_t i = 0; i < n; ++i) delete buried_[buriedFreed_++];
+    if (buriedFreed_ == buried_.size() || buriedFreed_ > 4096) {
+        buried_.erase(buried_.begin(), buried_.begin() + static_cast<std::ptrdiff_t>(buriedFreed_));
+        buriedFreed_ = 0;
+    }
 }
 
 void World::processDestroys() {

@@ -206,6 +206,7 @@ private:
     void processUnloads();
     void destroyNow(SceneObject& o);
     void freeTornDown();
+    void freeBuried(size_t atLeast);
     Scene& newScene(int buildIndex, const std::string& path);
     bool buildScene(Scene& s);
     void logHookError(Component& c, const char* hook, const char* what);
@@ -251,6 +252,14 @@ private:
     std::vector<SceneObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;
     std::vector<SceneObject*> tornDown_;
+    // Torn-down objects whose memory is not given back yet: a level's worth of frees in one
+    // frame is most of the frame that unloads it, so freeTornDown() buries them here and every
+    // frame frees a slice, oldest first. Nothing in the world reaches them any more (their
+    // lives have ended, they are off every list and out of their scene), and what their
+    // destructors still do (members freeing memory, handlers taken off events that already
+    // skip an ended life) is seen by no one.
+    std::vector<SceneObject*> buried_;
+    size_t buriedFreed_ = 0;  // buried_[0, buriedFreed_) are freed; compacted as the slices go
 
     RoutineScheduler routines_{time_};
 
@@ -278,6 +287,8 @@ private:
         virtual bool holds(const Component& c) const = 0;
         virtual void insert(const World& w, Component& c) = 0;
         virtual void remove(const World& w, const Component& c) = 0;
+        // Drops the components of torn-down objects in one pass, keeping the others' order.
+        virtual void removeTornDown() = 0;
         virtual void append(Component& c) = 0;  // during a scan, which goes in order
         virtual void clear() = 0;
         const void* type = nullptr;  // &TypeKey<T>::key
@@ -305,6 +316,9 @@ private:
             auto at = std::lower_bound(items.begin(), items.end(), k,
                                        [&w](const T* t, const ListKey& key) { return w.listKey(base(t)) < key; });
             if (at != items.end() && &base(*at) == &c) items.erase(at);
+        }
+        void removeTornDown() override {
+            std::erase_if(items, [](const T* t) { return base(t).object().torndown_; });
         }
         void append(Component& c) override { items.push_back(cast(c)); }
         void clear() override { items.clear(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/subscriptions.h"
 #include "platform/core/world.h"
 #include "platform/reflect/registry.h"
 
@@ -422,6 +423,82 @@ TEST_F(WorldFixture, PerTypeListsReadByTeardownHooksDropTheFreedComponents) {
         // The readers torn down with the objects read the list mid-teardown.
         EXPECT_EQ(seen.empty(), how == Teardown::Component);
         EXPECT_EQ(w.componentsOf<Recorder>().back(), &kept);
+    }
+}
+
+// Follows an event of a living object and, like a screen that never clears by hand, lets only
+// its destructor take the handler off. Counts its handler calls and its frees.
+struct Follower : Component {
+    Event<>* ping = nullptr;
+    int* heard = nullptr;
+    int* freed = nullptr;
+    Subscriptions following_;
+    ~Follower() override { ++*freed; }
+    void onStart() override { following_.add(*ping, this, &Follower::onPing); }
+    void onPing() { ++*heard; }
+};
+// Its teardown hook hangs a new object below its own, which outlives it.
+struct Hanger : Component {
+    SceneObject* hung = nullptr;
+    void onDestroy() override { hung = &world().createObject("hung", &transform()); }
+};
+
+// A torn-down object is gone from the world in the frame of its teardown, whenever its memory
+// is given back: no list, finder, reference or event reaches it, an object hung below it stands
+// alone, and every object is freed in the end, also when the world goes first. A level's worth
+// of objects, so the unload takes the path for many components at once.
+TEST_F(WorldFixture, TornDownObjectsAreUnreachableAtOnceAndAllFreed) {
+    for (bool dropWorldAtOnce : {false, true}) {
+        SCOPED_TRACE(dropWorldAtOnce);
+        Event<> ping;
+        int heard = 0, freed = 0;
+        constexpr int kObjects = 300;
+        std::vector<Ref<SceneObject>> refs;
+        auto w = std::make_unique<World>();
+        w->setBuildList({"menu", "level"});
+        w->setActiveScene(*w->loadScene(0));
+        Scene* level = w->loadScene(1);
+        for (int i = 0; i < kObjects; ++i) {
+            SceneObject& o = w->createObjectIn(*level, "f");
+            Follower& f = o.addComponent<Follower>();
+            f.ping = &ping;
+            f.heard = &heard;
+            f.freed = &freed;
+            o.addComponent<Recorder>();
+            refs.emplace_back(&o);
+        }
+        SceneObject& holder = w->createObject("holder");
+        Hanger& hanger = holder.addComponent<Hanger>();
+        w->step(0.016f);
+        ASSERT_EQ(w->componentsOf<Follower>().size(), static_cast<size_t>(kObjects));
+        ping.raise();
+        ASSERT_EQ(heard, kObjects);
+
+        w->unloadSceneAsync(*level);
+        w->destroy(holder);
+        w->step(0.016f);
+        EXPECT_TRUE(w->componentsOf<Follower>().empty());
+        EXPECT_TRUE(w->findAll<Recorder>(true).empty());
+        EXPECT_EQ(w->findObject("f"), nullptr);
+        EXPECT_TRUE(std::none_of(refs.begin(), refs.end(), [](const Ref<SceneObject>& r) { return bool(r); }));
+        ping.raise();
+        EXPECT_EQ(heard, kObjects) << "a torn-down follower heard the event";
+        ASSERT_NE(hanger.hung, nullptr);
+        SceneObject& hung = *hanger.hung;
+        EXPECT_EQ(hung.transform().parent(), nullptr);
+        EXPECT_EQ(w->findObject("hung"), &hung);
+
+        if (!dropWorldAtOnce) {
+            for (int frame = 0; frame < 60; ++frame) w->step(0.016f);
+            EXPECT_EQ(freed, kObjects);
+            // Under the sanitizers a read through a freed parent fails here.
+            hung.transform().setLocalPosition({1, 2, 3});
+            EXPECT_EQ(hung.transform().position(), Vec3(1, 2, 3));
+            ping.raise();
+            EXPECT_EQ(heard, kObjects);
+        }
+        w.reset();
+        EXPECT_EQ(freed, kObjects);
     }
 }
 
