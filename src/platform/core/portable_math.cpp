@@ -27,8 +27,15 @@ constexpr double kInvLn2 = 1.44269504088896338700e+00;
 // Reduces x to r in [-pi/4, pi/4] with x = r + quadrant * pi/2.
 double reduce(double x, long& quadrant) {
     double k = std::floor(x * kTwoOverPi + 0.5);
-    quadrant = static_cast<long>(std::fmod(k, 4.0));
-    if (quadrant < 0) quadrant += 4;
+    // k is a whole number: below 2^53 its two low bits are the quadrant (two's complement gives
+    // fmod's answer plus 4 for a negative k), which saves the library's fmod, the slowest step
+    // here. Larger k only come from huge x.
+    if (std::fabs(k) < 9007199254740992.0) {
+        quadrant = static_cast<long>(static_cast<long long>(k) & 3);
+    } else {
+        quadrant = static_cast<long>(std::fmod(k, 4.0));
+        if (quadrant < 0) quadrant += 4;
+    }
     return ((x - k * kPio2Part1) - k * kPio2Part2) - k * kPio2Part3;
 }
 
