@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/core/assert.h"
+#include "platform/core/portable_math.h"
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/services.h"
@@ -89,15 +90,20 @@ void GrassRenderer::Generate() {
         random.setState(found->end);
     } else {
         std::vector<BladeParts> parts(count);
-        for (BladeParts& b : parts) {
+        std::vector<Vec3> euler(count);
+        for (size_t i = 0; i < count; ++i) {
+            BladeParts& b = parts[i];
             b.rx = random.range(-0.5f, 0.5f);
             b.rz = random.range(-0.5f, 0.5f);
             b.scale = Vec3(random.range(ScaleMin.x, ScaleMax.x), random.range(ScaleMin.y, ScaleMax.y),
                            random.range(ScaleMin.z, ScaleMax.z));
-            Vec3 e(random.range(RotationMin.x, RotationMax.x), random.range(RotationMin.y, RotationMax.y),
-                   random.range(RotationMin.z, RotationMax.z));
-            b.rotation = glm::mat4_cast(engine::quatFromEuler(e));
+            euler[i] = Vec3(random.range(RotationMin.x, RotationMax.x), random.range(RotationMin.y, RotationMax.y),
+                            random.range(RotationMin.z, RotationMax.z));
         }
+        // quatFromEuler of each, computed as one run.
+        std::vector<engine::Quat> rotations(count);
+        engine::pm::quatsFromEuler(euler.data(), count, rotations.data());
+        for (size_t i = 0; i < count; ++i) parts[i].rotation = glm::mat4_cast(rotations[i]);
         while (!cache.kept.empty() && cache.blades + count > GrassBladeCache::kMaxBlades) {
             auto oldest = std::min_element(cache.kept.begin(), cache.kept.end(),
                                            [](const KeptBlades& a, const KeptBlades& b) { return a.lastUse < b.lastUse; });
