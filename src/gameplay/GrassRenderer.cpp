@@ -24,7 +24,7 @@ namespace {
 // nothing else. Levels of a world reuse the same grass settings, so the parts are kept per
 // settings for the run, and a grass met again skips the draws and the sines and cosines.
 struct BladeParts {
-    engine::Mat4 rotation;  // glm::mat4_cast of the blade's rotation
+    engine::Quat rotation;
     Vec3 scale;
     float rx, rz;           // where in the rectangle, each in [-0.5, 0.5]
 };
@@ -40,10 +40,11 @@ struct KeptBlades {
     uint64_t lastUse = 0;
 };
 
-// The runs' kept grass: about a world's worth (a world has up to ten grass settings of up to
-// 1,023 blades); when more is kept the least recently used go.
+// The run's kept grass, 36 bytes a blade: room for all the grass settings of the shipped worlds
+// (about 23,000 blades), so a world played again meets its grass again; when more is kept the
+// least recently used go.
 struct GrassBladeCache {
-    static constexpr size_t kMaxBlades = 16384;
+    static constexpr size_t kMaxBlades = 32768;
     std::vector<KeptBlades> kept;
     size_t blades = 0;
     uint64_t uses = 0;
@@ -103,7 +104,7 @@ void GrassRenderer::Generate() {
         // quatFromEuler of each, computed as one run.
         std::vector<engine::Quat> rotations(count);
         engine::pm::quatsFromEuler(euler.data(), count, rotations.data());
-        for (size_t i = 0; i < count; ++i) parts[i].rotation = glm::mat4_cast(rotations[i]);
+        for (size_t i = 0; i < count; ++i) parts[i].rotation = rotations[i];
         while (!cache.kept.empty() && cache.blades + count > GrassBladeCache::kMaxBlades) {
             auto oldest = std::min_element(cache.kept.begin(), cache.kept.end(),
                                            [](const KeptBlades& a, const KeptBlades& b) { return a.lastUse < b.lastUse; });
@@ -119,7 +120,7 @@ void GrassRenderer::Generate() {
     matrices.reserve(count);
     for (const BladeParts& b : found->parts) {
         engine::Mat4 m = glm::translate(engine::Mat4(1.0f), Vec3(p.x + Size.x * b.rx, p.y, p.z + Size.y * b.rz));
-        m = m * b.rotation;
+        m = m * glm::mat4_cast(b.rotation);
         m = glm::scale(m, b.scale);
         matrices.push_back(m);
     }

@@ -137,8 +137,9 @@ TEST_F(Props, GrassMetAgainGivesExactlyTheBladesAndGeneratorStateOfDrawingInPlac
     g.Generate();
     EXPECT_TRUE(sameBits(g.Matrices(), drawInPlace(g, 240).matrices));
 
-    // More grass than is kept: the oldest settings are let go, and drawn again right.
-    for (int seed = 100; seed < 120; ++seed) grass({10, 10}, 20, seed).Generate();
+    // More grass than a run keeps (40,000 blades): the oldest settings are let go, and drawn
+    // again right.
+    for (int seed = 100; seed < 140; ++seed) grass({10, 10}, 20, seed).Generate();
     GrassRenderer& first = grass({4, 6}, 10, 7);
     first.Generate();
     EXPECT_TRUE(sameBits(first.Matrices(), drawInPlace(first, 240).matrices));
