@@ -1,6 +1,7 @@
 #pragma once
 // Scatters instances of one mesh over a rectangle from a fixed seed and draws them every frame
-// in one instanced call, without scene objects.
+// in one instanced call, without scene objects. What the draws give for a set of settings is
+// kept for the run, so the same grass in a later level only moves its blades to where it stands.
 #include <memory>
 #include <vector>
 

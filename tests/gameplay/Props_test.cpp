@@ -8,6 +8,10 @@
 #include "platform/render/instancing.h"
 #include "platform/render/null_renderer.h"
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 using engine::Vec3;
@@ -60,6 +64,86 @@ TEST_F(Props, TheSameSeedGivesTheSameGrassAndInstancesStayInsideTheArea) {
         EXPECT_LE(m[3].z, 23.0f);
         EXPECT_EQ(m[3].y, 1.0f);
     }
+}
+
+// The blades as drawn one after another from the seed, with nothing kept from earlier grass:
+// what Generate must give whether or not it met the same settings before.
+struct DrawnInPlace {
+    std::vector<engine::Mat4> matrices;
+    engine::RandomGenerator::State end;
+};
+
+DrawnInPlace drawInPlace(const GrassRenderer& g, size_t count) {
+    engine::RandomGenerator random(static_cast<uint32_t>(g.Seed));
+    DrawnInPlace d;
+    const Vec3 p = g.transform().position();
+    for (size_t i = 0; i < count; ++i) {
+        float rx = random.range(-0.5f, 0.5f), rz = random.range(-0.5f, 0.5f);
+        Vec3 s(random.range(g.ScaleMin.x, g.ScaleMax.x), random.range(g.ScaleMin.y, g.ScaleMax.y),
+               random.range(g.ScaleMin.z, g.ScaleMax.z));
+        Vec3 e(random.range(g.RotationMin.x, g.RotationMax.x), random.range(g.RotationMin.y, g.RotationMax.y),
+               random.range(g.RotationMin.z, g.RotationMax.z));
+        engine::Mat4 m = glm::translate(engine::Mat4(1.0f), Vec3(p.x + g.Size.x * rx, p.y, p.z + g.Size.y * rz));
+        m = m * glm::mat4_cast(engine::quatFromEuler(e));
+        m = glm::scale(m, s);
+        d.matrices.push_back(m);
+    }
+    d.end = random.state();
+    return d;
+}
+
+bool sameBits(const std::vector<engine::Mat4>& a, const std::vector<engine::Mat4>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+// Grass met again (the same settings in a later level) reuses what it drew the first time: the
+// blades and the shared generator afterwards must be exactly those of drawing in place, wherever
+// the grass stands, and any setting that differs, down to one bit, must draw anew.
+TEST_F(Props, GrassMetAgainGivesExactlyTheBladesAndGeneratorStateOfDrawingInPlace) {
+    struct Case {
+        const char* what;
+        void (*change)(GrassRenderer&);
+        Vec3 position;
+        int count;
+    };
+    const Case cases[] = {
+        {"first", [](GrassRenderer&) {}, {10, 1, 20}, 240},
+        {"again elsewhere", [](GrassRenderer&) {}, {-3.5f, 0.25f, -0.0f}, 240},
+        {"again at zero", [](GrassRenderer&) {}, {-0.0f, 0, 0}, 240},
+        {"next seed", [](GrassRenderer& g) { g.Seed = 8; }, {10, 1, 20}, 240},
+        {"one bit more scale", [](GrassRenderer& g) { g.ScaleMax.y = std::nextafter(2.0f, 3.0f); }, {10, 1, 20}, 240},
+        {"width and depth swapped", [](GrassRenderer& g) { g.Size = {6, 4}; }, {10, 1, 20}, 240},
+        {"minus zero tilt", [](GrassRenderer& g) { g.RotationMin.x = -0.0f; }, {10, 1, 20}, 240},
+        {"other rotation", [](GrassRenderer& g) { g.RotationMin.y = 90; }, {10, 1, 20}, 240},
+        {"denser", [](GrassRenderer& g) { g.Density = 11; }, {10, 1, 20}, 264},
+        {"first again", [](GrassRenderer&) {}, {0, 0, 0}, 240},
+    };
+    for (const Case& c : cases) {
+        GrassRenderer& g = grass({4, 6}, 10, 7);
+        c.change(g);
+        g.object().transform().setPosition(c.position);
+        engine::Random::seed(999);  // whatever the game drew before
+        g.Generate();
+        ASSERT_EQ(g.InstanceCount(), c.count) << c.what;
+        const DrawnInPlace want = drawInPlace(g, static_cast<size_t>(c.count));
+        EXPECT_TRUE(sameBits(g.Matrices(), want.matrices)) << c.what;
+        EXPECT_EQ(engine::Random::shared().state(), want.end) << c.what;
+    }
+
+    // A setting changed on the same grass after it was met again.
+    GrassRenderer& g = grass({4, 6}, 10, 7);
+    g.Generate();
+    g.ScaleMin.z = 0.75f;
+    g.Generate();
+    EXPECT_TRUE(sameBits(g.Matrices(), drawInPlace(g, 240).matrices));
+
+    // More grass than a run keeps (40,000 blades): the oldest settings are let go, and drawn
+    // again right.
+    for (int seed = 100; seed < 140; ++seed) grass({10, 10}, 20, seed).Generate();
+    GrassRenderer& first = grass({4, 6}, 10, 7);
+    first.Generate();
+    EXPECT_TRUE(sameBits(first.Matrices(), drawInPlace(first, 240).matrices));
+    EXPECT_EQ(engine::Random::shared().state(), drawInPlace(first, 240).end);
 }
 
 TEST_F(Props, GrassIsDrawnEveryFrameInOneInstancedCallAndIgnoresLaterMoves) {

@@ -7,10 +7,9 @@
 namespace engine {
 
 Quat quatFromEuler(const Vec3& d) {
-    Quat qx = pm::angleAxis(d.x * kDeg2Rad, Vec3(1, 0, 0));
-    Quat qy = pm::angleAxis(d.y * kDeg2Rad, Vec3(0, 1, 0));
-    Quat qz = pm::angleAxis(d.z * kDeg2Rad, Vec3(0, 0, 1));
-    return qy * qx * qz;
+    Quat q;
+    pm::quatsFromEuler(&d, 1, &q);
+    return q;
 }
 
 static float wrapDegrees(float a) {

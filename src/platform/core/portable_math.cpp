@@ -1,6 +1,8 @@
 #include "platform/core/portable_math.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace engine::pm {
@@ -27,8 +29,15 @@ constexpr double kInvLn2 = 1.44269504088896338700e+00;
 // Reduces x to r in [-pi/4, pi/4] with x = r + quadrant * pi/2.
 double reduce(double x, long& quadrant) {
     double k = std::floor(x * kTwoOverPi + 0.5);
-    quadrant = static_cast<long>(std::fmod(k, 4.0));
-    if (quadrant < 0) quadrant += 4;
+    // k is a whole number: below 2^53 its two low bits are the quadrant (two's complement gives
+    // fmod's answer plus 4 for a negative k), which saves the library's fmod, the slowest step
+    // here. Larger k only come from huge x.
+    if (std::fabs(k) < 9007199254740992.0) {
+        quadrant = static_cast<long>(static_cast<long long>(k) & 3);
+    } else {
+        quadrant = static_cast<long>(std::fmod(k, 4.0));
+        if (quadrant < 0) quadrant += 4;
+    }
     return ((x - k * kPio2Part1) - k * kPio2Part2) - k * kPio2Part3;
 }
 
@@ -191,24 +200,57 @@ double pow(double x, double y) {
     return (x < 0 && odd) ? -r : r;
 }
 
-Quat angleAxis(float angle, const Vec3& axis) {
+namespace {
+
+// cos and sin of angle / 2 as floats. One reduction for both: the same values as cos(half) and
+// sin(half) (the same kernels on the same reduced angle), at about half the cost. Inline and
+// without jumps on the data, so a run of them overlaps.
+inline void halfAngleCosSin(float angle, float& cosHalf, float& sinHalf) {
     const float half = angle * 0.5f;
-    // One reduction for both: the same values as cos(half) and sin(half) (the same kernels on
-    // the same reduced angle), at about half the cost.
     const double x = half;
-    if (!std::isfinite(x)) return Quat(static_cast<float>(kNaN), axis * static_cast<float>(kNaN));
+    if (!std::isfinite(x)) {
+        cosHalf = sinHalf = static_cast<float>(kNaN);
+        return;
+    }
     long q = 0;
     const double r = reduce(x, q);
     const double s = sinKernel(r), c = cosKernel(r);
-    auto quarter = [&](long shift) {
-        switch ((q + shift) & 3) {
-            case 0: return s;
-            case 1: return c;
-            case 2: return -s;
-            default: return -c;
-        }
-    };
-    return Quat(static_cast<float>(quarter(1)), axis * static_cast<float>(quarter(0)));
+    // The quadrant picks the kernel and the sign as in sinQuarters, but with bit masks instead
+    // of a jump: a grass blade's turn about y is anywhere in the circle, so its quadrant is a
+    // coin toss that a branch would miss half the time. Flipping the sign bit is exactly
+    // negation.
+    uint64_t sBits, cBits;
+    std::memcpy(&sBits, &s, sizeof s);
+    std::memcpy(&cBits, &c, sizeof c);
+    const uint64_t odd = 0 - static_cast<uint64_t>(q & 1);
+    const auto signOf = [](long quarters) { return static_cast<uint64_t>((quarters >> 1) & 1) << 63; };
+    const uint64_t sinBits = ((cBits & odd) | (sBits & ~odd)) ^ signOf(q);
+    const uint64_t cosBits = ((sBits & odd) | (cBits & ~odd)) ^ signOf(q + 1);
+    double sd, cd;
+    std::memcpy(&sd, &sinBits, sizeof sd);
+    std::memcpy(&cd, &cosBits, sizeof cd);
+    cosHalf = static_cast<float>(cd);
+    sinHalf = static_cast<float>(sd);
+}
+
+} // namespace
+
+Quat angleAxis(float angle, const Vec3& axis) {
+    float c, s;
+    halfAngleCosSin(angle, c, s);
+    return Quat(c, axis * s);
+}
+
+void quatsFromEuler(const Vec3* degrees, size_t n, Quat* out) {
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3& d = degrees[i];
+        float cx, sx, cy, sy, cz, sz;
+        halfAngleCosSin(d.x * kDeg2Rad, cx, sx);
+        halfAngleCosSin(d.y * kDeg2Rad, cy, sy);
+        halfAngleCosSin(d.z * kDeg2Rad, cz, sz);
+        const Quat qx(cx, Vec3(1, 0, 0) * sx), qy(cy, Vec3(0, 1, 0) * sy), qz(cz, Vec3(0, 0, 1) * sz);
+        out[i] = qy * qx * qz;
+    }
 }
 
 Mat4 perspectiveLH(float fovY, float aspect, float zNear, float zFar) {

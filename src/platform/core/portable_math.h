@@ -10,6 +10,8 @@
 //
 // Use these (not std::) in everything that moves the game: motion, noise, deformers, tweens,
 // physics, layout. Rendering-only code may keep the C library's.
+#include <cstddef>
+
 #include "platform/core/math.h"
 
 namespace engine::pm {
@@ -38,6 +40,9 @@ inline float pow(float x, float y) { return static_cast<float>(pow(static_cast<d
 
 // Rotation by `angle` radians about the unit vector `axis` (glm::angleAxis with our sin/cos).
 Quat angleAxis(float angle, const Vec3& axis);
+// quatFromEuler (core/math.h) of each of n Euler angles in degrees, exactly: a run of them
+// computes faster than one call each.
+void quatsFromEuler(const Vec3* degrees, size_t n, Quat* out);
 // Left-handed perspective projection, depth -1..1 (glm::perspectiveLH_NO with our tan).
 Mat4 perspectiveLH(float fovY, float aspect, float zNear, float zFar);
 

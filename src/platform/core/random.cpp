@@ -13,8 +13,6 @@ std::uint64_t splitMix64(std::uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-constexpr std::uint32_t rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
-
 } // namespace
 
 void RandomGenerator::seed(std::uint32_t seed) {
@@ -32,18 +30,6 @@ void RandomGenerator::setState(const State& state) {
         return;
     }
     s_ = state;
-}
-
-std::uint32_t RandomGenerator::nextU32() {
-    const std::uint32_t result = rotl(s_[1] * 5, 7) * 9;
-    const std::uint32_t t = s_[1] << 9;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = rotl(s_[3], 11);
-    return result;
 }
 
 int RandomGenerator::range(int minInclusive, int maxExclusive) {
@@ -69,22 +55,6 @@ float RandomGenerator::unitFromBits(std::uint32_t bits24) {
     // is the same value everywhere.
     return static_cast<float>(bits24) / static_cast<float>(kUnitSteps);
 }
-
-float RandomGenerator::mapToRange(float min, float max, std::uint32_t bits24) {
-    // min + (max - min) * 1 need not round back to max in float, so the ends are returned
-    // as they are and everything in between is computed in double, then clamped.
-    if (bits24 == 0) return min;
-    if (bits24 >= kUnitSteps) return max;
-    const double u = static_cast<double>(bits24) / static_cast<double>(kUnitSteps);
-    const double lo = min;
-    const double hi = max;
-    const auto v = static_cast<float>(lo + (hi - lo) * u);
-    const float low = min < max ? min : max;
-    const float high = min < max ? max : min;
-    return v < low ? low : (v > high ? high : v);
-}
-
-float RandomGenerator::range(float min, float max) { return mapToRange(min, max, nextBits24()); }
 
 float RandomGenerator::value() { return unitFromBits(nextBits24()); }
 

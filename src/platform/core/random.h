@@ -52,10 +52,41 @@ public:
     static float mapToRange(float min, float max, std::uint32_t bits24);
 
 private:
+    static constexpr std::uint32_t rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
     std::uint32_t nextBits24() { return nextU32() >> 8; }
 
     State s_{};
 };
+
+// The draw and the float mapping are inline: a grass's set-up draws nine floats for each of
+// up to a thousand blades, and a call each would cost more than the draw.
+inline std::uint32_t RandomGenerator::nextU32() {
+    const std::uint32_t result = rotl(s_[1] * 5, 7) * 9;
+    const std::uint32_t t = s_[1] << 9;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = rotl(s_[3], 11);
+    return result;
+}
+
+inline float RandomGenerator::mapToRange(float min, float max, std::uint32_t bits24) {
+    // min + (max - min) * 1 need not round back to max in float, so the ends are returned
+    // as they are and everything in between is computed in double, then clamped.
+    if (bits24 == 0) return min;
+    if (bits24 >= kUnitSteps) return max;
+    const double u = static_cast<double>(bits24) / static_cast<double>(kUnitSteps);
+    const double lo = min;
+    const double hi = max;
+    const auto v = static_cast<float>(lo + (hi - lo) * u);
+    const float low = min < max ? min : max;
+    const float high = min < max ? max : min;
+    return v < low ? low : (v > high ? high : v);
+}
+
+inline float RandomGenerator::range(float min, float max) { return mapToRange(min, max, nextBits24()); }
 
 // The shared generator most game code draws from. Seeded with 0 until the app seeds it.
 class Random {

@@ -7,6 +7,7 @@
 
 #include "platform/core/frame_profile.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/services.h"
 #include "platform/mesh/BulgeDeformer.h"
 #include "platform/mesh/CellularNoiseDeformer.h"
 #include "platform/mesh/Cuttable.h"
@@ -924,13 +925,50 @@ void computeNormalsFromLists(const PointArrays& v, const std::vector<uint32_t>& 
     }
 }
 
+namespace {
+
+// An index list with its triangle lists (buildNormalLists), shared by the deformables whose
+// originals have that list: the foam pieces of one shape, and the body of every level. The run
+// keeps the last few, so a level's start builds only the lists of shapes it has not met.
+struct SharedNormalLists {
+    struct Entry {
+        size_t vertexCount;
+        std::shared_ptr<const std::vector<uint32_t>> indices;
+        std::shared_ptr<const NormalLists> lists;
+        uint64_t lastUse;
+    };
+    static constexpr size_t kMaxEntries = 16;
+    std::vector<Entry> entries;
+    uint64_t uses = 0;
+
+    const Entry& find(size_t vertexCount, const std::vector<uint32_t>& indices) {
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+            return e.vertexCount == vertexCount && *e.indices == indices;
+        });
+        if (it == entries.end()) {
+            if (entries.size() >= kMaxEntries)
+                entries.erase(std::min_element(entries.begin(), entries.end(),
+                                               [](const Entry& x, const Entry& y) { return x.lastUse < y.lastUse; }));
+            auto lists = std::make_shared<NormalLists>();
+            buildNormalLists(vertexCount, indices, *lists);
+            it = entries.insert(entries.end(),
+                                Entry{vertexCount, std::make_shared<const std::vector<uint32_t>>(indices), std::move(lists), 0});
+        }
+        it->lastUse = ++uses;
+        return *it;
+    }
+};
+
+} // namespace
+
 // The normals of a deformable mesh's output, worked out from a pass's points when first read.
 class DeformedNormals : public NormalsSource {
 public:
     // A new index list (the original's): its triangle lists, and arrays for `padded` points.
     void setTriangles(size_t vertexCount, const std::vector<uint32_t>& indices, size_t padded) {
-        indices_ = indices;
-        buildNormalLists(vertexCount, indices_, lists_);
+        const SharedNormalLists::Entry& e = Services::current().get<SharedNormalLists>().find(vertexCount, indices);
+        indices_ = e.indices;
+        lists_ = e.lists;
         for (std::vector<float>* a : {&x_, &y_, &z_}) a->resize(padded);
         n_ = vertexCount;
     }
@@ -942,12 +980,12 @@ public:
     }
     void fill(std::vector<Vec3>& normals) override {
         const PointArrays points{x_.data(), y_.data(), z_.data(), n_, x_.size()};
-        computeNormalsFromLists(points, indices_, lists_, faces_, normals);
+        computeNormalsFromLists(points, *indices_, *lists_, faces_, normals);
     }
 
 private:
-    std::vector<uint32_t> indices_;
-    NormalLists lists_;
+    std::shared_ptr<const std::vector<uint32_t>> indices_ = std::make_shared<const std::vector<uint32_t>>();
+    std::shared_ptr<const NormalLists> lists_ = std::make_shared<const NormalLists>();
     std::vector<float> x_, y_, z_, faces_;
     size_t n_ = 0;
 };

@@ -328,6 +328,49 @@ TEST_F(DeformFixture, NormalsAreWorkedOutWhenReadOncePerVersion) {
     EXPECT_TRUE(sameBits(o->normals(), last));
 }
 
+// Deformables whose originals have the same index list (the foam pieces of one shape, each
+// level's body) share its triangle lists: each still gets the normals of its own points, and a
+// list that differs in one index, or the same list over more vertices, gets lists of its own.
+TEST_F(DeformFixture, DeformablesOfOneShapeShareTriangleListsButGetTheirOwnNormals) {
+    struct Case {
+        const char* what;
+        void (*change)(Mesh&);
+    };
+    const Case cases[] = {
+        {"first", [](Mesh&) {}},
+        {"same shape, other points", [](Mesh& m) {
+             for (size_t i = 0; i < m.vertices.size(); ++i) m.vertices[i] *= 1.0f + 0.05f * static_cast<float>(i % 7);
+         }},
+        {"one triangle turned over", [](Mesh& m) { std::swap(m.indices[4], m.indices[5]); }},
+        {"one more vertex", [](Mesh& m) { m.vertices.push_back({0, 3, 0}); }},
+        {"first shape again", [](Mesh&) {}},
+    };
+    auto normalsOf = [](const Mesh& m) {
+        std::vector<Vec3> n;
+        computeNormals(m.vertices, m.indices, n);
+        return n;
+    };
+    auto sameBits = [](const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0;
+    };
+    std::vector<Deformable*> made;
+    for (const Case& c : cases) {
+        auto original = std::make_shared<Mesh>(procedural::sphere(1, 12, 8));
+        c.change(*original);
+        SceneObject& o = world.createObject(c.what);
+        o.addComponent<MeshSlot>().sharedMesh = original;
+        Deformable& d = o.addComponent<Deformable>();
+        d.AddDeformer(&deformer<PerlinNoiseDeformer>());
+        d.Deform();
+        EXPECT_TRUE(sameBits(d.outputMesh()->normals(), normalsOf(*d.outputMesh()))) << c.what;
+        made.push_back(&d);
+    }
+    // The first one's next pass, after the others were set up.
+    made.front()->deformers.front()->transform().setPosition({0.3f, 0, 0});
+    made.front()->Deform();
+    EXPECT_TRUE(sameBits(made.front()->outputMesh()->normals(), normalsOf(*made.front()->outputMesh())));
+}
+
 // Points the four-wide path must hand to its per-point fallback or treat with care: signed
 // zeros, lattice points, a point at a deformer's origin, far and huge points, infinities and
 // not-a-number, in a count that is not a multiple of four. Same bits as the reference (any
