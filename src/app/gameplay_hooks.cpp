@@ -20,27 +20,12 @@
 #include "platform/reflect/registry.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/UiSystem.h"
+#include "screens/VictoryView.h"
 
 namespace app {
 namespace {
 
 using Models::GameState;
-
-// Calls a parameterless public method on the first live component of the named type; false
-// when there is none.
-bool invokeOnFirst(engine::World& w, const std::string& type, const std::string& method) {
-    bool done = false;
-    w.forEachComponent(false, [&](engine::Component* c) {
-        const engine::TypeInfo* t = engine::Registry::instance().typeOf(*c);
-        if (!t || t->name != type) return true;
-        const engine::MethodInfo* m = t->findMethod(method, 0);
-        if (!m) return true;
-        static_cast<void>(m->invoke(c, {}));  // no arguments: nothing to refuse
-        done = true;
-        return false;
-    });
-    return done;
-}
 
 bool viewVisible(const char* type) { return hooks().viewVisible && hooks().viewVisible(type); }
 
@@ -76,7 +61,13 @@ public:
             case GameState::Game: playRun(w); break;
             case GameState::LevelCompleted:
                 if (holding_) release(w);
-                if (frames_ == 30 && !invokeOnFirst(w, "VictoryView", "onBtnNext_Clicked")) gc->NextLevel(false);
+                if (frames_ == 30) {
+                    // The victory screen's Next button, pressed as a player would; read from the
+                    // world's kept list, since a search of every component would land in the
+                    // frame that already unloads the level.
+                    if (auto* victory = w.findFirst<Views::GameEnd::VictoryView>()) victory->onBtnNext_Clicked();
+                    else gc->NextLevel(false);
+                }
                 break;
             case GameState::Loading: break;
             default:
