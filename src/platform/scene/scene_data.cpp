@@ -596,6 +596,12 @@ void readSceneAhead(const std::string& path) {
 #endif
 }
 
+void finishReadsAhead() {
+#ifndef __EMSCRIPTEN__
+    for (const SceneAhead::Entry& e : Services::current().get<SceneAhead>().entries) e.read.wait();
+#endif
+}
+
 void forgetTemplate(const std::string& path) {
     templateCache().erase(Assets::fullPath(path));
     Services::current().get<SceneAhead>().templates.erase(Assets::fullPath(path));
