@@ -264,10 +264,14 @@ private:
 // text that nlohmann accepts and gives the same values (same number types, same strings), and
 // gives up at the first thing it does not read that way (any error, a number it cannot convert
 // exactly, ...): the caller then parses the text again with nlohmann, whose error text and
-// position are the ones we report. Depth needs no check: the pre-scan has bounded it.
+// position are the ones we report. It runs before the pre-scan, which well-formed text would
+// pass anyway: it gives up on a NUL byte, which is never valid, and before it opens a container
+// deeper than maxDepth, so it builds no deeper tree than the pre-scan allows.
 class FastScanner {
 public:
-    FastScanner(std::string_view text, TreeBuilder& out) : p_(text.data()), end_(text.data() + text.size()), out_(out) {
+    FastScanner(std::string_view text, int maxDepth, TreeBuilder& out)
+        : p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth < 0 ? 0 : static_cast<size_t>(maxDepth)),
+          out_(out) {
         if (startsWithBom(text)) p_ += kUtf8Bom.size();
     }
 
@@ -279,6 +283,7 @@ public:
             if (p_ == end_) return false;
             const char c = *p_;
             if (c == '{' || c == '[') {
+                if (open.size() >= maxDepth_) return false;
                 ++p_;
                 const bool object = c == '{';
                 if (object) out_.start_object(0);
@@ -460,36 +465,31 @@ private:
             if (p_ == end_ || static_cast<unsigned char>(*p_) < 0x20) return false;
             if (*p_++ == '"') return true;
             if (p_ == end_) return false;
-            switch (*p_++) {
-            case '"': text_ += '"'; break;
-            case '\\': text_ += '\\'; break;
-            case '/': text_ += '/'; break;
-            case 'b': text_ += '\b'; break;
-            case 'f': text_ += '\f'; break;
-            case 'n': text_ += '\n'; break;
-            case 'r': text_ += '\r'; break;
-            case 't': text_ += '\t'; break;
-            case 'u': {
-                long cp = hex4();
-                if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
-                    p_ += 2;
-                    const long low = hex4();
-                    if (low < 0xDC00 || low > 0xDFFF) return false;
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                }
-                appendUtf8(static_cast<unsigned long>(cp));
-                break;
+            // The one-letter escapes, and the characters they stand for.
+            static constexpr std::string_view kLetters = "\"\\/bfnrt";
+            static constexpr std::string_view kMeanings = "\"\\/\b\f\n\r\t";
+            const char letter = *p_++;
+            if (const size_t k = kLetters.find(letter); k != std::string_view::npos) {
+                text_ += kMeanings[k];
+                continue;
             }
-            default:
-                return false;
+            if (letter != 'u') return false;
+            long cp = hex4();
+            if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                p_ += 2;
+                const long low = hex4();
+                if (low < 0xDC00 || low > 0xDFFF) return false;
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             }
+            appendUtf8(static_cast<unsigned long>(cp));
         }
     }
 
     const char* p_;
     const char* end_;
+    size_t maxDepth_;
     TreeBuilder& out_;
     std::string text_;  // the last string read; the builder moves it into the tree
 };
@@ -501,12 +501,28 @@ JsonParseResult failure(std::string error) {
     return r;
 }
 
+JsonParseResult outOfMemory(std::string_view text) {
+    return failure("out of memory while parsing " + std::to_string(text.size()) + " bytes of JSON");
+}
+
 } // namespace
 
 JsonParseResult parseJson(std::string_view text, const JsonLimits& limits) {
     if (text.size() > limits.maxBytes) {
         return failure("JSON text is " + std::to_string(text.size()) + " bytes, over the limit of " +
                        std::to_string(limits.maxBytes) + " bytes");
+    }
+    size_t valuesRead = 0;
+    try {
+        JsonParseResult r;
+        TreeBuilder fast(r.value, limits.pause);
+        if (FastScanner(text, limits.maxDepth, fast).read()) {
+            r.ok = true;
+            return r;
+        }
+        valuesRead = fast.values();
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(text);
     }
     const ScanProblem problem = prescan(text, limits.maxDepth);
     if (problem.kind == ScanProblem::TooDeep) {
@@ -519,16 +535,6 @@ JsonParseResult parseJson(std::string_view text, const JsonLimits& limits) {
     }
     try {
         JsonParseResult r;
-        size_t valuesRead = 0;
-        {
-            TreeBuilder fast(r.value, limits.pause);
-            if (FastScanner(text, fast).read()) {
-                r.ok = true;
-                return r;
-            }
-            valuesRead = fast.values();
-        }
-        r.value = nullptr;
         TreeBuilder builder(r.value, limits.pause, valuesRead);
         const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
                                             /*strict=*/true, /*ignore_comments=*/false);
@@ -539,7 +545,7 @@ JsonParseResult parseJson(std::string_view text, const JsonLimits& limits) {
         r.ok = true;
         return r;
     } catch (const std::bad_alloc&) {
-        return failure("out of memory while parsing " + std::to_string(text.size()) + " bytes of JSON");
+        return outOfMemory(text);
     } catch (const std::exception& ex) {
         return failure(std::string("JSON parse failed: ") + ex.what());
     }
