@@ -28,6 +28,9 @@ void GameController::onCreate() {
         }
     }
     LevelLoader.reset(world().findFirst<::ZorazLoader>());
+    // The saved level's file is read from here on, while the rest of the boot runs, instead of
+    // from the first load's start, where the load frame would wait for the parse.
+    if (gameModel && LevelLoader) LevelLoader->readLevelAhead(gameModel->Level);
     ZorazRewarded.reset(world().findFirst<Kernel::Advertising::ZorazRewarded>());
     Rewarded.reset(world().findFirst<Kernel::Advertising::Rewarded>());
 }

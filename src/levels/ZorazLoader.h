@@ -71,6 +71,10 @@ public:
     // scene file builds a scene without one, and a run in it could never end.
     static bool isPlayable(const engine::Scene& scene);
 
+    // Starts reading the scene of a level number on a background thread (see readSceneAhead);
+    // nothing, and nothing logged, where the level list gives no scene for it.
+    void readLevelAhead(long level) const;
+
     // Problems of the level list that would stop a load: one text per problem.
     std::vector<std::string> checkLevelList() const;  // against the current world's build list
     std::vector<std::string> checkLevelList(const std::vector<std::string>& buildList) const;
@@ -79,9 +83,6 @@ private:
     engine::Routine LoadLevelCo(int level, Callback callback);
     // Starts the background load of build index ix; null (logged) when there is no such scene.
     engine::AsyncOperationPtr beginLoad(int ix, const std::string& what);
-    // Starts reading the scene of a level number on a background thread (see readSceneAhead);
-    // nothing, and nothing logged, where the level list gives no scene for it.
-    void readLevelAhead(long level) const;
     std::vector<SceneWrapper> byOrder(bool cycleOnly) const;
     // `first` (when set), then every other non-bonus entry in list order.
     std::vector<SceneWrapper> fallbackEntries(const std::optional<SceneWrapper>& first) const;

@@ -3,9 +3,10 @@
 // own streaming writer, whose number text is exact and the same on every platform.
 //
 // Parsing
-//   * The size cap (JsonLimits::maxBytes) and the nesting cap (JsonLimits::maxDepth) are
-//     checked before any tree is built: the size first, then a linear pre-scan that counts
-//     '[' / '{' nesting outside strings. A top-level scalar has depth 0, "[]" depth 1.
+//   * The size cap (JsonLimits::maxBytes) is checked before anything is read. No tree deeper
+//     than the nesting cap (JsonLimits::maxDepth) is ever built: text that is not read at the
+//     first go is pre-scanned for '[' / '{' nesting outside strings before the full parser
+//     sees it. A top-level scalar has depth 0, "[]" depth 1.
 //   * No exception leaves parseJson / parseJsonFile; every failure is ok == false with a
 //     human readable error ("line L column C: ..." whenever a position is known). Lines and
 //     columns are 1-based; columns count UTF-8 characters, so they match what an editor shows.

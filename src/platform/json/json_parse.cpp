@@ -2,7 +2,9 @@
 #include "platform/json/json.h"
 #include "platform/storage/storage.h"
 
+#include <charconv>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -173,7 +175,9 @@ std::string reasonOf(const std::exception& ex) {
 // (a plain parse with allow_exceptions=false only says "discarded").
 class TreeBuilder {
 public:
-    TreeBuilder(Json& root, void (*pause)()) : root_(root), pause_(pause) {}
+    // `quiet` values are read without a pause: a second reading of text whose first reading
+    // already paused for them.
+    TreeBuilder(Json& root, void (*pause)(), size_t quiet = 0) : root_(root), pause_(pause), quiet_(quiet) {}
 
     bool null() { return put(nullptr); }
     bool boolean(bool v) { return put(v); }
@@ -220,13 +224,14 @@ public:
     }
 
     bool failed() const { return failed_; }
+    size_t values() const { return values_; }
     size_t errorOffset() const { return position_; }
     const std::string& reason() const { return reason_; }
 
 private:
     template <typename V>
     Json* put(V&& v) {
-        if (pause_ && ++values_ % JsonLimits::kPauseEvery == 0) pause_();
+        if (pause_ && ++values_ % JsonLimits::kPauseEvery == 0 && values_ > quiet_) pause_();
         if (open_.empty()) {
             root_ = Json(std::forward<V>(v));
             return &root_;
@@ -243,6 +248,7 @@ private:
 
     Json& root_;
     void (*pause_)() = nullptr;
+    size_t quiet_ = 0;
     size_t values_ = 0;
     // The containers still open. A pointer stays valid: an open container is the last element
     // of its parent array (or a map node), and nothing is added to the parent while it is open.
@@ -253,11 +259,250 @@ private:
     std::string reason_;
 };
 
+// Reads well-formed text straight into a TreeBuilder, a few times faster than nlohmann's lexer,
+// which goes through the text a character at a time and copies every token. It accepts only
+// text that nlohmann accepts and gives the same values (same number types, same strings), and
+// gives up at the first thing it does not read that way (any error, a number it cannot convert
+// exactly, ...): the caller then parses the text again with nlohmann, whose error text and
+// position are the ones we report. It runs before the pre-scan, which well-formed text would
+// pass anyway: it gives up on a NUL byte, which is never valid, and before it opens a container
+// deeper than maxDepth, so it builds no deeper tree than the pre-scan allows.
+class FastScanner {
+public:
+    FastScanner(std::string_view text, int maxDepth, TreeBuilder& out)
+        : p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth < 0 ? 0 : static_cast<size_t>(maxDepth)),
+          out_(out) {
+        if (startsWithBom(text)) p_ += kUtf8Bom.size();
+    }
+
+    bool read() {
+        // Per open container: true for an object. A value is read, then what may follow it.
+        std::vector<bool> open;
+        for (;;) {
+            skipSpace();
+            if (p_ == end_) return false;
+            const char c = *p_;
+            if (c == '{' || c == '[') {
+                if (open.size() >= maxDepth_) return false;
+                ++p_;
+                const bool object = c == '{';
+                if (object) out_.start_object(0);
+                else out_.start_array(0);
+                skipSpace();
+                if (p_ != end_ && *p_ == (object ? '}' : ']')) {
+                    ++p_;
+                    if (object) out_.end_object();
+                    else out_.end_array();
+                } else {
+                    open.push_back(object);
+                    if (object && !key()) return false;
+                    continue;
+                }
+            } else if (!scalar()) {
+                return false;
+            }
+            // After a value: commas and closing brackets until the next value or the end.
+            for (;;) {
+                skipSpace();
+                if (open.empty()) return p_ == end_;
+                if (p_ == end_) return false;
+                const bool object = open.back();
+                if (*p_ == ',') {
+                    ++p_;
+                    if (object && !key()) return false;
+                    break;
+                }
+                if (*p_ != (object ? '}' : ']')) return false;
+                ++p_;
+                if (object) out_.end_object();
+                else out_.end_array();
+                open.pop_back();
+            }
+        }
+    }
+
+private:
+    void skipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    // A member's key and its colon.
+    bool key() {
+        skipSpace();
+        if (p_ == end_ || *p_ != '"' || !string()) return false;
+        out_.key(text_);
+        skipSpace();
+        if (p_ == end_ || *p_ != ':') return false;
+        ++p_;
+        return true;
+    }
+
+    bool scalar() {
+        switch (*p_) {
+        case '"':
+            return string() && out_.string(text_);
+        case 't':
+            return literal("true") && out_.boolean(true);
+        case 'f':
+            return literal("false") && out_.boolean(false);
+        case 'n':
+            return literal("null") && out_.null();
+        default:
+            return number();
+        }
+    }
+
+    bool literal(std::string_view word) {
+        if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+        p_ += word.size();
+        return true;
+    }
+
+    // JSON's number grammar; integers as nlohmann types them (unsigned when not negative,
+    // signed when negative, a double when out of range of either), the rest as doubles.
+    // from_chars rounds correctly, as strtod does; what it reports out of range (overflow,
+    // and underflow, which nlohmann takes) is left to nlohmann.
+    bool number() {
+        const char* start = p_;
+        const char* q = p_;
+        if (q != end_ && *q == '-') ++q;
+        if (q == end_ || !isDigit(*q)) return false;
+        if (*q == '0') ++q;
+        else
+            while (q != end_ && isDigit(*q)) ++q;
+        bool integral = true;
+        if (q != end_ && *q == '.') {
+            integral = false;
+            ++q;
+            if (q == end_ || !isDigit(*q)) return false;
+            while (q != end_ && isDigit(*q)) ++q;
+        }
+        if (q != end_ && (*q == 'e' || *q == 'E')) {
+            integral = false;
+            ++q;
+            if (q != end_ && (*q == '+' || *q == '-')) ++q;
+            if (q == end_ || !isDigit(*q)) return false;
+            while (q != end_ && isDigit(*q)) ++q;
+        }
+        p_ = q;
+        if (integral) {
+            if (*start == '-') {
+                std::int64_t v = 0;
+                if (auto [at, ec] = std::from_chars(start, q, v); ec == std::errc() && at == q)
+                    return out_.number_integer(v);
+            } else {
+                std::uint64_t v = 0;
+                if (auto [at, ec] = std::from_chars(start, q, v); ec == std::errc() && at == q)
+                    return out_.number_unsigned(v);
+            }
+        }
+        double v = 0;
+        const auto [at, ec] = std::from_chars(start, q, v);
+        if (ec != std::errc() || at != q || !std::isfinite(v)) return false;
+        return out_.number_float(v, text_);
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    static int hexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // Four hex digits after "\u", or -1.
+    long hex4() {
+        if (end_ - p_ < 4) return -1;
+        long v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int d = hexDigit(p_[i]);
+            if (d < 0) return -1;
+            v = v * 16 + d;
+        }
+        p_ += 4;
+        return v;
+    }
+
+    void appendUtf8(unsigned long cp) {
+        if (cp < 0x80) {
+            text_ += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            text_ += static_cast<char>(0xC0 | (cp >> 6));
+            text_ += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            text_ += static_cast<char>(0xE0 | (cp >> 12));
+            text_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            text_ += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            text_ += static_cast<char>(0xF0 | (cp >> 18));
+            text_ += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            text_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            text_ += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // The string at p_ (on its opening quote) into text_; p_ ends past the closing quote.
+    // Runs of plain characters are copied whole; control characters, bad escapes, lone
+    // surrogates and invalid UTF-8 give up.
+    bool string() {
+        ++p_;
+        text_.clear();
+        for (;;) {
+            const char* run = p_;
+            while (p_ != end_) {
+                const auto b = static_cast<unsigned char>(*p_);
+                if (b == '"' || b == '\\' || b < 0x20) break;
+                if (b < 0x80) {
+                    ++p_;
+                    continue;
+                }
+                const size_t len = utf8SequenceLength(std::string_view(p_, static_cast<size_t>(end_ - p_)), 0);
+                if (len == 0) return false;
+                p_ += len;
+            }
+            text_.append(run, static_cast<size_t>(p_ - run));
+            if (p_ == end_ || static_cast<unsigned char>(*p_) < 0x20) return false;
+            if (*p_++ == '"') return true;
+            if (p_ == end_) return false;
+            // The one-letter escapes, and the characters they stand for.
+            static constexpr std::string_view kLetters = "\"\\/bfnrt";
+            static constexpr std::string_view kMeanings = "\"\\/\b\f\n\r\t";
+            const char letter = *p_++;
+            if (const size_t k = kLetters.find(letter); k != std::string_view::npos) {
+                text_ += kMeanings[k];
+                continue;
+            }
+            if (letter != 'u') return false;
+            long cp = hex4();
+            if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                p_ += 2;
+                const long low = hex4();
+                if (low < 0xDC00 || low > 0xDFFF) return false;
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            }
+            appendUtf8(static_cast<unsigned long>(cp));
+        }
+    }
+
+    const char* p_;
+    const char* end_;
+    size_t maxDepth_;
+    TreeBuilder& out_;
+    std::string text_;  // the last string read; the builder moves it into the tree
+};
+
 JsonParseResult failure(std::string error) {
     JsonParseResult r;
     r.ok = false;
     r.error = std::move(error);
     return r;
+}
+
+JsonParseResult outOfMemory(std::string_view text) {
+    return failure("out of memory while parsing " + std::to_string(text.size()) + " bytes of JSON");
 }
 
 } // namespace
@@ -266,6 +511,18 @@ JsonParseResult parseJson(std::string_view text, const JsonLimits& limits) {
     if (text.size() > limits.maxBytes) {
         return failure("JSON text is " + std::to_string(text.size()) + " bytes, over the limit of " +
                        std::to_string(limits.maxBytes) + " bytes");
+    }
+    size_t valuesRead = 0;
+    try {
+        JsonParseResult r;
+        TreeBuilder fast(r.value, limits.pause);
+        if (FastScanner(text, limits.maxDepth, fast).read()) {
+            r.ok = true;
+            return r;
+        }
+        valuesRead = fast.values();
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(text);
     }
     const ScanProblem problem = prescan(text, limits.maxDepth);
     if (problem.kind == ScanProblem::TooDeep) {
@@ -278,7 +535,7 @@ JsonParseResult parseJson(std::string_view text, const JsonLimits& limits) {
     }
     try {
         JsonParseResult r;
-        TreeBuilder builder(r.value, limits.pause);
+        TreeBuilder builder(r.value, limits.pause, valuesRead);
         const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
                                             /*strict=*/true, /*ignore_comments=*/false);
         if (!parsed || builder.failed()) {
@@ -288,7 +545,7 @@ JsonParseResult parseJson(std::string_view text, const JsonLimits& limits) {
         r.ok = true;
         return r;
     } catch (const std::bad_alloc&) {
-        return failure("out of memory while parsing " + std::to_string(text.size()) + " bytes of JSON");
+        return outOfMemory(text);
     } catch (const std::exception& ex) {
         return failure(std::string("JSON parse failed: ") + ex.what());
     }

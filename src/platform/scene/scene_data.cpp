@@ -650,6 +650,12 @@ void readComponentsAhead(const std::string& type, std::function<std::unique_ptr<
     Services::current().get<SceneAhead>().componentWork[type] = std::move(start);
 }
 
+void finishReadsAhead() {
+#ifndef __EMSCRIPTEN__
+    for (const SceneAhead::Entry& e : Services::current().get<SceneAhead>().entries) e.read.wait();
+#endif
+}
+
 void forgetTemplate(const std::string& path) {
     templateCache().erase(Assets::fullPath(path));
     Services::current().get<SceneAhead>().templates.erase(Assets::fullPath(path));

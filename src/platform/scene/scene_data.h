@@ -43,6 +43,10 @@ std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene);
 // result, a bad file included: its problem is reported by that build, as without reading
 // ahead. A file that changed since is read again. At most two files wait this way.
 void readSceneAhead(const std::string& path);
+// Waits until the reads ahead asked for so far are done (nothing in the web build). The boot
+// calls it before the first frame: on a single core the reading thread only runs while the
+// main thread waits, so without it the first level's load frame would wait for the parse.
+void finishReadsAhead();
 
 // Work done for the components of one type while a scene file is read ahead, so that the
 // frame that builds the scene finds it done (made meshes, say). What the build does with the

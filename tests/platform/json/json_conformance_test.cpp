@@ -1,17 +1,20 @@
 // The public JSON conformance suite in tests/data/json-parsing: y_ files must be accepted,
 // n_ files rejected, i_ files may go either way; none may crash or hang. Every accepted file
-// must also survive writeJson -> parseJson unchanged, compact and indented.
+// must also survive writeJson -> parseJson unchanged, compact and indented, and give the tree
+// nlohmann's own parser gives, value types included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/json/json.h"
+#include "json_fixture.h"
 
 namespace {
 
@@ -68,6 +71,9 @@ TEST_P(JsonConformance, File) {
         return;
     }
     EXPECT_TRUE(r.error.empty());
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(sameTree(r.value, nlohmann::json::parse(text, nullptr, false))) << engine::writeJson(r.value);
     for (const bool indent : {false, true}) {
         const std::string written = engine::writeJson(r.value, indent);
         const engine::JsonParseResult again = engine::parseJson(written);

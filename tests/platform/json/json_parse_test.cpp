@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "json_fixture.h"
 #include "platform/json/json.h"
 
 namespace {
@@ -67,6 +68,27 @@ TEST(JsonParse, DuplicateKeyLastWins) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.value.size(), 1u);
     EXPECT_EQ(r.value["a"], 2);
+}
+
+// Valid text gives the tree nlohmann's own parser gives, value types included, both where our
+// reader takes the text itself and where it leaves a number to nlohmann (out of range of a
+// double's normal values) and the whole text is read again.
+TEST(JsonParse, SameTreeAsNlohmann) {
+    const char* const cases[] = {
+        "0", "-0", "-0.0", "0.0", "1E+2", "1e-2", "-12.5e3", "0.1e-2", "123456789012345678901234567890",
+        "18446744073709551615", "18446744073709551616", "9223372036854775807", "-9223372036854775808",
+        "-9223372036854775809", "1e-400", "[1, 2.5, 1e-400, -3]", "4.9406564584124654e-324", "1.7976931348623157e308",
+        "\"\"", R"("a\"b\\c\/d\b\f\n\r\t")", R"("\u0041\u00e9\u20AC\uD83D\uDE00\u0000x")",
+        "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"", "\"a string longer than the short-string buffer\"",
+        "{}", "[]", "[[],{},[[]]]", " \t\r\n{ \"a\" : [ 1 , { } ] , \"b\":null } \n",
+        R"({"k":1,"k":{"x":true},"j":[false,null]})", R"({"\u006b":1,"k":2})", "\xEF\xBB\xBF[true]",
+        R"({"objects":[{"name":"Gate","components":[{"type":"Transform","position":[0,1.5,-2]}]}]})",
+    };
+    for (const char* text : cases) {
+        const JsonParseResult r = parseJson(text);
+        ASSERT_TRUE(r.ok) << text << ": " << r.error;
+        EXPECT_TRUE(sameTree(r.value, nlohmann::json::parse(text))) << text << " gave " << r.value.dump();
+    }
 }
 
 TEST(JsonParse, UnicodeEscapes) {
@@ -371,6 +393,8 @@ TEST(JsonParse, PausesLeaveTheResultAsItIs) {
     } cases[] = {
         {"good", "[" + values + "]", static_cast<int>(10001 / JsonLimits::kPauseEvery)},
         {"broken at the end", "[" + values + ",]", static_cast<int>(10001 / JsonLimits::kPauseEvery)},
+        // A number only nlohmann converts: the text is read twice, the pauses come once.
+        {"read again", "[" + values + ",1e-400]", static_cast<int>(10002 / JsonLimits::kPauseEvery)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
