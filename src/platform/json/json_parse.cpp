@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -397,9 +399,24 @@ private:
             }
         }
         double v = 0;
-        const auto [at, ec] = std::from_chars(start, q, v);
-        if (ec != std::errc() || at != q || !std::isfinite(v)) return false;
+        if (!readDouble(start, q, v) || !std::isfinite(v)) return false;
         return out_.number_float(v, text_);
+    }
+
+    // A number's exact value, or false when it is out of range (then the full parser reads the
+    // text). The standard library's exact reader is used where it reads doubles; the web build's
+    // library has none, and there the C reader, exact as well, reads a NUL-terminated copy.
+    static bool readDouble(const char* start, const char* end, double& v) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+        const auto [at, ec] = std::from_chars(start, end, v);
+        return ec == std::errc() && at == end;
+#else
+        const std::string copy(start, end);
+        char* stop = nullptr;
+        errno = 0;
+        v = std::strtod(copy.c_str(), &stop);
+        return errno != ERANGE && stop == copy.c_str() + copy.size();
+#endif
     }
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
