@@ -7,6 +7,7 @@
 #include <utility>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <sstream>
 
@@ -650,9 +651,19 @@ int Runner::runScenario(const std::string& path) {
 namespace {
 // Wall-clock time of each frame of a run, summarised on stderr at the end (stdout and the trace
 // stay as they are, so a timed run is still comparable byte for byte).
+// The main thread's own CPU time in µs, or a negative number where the platform has no such
+// clock. Next to a frame's wall time it tells a frame that worked long from one whose thread
+// was kept off the core (by another process, or waiting for a worker).
+double threadCpuUs() {
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return -1;
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 struct FrameTimes {
     bool on = false;
     std::vector<double> us;
+    std::vector<double> cpuUs;  // the main thread's CPU time in each frame; empty without the clock
     // With ZORAZ_SLOW_FRAMES=US set, every frame over US µs (2000 when no number is given) is
     // listed at the end with the time it began (steady clock, µs), so a profile of the run can
     // be cut down to those frames.
@@ -675,9 +686,22 @@ struct FrameTimes {
         for (size_t i = 0; i < over.size() && i < 8; ++i)
             overText += " " + std::to_string(over[i]) + ":" + std::to_string(static_cast<long>(us[over[i] - 1])) + "us";
         std::string listText;
+        const bool cpu = cpuUs.size() == us.size();
         for (long f : listed)
             listText += "zoraz: slow frame " + std::to_string(f) + ": " + std::to_string(us[f - 1]) +
-                        " us, began at " + std::to_string(startUs[f - 1]) + " us\n";
+                        " us, began at " + std::to_string(startUs[f - 1]) + " us" +
+                        (cpu ? ", main thread CPU " + std::to_string(cpuUs[f - 1]) + " us" : std::string()) + "\n";
+        std::string cpuText;
+        if (cpu) {
+            std::vector<long> busy;
+            for (size_t i = 0; i < cpuUs.size(); ++i)
+                if (cpuUs[i] > 2000) busy.push_back(static_cast<long>(i) + 1);
+            std::sort(busy.begin(), busy.end(), [this](long a, long b) { return cpuUs[a - 1] > cpuUs[b - 1]; });
+            cpuText = "zoraz: " + std::to_string(busy.size()) + " frames over 2 ms of main thread CPU time:";
+            for (size_t i = 0; i < busy.size() && i < 8; ++i)
+                cpuText += " " + std::to_string(busy[i]) + ":" + std::to_string(static_cast<long>(cpuUs[busy[i] - 1])) + "us";
+            cpuText += "\n";
+        }
         // The percentiles reorder the times: everything read by frame number comes before.
         auto at = [this](double q) {
             size_t k = static_cast<size_t>(q * static_cast<double>(us.size() - 1));
@@ -688,6 +712,7 @@ struct FrameTimes {
         std::fprintf(stderr, "zoraz: %zu frames: p50 %.1f us, p99 %.1f us, max %.1f us (frame %ld)\n", us.size(), p50,
                      p99, max, slowestFrame);
         std::fprintf(stderr, "zoraz: %zu frames over 2 ms:%s\n", over.size(), overText.c_str());
+        std::fputs(cpuText.c_str(), stderr);
         std::fputs(listText.c_str(), stderr);
     }
 };
@@ -700,13 +725,18 @@ int Runner::runFrames() {
         times.listAll = std::atof(v);
         if (!(times.listAll > 0)) times.listAll = 2000;
     }
+    const bool cpuClock = times.on && threadCpuUs() >= 0;
     if (times.on) times.us.reserve(1 << 16);
+    if (cpuClock) times.cpuUs.reserve(1 << 16);
     if (times.listAll > 0) times.startUs.reserve(1 << 16);
     auto timedFrame = [&] {
         if (!times.on) return frame();
+        // The CPU clock is read outside the wall-clock window, so reading it is not timed.
+        const double c0 = cpuClock ? threadCpuUs() : 0;
         auto t0 = std::chrono::steady_clock::now();
         frame();
         times.us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        if (cpuClock) times.cpuUs.push_back(threadCpuUs() - c0);
         if (times.listAll > 0)
             times.startUs.push_back(std::chrono::duration<double, std::micro>(t0.time_since_epoch()).count());
     };
