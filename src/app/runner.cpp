@@ -674,34 +674,34 @@ struct FrameTimes {
         auto slowest = std::max_element(us.begin(), us.end());
         long slowestFrame = static_cast<long>(slowest - us.begin()) + 1;
         double max = *slowest;
-        // The frames over the 2 ms budget, slowest first (frame numbers from 1).
-        std::vector<long> over;
-        for (size_t i = 0; i < us.size(); ++i)
-            if (us[i] > 2000) over.push_back(static_cast<long>(i) + 1);
-        std::vector<long> listed;
-        for (size_t i = 0; listAll > 0 && i < us.size(); ++i)
-            if (us[i] > listAll) listed.push_back(static_cast<long>(i) + 1);
-        std::sort(over.begin(), over.end(), [this](long a, long b) { return us[a - 1] > us[b - 1]; });
-        std::string overText;
-        for (size_t i = 0; i < over.size() && i < 8; ++i)
-            overText += " " + std::to_string(over[i]) + ":" + std::to_string(static_cast<long>(us[over[i] - 1])) + "us";
-        std::string listText;
+        // The frames of `times` over the 2 ms budget: how many, and the slowest eight
+        // (frame numbers from 1).
+        auto overBudget = [](const std::vector<double>& times, size_t& count) {
+            std::vector<long> over;
+            for (size_t i = 0; i < times.size(); ++i)
+                if (times[i] > 2000) over.push_back(static_cast<long>(i) + 1);
+            std::sort(over.begin(), over.end(), [&times](long a, long b) { return times[a - 1] > times[b - 1]; });
+            std::string text;
+            for (size_t i = 0; i < over.size() && i < 8; ++i)
+                text += " " + std::to_string(over[i]) + ":" + std::to_string(static_cast<long>(times[over[i] - 1])) + "us";
+            count = over.size();
+            return text;
+        };
+        size_t overCount = 0;
+        const std::string overText = overBudget(us, overCount);
         const bool cpu = cpuUs.size() == us.size();
-        for (long f : listed)
-            listText += "zoraz: slow frame " + std::to_string(f) + ": " + std::to_string(us[f - 1]) +
-                        " us, began at " + std::to_string(startUs[f - 1]) + " us" +
-                        (cpu ? ", main thread CPU " + std::to_string(cpuUs[f - 1]) + " us" : std::string()) + "\n";
         std::string cpuText;
         if (cpu) {
-            std::vector<long> busy;
-            for (size_t i = 0; i < cpuUs.size(); ++i)
-                if (cpuUs[i] > 2000) busy.push_back(static_cast<long>(i) + 1);
-            std::sort(busy.begin(), busy.end(), [this](long a, long b) { return cpuUs[a - 1] > cpuUs[b - 1]; });
-            cpuText = "zoraz: " + std::to_string(busy.size()) + " frames over 2 ms of main thread CPU time:";
-            for (size_t i = 0; i < busy.size() && i < 8; ++i)
-                cpuText += " " + std::to_string(busy[i]) + ":" + std::to_string(static_cast<long>(cpuUs[busy[i] - 1])) + "us";
-            cpuText += "\n";
+            size_t busy = 0;
+            const std::string busyText = overBudget(cpuUs, busy);
+            cpuText = "zoraz: " + std::to_string(busy) + " frames over 2 ms of main thread CPU time:" + busyText + "\n";
         }
+        std::string listText;
+        for (size_t i = 0; listAll > 0 && i < us.size(); ++i)
+            if (us[i] > listAll)
+                listText += "zoraz: slow frame " + std::to_string(i + 1) + ": " + std::to_string(us[i]) + " us, began at " +
+                            std::to_string(startUs[i]) + " us" +
+                            (cpu ? ", main thread CPU " + std::to_string(cpuUs[i]) + " us" : std::string()) + "\n";
         // The percentiles reorder the times: everything read by frame number comes before.
         auto at = [this](double q) {
             size_t k = static_cast<size_t>(q * static_cast<double>(us.size() - 1));
@@ -711,7 +711,7 @@ struct FrameTimes {
         double p50 = at(0.50), p99 = at(0.99);
         std::fprintf(stderr, "zoraz: %zu frames: p50 %.1f us, p99 %.1f us, max %.1f us (frame %ld)\n", us.size(), p50,
                      p99, max, slowestFrame);
-        std::fprintf(stderr, "zoraz: %zu frames over 2 ms:%s\n", over.size(), overText.c_str());
+        std::fprintf(stderr, "zoraz: %zu frames over 2 ms:%s\n", overCount, overText.c_str());
         std::fputs(cpuText.c_str(), stderr);
         std::fputs(listText.c_str(), stderr);
     }

@@ -96,18 +96,21 @@ Mesh sphere(float radius, int segments, int rings) {
 }
 
 namespace {
-// Unit spheres by (segments, rings): a level has dozens of blobs of a few sizes, each a copy of
-// one of these with its own lumps.
-struct UnitSpheres {
-    std::map<std::pair<int, int>, Mesh> bySize;
+// The run's unit spheres.
+struct KeptUnitSpheres {
+    UnitSpheres bySize;
 };
 } // namespace
 
+const Mesh& unitSphere(UnitSpheres& kept, int segments, int rings) {
+    auto unit = kept.find({segments, rings});
+    if (unit == kept.end()) unit = kept.emplace(std::make_pair(segments, rings), sphere(1.0f, segments, rings)).first;
+    return unit->second;
+}
+
 Mesh blob(float radius, int segments, int rings, float lumpiness, uint32_t seed) {
-    auto& spheres = Services::current().get<UnitSpheres>().bySize;
-    auto unit = spheres.find({segments, rings});
-    if (unit == spheres.end()) unit = spheres.emplace(std::make_pair(segments, rings), sphere(1.0f, segments, rings)).first;
-    return blob(unit->second, radius, segments, lumpiness, seed);
+    return blob(unitSphere(Services::current().get<KeptUnitSpheres>().bySize, segments, rings), radius, segments,
+                lumpiness, seed);
 }
 
 Mesh blob(const Mesh& unitSphere, float radius, int segments, float lumpiness, uint32_t seed) {

@@ -4,6 +4,8 @@
 // from outside. Shapes made by turning a profile about y repeat the seam column (and pole
 // points) so uvs wrap cleanly; welded by position they are closed surfaces.
 #include <cstdint>
+#include <map>
+#include <utility>
 
 #include "platform/render/mesh.h"
 
@@ -23,6 +25,10 @@ Mesh blob(float radius, int segments, int rings, float lumpiness, uint32_t seed)
 // The same lumped from `unitSphere` (sphere(1, segments, rings)) instead of the run's kept one:
 // reaches no engine state, so any thread may make blobs this way.
 Mesh blob(const Mesh& unitSphere, float radius, int segments, float lumpiness, uint32_t seed);
+// Unit spheres by (segments, rings), each made once: a level has dozens of blobs of a few sizes,
+// each a copy of one of these with its own lumps. The run keeps one set; a thread may keep its own.
+using UnitSpheres = std::map<std::pair<int, int>, Mesh>;
+const Mesh& unitSphere(UnitSpheres& kept, int segments, int rings);
 // An axis-aligned box centred on the origin, with flat faces (4 vertices each).
 Mesh box(Vec3 size);
 // A flat grid on the xz plane facing +y, centred on the origin.

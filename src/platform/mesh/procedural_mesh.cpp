@@ -50,11 +50,9 @@ struct MadeMeshes {
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();
 };
 
-using UnitSpheres = std::map<std::pair<int, int>, Mesh>;
-
 // The mesh for these settings, or nothing for an unknown shape. Blobs are lumped from the
 // run's kept unit spheres, or with `spheres` from those (any thread may then call this).
-std::optional<Mesh> shapeMesh(const ProceduralMesh& s, UnitSpheres* spheres) {
+std::optional<Mesh> shapeMesh(const ProceduralMesh& s, procedural::UnitSpheres* spheres) {
     Mesh m;
     if (s.shape == "body") m = procedural::roundedBody(s.radius, s.height, s.minVertices);
     else if (s.shape == "capsule") m = procedural::capsule(s.radius, s.height, s.segments, s.rings, s.bodyRings);
@@ -63,12 +61,7 @@ std::optional<Mesh> shapeMesh(const ProceduralMesh& s, UnitSpheres* spheres) {
     else if (s.shape == "blob") {
         const auto seed = static_cast<uint32_t>(s.seed);
         if (!spheres) m = procedural::blob(s.radius, s.segments, s.rings, s.lumpiness, seed);
-        else {
-            auto unit = spheres->find({s.segments, s.rings});
-            if (unit == spheres->end())
-                unit = spheres->emplace(std::make_pair(s.segments, s.rings), procedural::sphere(1.0f, s.segments, s.rings)).first;
-            m = procedural::blob(unit->second, s.radius, s.segments, s.lumpiness, seed);
-        }
+        else m = procedural::blob(procedural::unitSphere(*spheres, s.segments, s.rings), s.radius, s.segments, s.lumpiness, seed);
     } else if (s.shape == "box") m = procedural::box(s.size);
     else if (s.shape == "plane") m = procedural::plane(s.size.x, s.size.z, s.segments, s.rings);
     else if (s.shape == "grassBlade") m = procedural::grassBlade(s.size.x, s.size.y, s.segments, s.bend);
@@ -114,7 +107,7 @@ private:
     const TypeInfo& type_;
     std::shared_ptr<MadeMeshes::Shared> run_;
     std::unordered_map<std::string, std::shared_ptr<Mesh>> made_;
-    UnitSpheres spheres_;
+    procedural::UnitSpheres spheres_;
 };
 } // namespace
 
