@@ -243,8 +243,9 @@ bool Runner::boot() {
     // Before the first frame, when the console reads its switch.
     if (options_.console && hooks().enableConsole) hooks().enableConsole();
     for (auto& f : hooks().onBooted) f();
-    // The saved level's file, asked for while the first scene was built, is parsed by now.
-    finishReadsAhead();
+    // The saved level's file, asked for while the first scene was built, is parsed and its
+    // objects built by now, so the first level's load frame only hands them over.
+    finishBuildsAhead(*world_);
     // A phone app gains focus when it starts.
     world_->notifyFocus(true);
     return true;

@@ -20,7 +20,8 @@ std::string_view Component::typeName() const {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    object_->world().componentEnabledChanged(*this);
+    // On a detached object (World::createDetached) the world hears of it at adoption.
+    if (object_->scene()) object_->world().componentEnabledChanged(*this);
 }
 
 bool Component::isLive() const {

@@ -38,6 +38,12 @@ void SceneObject::refreshActive(bool parentActive) {
         return;
     }
     activeInTree_ = now;
+    if (!scene_) {
+        // Detached (World::createDetached): nothing of it has woken, and the world hears of it
+        // when it is adopted.
+        for (Transform* c : transform_.children_) c->object().refreshActive(activeInTree_);
+        return;
+    }
     ++world_.activityChanges_;
     if (destroyRequested_) return;
     if (now) {
@@ -54,7 +60,8 @@ Component& SceneObject::attach(std::unique_ptr<Component> c) {
     c->object_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
-    world_.componentAttached(ref);
+    // A detached object's components are attached to the world when it is adopted.
+    if (scene_) world_.componentAttached(ref);
     return ref;
 }
 

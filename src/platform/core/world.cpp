@@ -39,6 +39,8 @@ World::World() {
 }
 
 World::~World() {
+    for (auto& s : ownedSystems_) std::erase(systems_, s.get());
+    ownedSystems_.clear();
     // Tear down without running hooks of half-destroyed neighbours: routines first, then scenes.
     typeLists_.clear();
     membership_.clear();
@@ -142,12 +144,45 @@ SceneObject& World::createObjectIn(Scene& scene, std::string name, Transform* pa
     obj->sceneSlot_ = nextSceneSlot_++;
     SceneObject& ref = *obj;
     scene.objects_.push_back(std::move(obj));
-    if (parent) {
-        ref.transform_.parent_ = parent;
-        parent->children_.push_back(&ref.transform_);
-        ref.activeInTree_ = parent->object().activeInTree();
-    }
+    placeUnder(ref, parent);
     return ref;
+}
+
+void World::placeUnder(SceneObject& obj, Transform* parent) {
+    if (!parent) return;
+    obj.transform_.parent_ = parent;
+    parent->children_.push_back(&obj.transform_);
+    obj.activeInTree_ = parent->object().activeInTree();
+}
+
+SceneObject& World::createDetached(DetachedObjects& into, std::string name, Transform* parent) {
+    // No scene marks the object as detached (every other object has one).
+    auto obj = std::make_unique<SceneObject>(*this, nullptr, std::move(name));
+    SceneObject& ref = *obj;
+    into.objects.push_back(std::move(obj));
+    placeUnder(ref, parent);
+    return ref;
+}
+
+void World::adoptDetached(Scene& scene, DetachedObjects&& objs) {
+    scene.objects_.reserve(scene.objects_.size() + objs.objects.size());
+    std::vector<std::unique_ptr<SceneObject>> objects = std::move(objs.objects);
+    objs.objects.clear();
+    for (auto& o : objects) {
+        SceneObject& ref = *o;
+        ref.scene_ = &scene;
+        ref.id_ = nextObjectId_++;
+        ref.sceneSlot_ = nextSceneSlot_++;
+        scene.objects_.push_back(std::move(o));
+        // An object built inactive was only marked so: what setActive(false) tells the world
+        // is told now, before its components arrive, as it was for an object built in place.
+        if (!ref.activeInTree_) ++activityChanges_;
+        for (size_t i = 0; i < ref.components_.size(); ++i) {
+            Component& c = *ref.components_[i];
+            if (!c.enabled_) ++activityChanges_;
+            componentAttached(c);
+        }
+    }
 }
 
 void World::componentAttached(Component& c) {

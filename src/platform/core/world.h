@@ -47,6 +47,12 @@ public:
         systems_.push_back(s);
         systemLookups_.clear();
     }
+    // As addSystem, for a module the world owns: it goes first when the world goes, before any
+    // scene, so what it holds of the world can still reach the world.
+    void addOwnedSystem(std::unique_ptr<System> s) {
+        addSystem(s.get());
+        ownedSystems_.push_back(std::move(s));
+    }
     void removeSystem(System* s);
     // The first system of type T, or null. Components ask for theirs every frame, so the answer
     // is remembered per type until the systems change.
@@ -61,6 +67,22 @@ public:
     void destroy(Component& c);
     // Moves a root object into the scene of kept objects, which no unload touches.
     void keepAcrossUnloads(SceneObject& obj);
+
+    // Objects made outside every scene, so that a scene's objects can be built over earlier
+    // frames and the frame that loads the scene only hands them over. Nothing sees them until
+    // then: they have no id, are on no list, get no hook and move no version; the components
+    // attached to them are only kept in order, and an inactive flag only marks them. A build
+    // must attach each object's components before it makes the next object (scene and
+    // template builds do), because adoptDetached() attaches them in that order.
+    struct DetachedObjects {
+        std::vector<std::unique_ptr<SceneObject>> objects;  // creation order
+    };
+    SceneObject& createDetached(DetachedObjects& into, std::string name, Transform* parent = nullptr);
+    // Hands detached objects to `scene`, in the order they were made, doing for each what
+    // createObjectIn() and attaching its components would have done at this moment: the world
+    // is then as if they had been built here and now (ids, creation order, the components'
+    // waking, which a build scope left open defers as usual). `objs` is left empty.
+    void adoptDetached(Scene& scene, DetachedObjects&& objs);
 
     // While a build scope is open (scene or template being built) new components are not
     // woken; closing the outermost scope wakes them all, ordered by priority then creation.
@@ -194,6 +216,7 @@ private:
     friend class Component;
     friend class Transform;
 
+    void placeUnder(SceneObject& obj, Transform* parent);  // a new object's parent, if any
     void wake(Component& c);             // onCreate (once) then onEnable, for an active object
     void componentAttached(Component& c);
     void objectActivated(SceneObject& o);
@@ -216,6 +239,7 @@ private:
     Time time_;
     InputState input_;
     std::vector<System*> systems_;
+    std::vector<std::unique_ptr<System>> ownedSystems_;
     double fixedAccumulator_ = 0;
 
     std::vector<std::string> buildList_;

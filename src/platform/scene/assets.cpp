@@ -72,6 +72,7 @@ struct State {
     std::map<std::string, bool> anyThread;  // by ending, as loaders
     std::vector<std::string> loading;  // guards against assets that refer to themselves
     std::map<std::string, std::future<Loaded>> ahead;  // by full path
+    unsigned long long clears = 0;
     // Last, so the workers stop before the rest goes.
     std::unique_ptr<AheadQueue> aheadQueue;
 };
@@ -254,8 +255,11 @@ void Assets::loadAhead(const std::vector<std::string>& paths) {
     q.wake.notify_all();
 #endif
 }
+unsigned long long Assets::clears() { return state().clears; }
+
 void Assets::clear() {
     State& s = state();
+    ++s.clears;
     s.loaded.clear();
     // Files read ahead may have changed since (tests write new ones under the same name).
     s.ahead.clear();

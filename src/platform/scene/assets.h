@@ -45,6 +45,9 @@ public:
     static void loadAhead(const std::vector<std::string>& paths);
     // Forgets every loaded asset (tests; a new run of the same process).
     static void clear();
+    // How many times clear() has run: what keeps asset pointers over several frames (objects
+    // built ahead) checks that it is the same before it trusts them.
+    static unsigned long long clears();
     static std::vector<Asset*> loaded();
 };
 

@@ -174,6 +174,7 @@ bool readReference(const ValueType& t, void* dst, const nlohmann::json& j, DataR
             if (auto known = r.assetsFound->find(path); known != r.assetsFound->end()) a = known->second;
         if (!a) {
             Checked<Result<Asset*>> checked = Assets::loadChecked(path);
+            if (r.ahead) r.assetProblems.insert(r.assetProblems.end(), checked.problems.begin(), checked.problems.end());
             appendProblems(r.problems, std::move(checked.problems));
             Result<Asset*>& loaded = checked.value;
             if (!loaded) return r.problem("asset '" + path + "': " + loaded.problem().reason);
@@ -352,6 +353,11 @@ bool readFields(const TypeInfo& type, void* self, const nlohmann::json& obj, Dat
         } else if (!checkMarkers(*f, it.value(), r)) {
             ok = false;
         } else if (f->isProperty) {
+            if (r.ahead) {
+                r.refused = true;
+                r.pop();
+                return false;
+            }
             if (!f->setter) ok = r.problem("'" + it.key() + "' is read-only");
             else if (!f->setter(owner, jsonToValue(it.value()))) ok = r.problem("value does not fit '" + it.key() + "'");
         } else {

@@ -38,6 +38,16 @@ public:
     // Floats may be given as "NaN", "Infinity" or "-Infinity" (files we wrote ourselves keep
     // non-finite values that way, since JSON has no number for them).
     bool nonFiniteText = false;
+    // Set while objects are built ahead of their scene's load (World::createDetached): a
+    // property's setter is code that may reach the world, which must not see the objects yet,
+    // so a property named there is not read but marks the read as refused (`refused`), and the
+    // build ahead is given up for an ordinary build at load.
+    bool ahead = false;
+    bool refused = false;
+    // While building ahead, the problems of the data assets this read loaded are also kept
+    // here: a build given up hands them to the build that replaces it, since an asset reports
+    // its problems only to the read that loads it.
+    std::vector<DataProblem> assetProblems;
     // Resolves object paths for references; null when references are not allowed here.
     std::function<SceneObject*(const std::string& path)> findObject;
     // Reference fixups run after every object of the file exists.

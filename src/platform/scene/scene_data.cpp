@@ -32,6 +32,8 @@ struct Builder {
     DataReader reader;
     std::vector<SceneObject*> roots;  // for path lookups
     int templateDepth = 0;            // template instances inside template instances
+    // Set: the objects are built ahead of the scene's load, outside the world, into this.
+    World::DetachedObjects* detached = nullptr;
 
     SceneObject* findByPath(const std::string& path, SceneObject* templateRoot) {
         if (templateRoot) {
@@ -129,7 +131,9 @@ struct Builder {
         if (m.templ) return buildTemplateInstance(m, parent);
         std::string name = "Object";
         readOptional(m.name, "name", name);
-        SceneObject& obj = scene ? world.createObjectIn(*scene, name, parent) : world.createObject(name, parent);
+        SceneObject& obj = detached ? world.createDetached(*detached, name, parent)
+                           : scene  ? world.createObjectIn(*scene, name, parent)
+                                    : world.createObject(name, parent);
         std::string tag;
         if (readOptional(m.tag, "tag", tag)) obj.setTag(tag);
         place(obj, m);
@@ -186,6 +190,8 @@ struct Builder {
         }
         Builder inner{world, scene, {}, {}};
         inner.templateDepth = templateDepth + 1;
+        inner.detached = detached;
+        inner.reader.ahead = reader.ahead;
         inner.reader.file = m.templ->get<std::string>();
         inner.reader.templateFiles = reader.templateFiles;
         inner.reader.assetsFound = reader.assetsFound;
@@ -197,6 +203,8 @@ struct Builder {
         for (auto& f : inner.reader.deferred) f();
         // The template's problems come here, between this file's before and after them.
         appendProblems(reader.problems, std::move(inner.reader.problems));
+        appendProblems(reader.assetProblems, std::move(inner.reader.assetProblems));
+        reader.refused = reader.refused || inner.reader.refused;
         if (!root) return nullptr;
         std::string name;
         if (readOptional(m.name, "name", name)) root->setName(name);
@@ -461,11 +469,16 @@ private:
 struct SceneAhead {
     struct Entry {
         std::string full;
+        std::string path;  // as asked for (relative to the data folder)
         std::uintmax_t size = 0;
         std::filesystem::file_time_type changed;
         std::future<SceneRead> read;
+        unsigned long long asked = 0;  // order of asking (SceneAhead::asks)
     };
     std::vector<Entry> entries;
+    unsigned long long asks = 0;
+    // How many times a parsed template was forgotten: objects built ahead from one are not used.
+    unsigned long long forgotten = 0;
     // Trees of scenes already built, freed by the next read ahead on its own thread: freeing a
     // level's tree costs about as much as a tenth of building its objects.
     std::vector<nlohmann::json> retired;
@@ -492,20 +505,30 @@ void retire(nlohmann::json&& tree) {
 #endif
 }
 
+bool unchanged(const std::string& full, std::uintmax_t size, std::filesystem::file_time_type changed) {
+    std::uintmax_t nowSize = 0;
+    std::filesystem::file_time_type nowChanged;
+    return stampOf(full, nowSize, nowChanged) && nowSize == size && nowChanged == changed;
+}
+
+// Takes entries[i]'s read (waiting for it), unless the file changed since it was asked for.
+std::optional<SceneRead> takeEntry(size_t i) {
+    SceneAhead& ahead = Services::current().get<SceneAhead>();
+    SceneAhead::Entry e = std::move(ahead.entries[i]);
+    ahead.entries.erase(ahead.entries.begin() + static_cast<std::ptrdiff_t>(i));
+    SceneRead read = e.read.get();
+    if (!unchanged(e.full, e.size, e.changed)) return std::nullopt;
+    ahead.templates.merge(read.templates);
+    for (auto& [type, work] : read.work) work->adopt();
+    return read;
+}
+
 // The read ahead of this file, unless there is none or the file changed since.
 std::optional<SceneRead> takeSceneAhead(const std::string& full) {
     auto& entries = Services::current().get<SceneAhead>().entries;
     auto it = std::find_if(entries.begin(), entries.end(), [&](const SceneAhead::Entry& e) { return e.full == full; });
     if (it == entries.end()) return std::nullopt;
-    SceneAhead::Entry e = std::move(*it);
-    entries.erase(it);
-    SceneRead read = e.read.get();
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type changed;
-    if (!stampOf(full, size, changed) || size != e.size || changed != e.changed) return std::nullopt;
-    Services::current().get<SceneAhead>().templates.merge(read.templates);
-    for (auto& [type, work] : read.work) work->adopt();
-    return read;
+    return takeEntry(static_cast<size_t>(it - entries.begin()));
 }
 
 // A template file parsed ahead, unless there is none or the file changed since.
@@ -525,6 +548,166 @@ void report(const std::vector<DataProblem>& problems) {
     for (auto& p : problems) Log::error(p.text());
 }
 
+// What stops a scene file's build before any object, if anything.
+std::optional<DataProblem> sceneFileProblem(const SceneRead& read, const std::string& path) {
+    if (!read.parsed.ok) return DataProblem{path, "", read.parsed.error};
+    const auto& j = read.parsed.value;
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+        return DataProblem{path, "", "a scene file needs an \"objects\" array"};
+    return std::nullopt;
+}
+
+// The builder of a scene file's objects (in `scene`, or ahead into `detached`), its pictures
+// asked for first so they decode while the objects are built.
+std::unique_ptr<Builder> startSceneBuild(World& world, Scene* scene, World::DetachedObjects* detached,
+                                         const std::string& path, const SceneRead& read) {
+    if (read.pictures) Assets::loadAhead(*read.pictures);
+    else loadPicturesAhead(read.parsed.value);
+    std::unique_ptr<Builder> b(new Builder{world, scene, {}, {}});
+    b->detached = detached;
+    b->reader.ahead = detached != nullptr;
+    b->reader.file = path;
+    b->reader.templateFiles = std::make_shared<std::map<std::string, std::string>>();
+    b->reader.assetsFound = std::make_shared<std::map<std::string, Asset*, std::less<>>>();
+    // Paths are resolved after every object exists (the builder's fixups run then).
+    Builder* self = b.get();
+    b->reader.findObject = [self](const std::string& p) { return self->findByPath(p, nullptr); };
+    return b;
+}
+
+// Builds the file's objects from objects[next] on, while `more()` says so before each; true
+// when every one is built.
+template <typename More>
+bool buildRoots(Builder& b, const nlohmann::json& objects, size_t& next, More more) {
+    b.reader.push("objects");
+    for (; next < objects.size() && more(); ++next) {
+        b.reader.pushIndex(next);
+        if (SceneObject* o = b.buildObject(objects[next], nullptr)) b.roots.push_back(o);
+        b.reader.pop();
+    }
+    b.reader.pop();
+    return next == objects.size();
+}
+
+// A scene file's objects built ahead of its load, outside the world.
+struct BuiltAhead {
+    std::string full;
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed;  // the file's when its read was asked for
+    unsigned long long asked = 0;             // SceneAhead::Entry::asked
+    unsigned long long forgotten = 0;         // SceneAhead::forgotten when begun
+    unsigned long long assetClears = 0;       // Assets::clears() when begun
+    SceneRead read;
+    World::DetachedObjects objects;
+    std::unique_ptr<Builder> builder;  // null: the file does not build (its load says why)
+    size_t next = 0;                   // the next of the file's objects to build
+    bool done = false;                 // every object built and every reference resolved
+    bool givenUp = false;              // met what cannot be built ahead; no objects kept
+};
+
+// Builds the scene file read ahead last (readSceneAhead) before its load asks for it, a slice
+// at the end of each frame, so the frame that loads it only hands the objects to the world.
+// What the load then finds is what building there and then would have made: the objects are
+// detached until adopted, so nothing the frames in between do sees them or is seen by them.
+// Builds that meet what cannot wait (a property's setter, which is code) are given up for an
+// ordinary build at load.
+class BuildAhead final : public System {
+public:
+    // A slice's length. Building a level takes about a millisecond and a half, so this spreads
+    // it over a few frames and leaves the frames far below their budget.
+    static constexpr double kSliceUs = 250;
+
+    explicit BuildAhead(World& world) : world_(world) {}
+
+    void endOfFrame(World& w) override {
+        if (&w == &world_) work(kSliceUs);
+    }
+
+    // Starts on the newest finished read if there is one, then builds until `budgetUs` is spent
+    // (at least one of the file's objects per call).
+    void work(double budgetUs) {
+        const auto start = std::chrono::steady_clock::now();
+        beginNewest();
+        if (!built_ || built_->done || built_->givenUp || !built_->builder) return;
+        BuiltAhead& b = *built_;
+        const nlohmann::json& objects = b.read.parsed.value["objects"];
+        auto more = [&, first = true]() mutable {
+            if (std::exchange(first, false)) return true;
+            return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() < budgetUs;
+        };
+        const bool all = buildRoots(*b.builder, objects, b.next, more) && !b.builder->reader.refused;
+        if (all) {
+            for (auto& f : b.builder->reader.deferred) f();
+            b.builder->reader.deferred.clear();
+            b.done = true;
+        }
+        if (b.builder->reader.refused) giveUp();
+    }
+
+    // The build ahead of the scene file `path` (`full` on disk), finished now if it was not,
+    // when it is still good: none when there is none of that file, or the file, a template or
+    // the assets changed since. One given up, or of a file that does not build, comes with its
+    // read and without objects (done false).
+    std::unique_ptr<BuiltAhead> take(const std::string& full, const std::string& path) {
+        if (!built_ || built_->full != full || built_->path != path) return nullptr;
+        const SceneAhead& ahead = Services::current().get<SceneAhead>();
+        if (!unchanged(full, built_->size, built_->changed) || built_->forgotten != ahead.forgotten ||
+            built_->assetClears != Assets::clears()) {
+            drop();
+            return nullptr;
+        }
+        if (!built_->done && !built_->givenUp && built_->builder) work(std::numeric_limits<double>::infinity());
+        return std::move(built_);
+    }
+
+private:
+    // A read newer than the one built (or none) that has finished replaces it: the newest read
+    // is the scene the game asked for last.
+    void beginNewest() {
+        SceneAhead& ahead = Services::current().get<SceneAhead>();
+        size_t pick = ahead.entries.size();
+        for (size_t i = 0; i < ahead.entries.size(); ++i) {
+            const SceneAhead::Entry& e = ahead.entries[i];
+            if ((!built_ || e.asked > built_->asked) && e.read.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+                (pick == ahead.entries.size() || e.asked > ahead.entries[pick].asked))
+                pick = i;
+        }
+        if (pick == ahead.entries.size()) return;
+        // On the heap and never moved: the builder keeps the address of its objects.
+        auto b = std::make_unique<BuiltAhead>();
+        b->full = ahead.entries[pick].full;
+        b->path = ahead.entries[pick].path;
+        b->size = ahead.entries[pick].size;
+        b->changed = ahead.entries[pick].changed;
+        b->asked = ahead.entries[pick].asked;
+        b->forgotten = ahead.forgotten;
+        b->assetClears = Assets::clears();
+        std::optional<SceneRead> read = takeEntry(pick);
+        drop();
+        if (!read) return;  // changed since: its load reads it again
+        b->read = std::move(*read);
+        if (!sceneFileProblem(b->read, b->path))
+            b->builder = startSceneBuild(world_, nullptr, &b->objects, b->path, b->read);
+        built_ = std::move(b);
+    }
+
+    void giveUp() {
+        built_->objects.objects.clear();
+        built_->givenUp = true;
+    }
+
+    void drop() {
+        if (!built_) return;
+        built_->objects.objects.clear();
+        retire(std::move(built_->read.parsed.value));
+        built_.reset();
+    }
+
+    World& world_;
+    std::unique_ptr<BuiltAhead> built_;
+};
+
 } // namespace
 
 bool buildSceneFromFile(World& world, Scene& scene) {
@@ -535,33 +718,43 @@ bool buildSceneFromFile(World& world, Scene& scene) {
 
 std::vector<DataProblem> buildSceneChecked(World& world, Scene& scene) {
     const std::string full = Assets::fullPath(scene.path());
-    std::optional<SceneRead> ahead = takeSceneAhead(full);
-    SceneRead read = ahead ? std::move(*ahead) : SceneRead{parseJsonFile(full), std::nullopt, {}, {}};
-    JsonParseResult& parsed = read.parsed;
-    if (!parsed.ok) return {{scene.path(), "", parsed.error}};
-    const auto& j = parsed.value;
-    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
-        return {{scene.path(), "", "a scene file needs an \"objects\" array"}};
-    if (read.pictures) Assets::loadAhead(*read.pictures);
-    else loadPicturesAhead(j);
-    Builder b{world, &scene, {}, {}};
-    b.reader.file = scene.path();
-    b.reader.templateFiles = std::make_shared<std::map<std::string, std::string>>();
-    b.reader.assetsFound = std::make_shared<std::map<std::string, Asset*, std::less<>>>();
-    // Paths are resolved after every object exists (the fixups run below).
-    b.reader.findObject = [&b](const std::string& p) { return b.findByPath(p, nullptr); };
-    world.beginBuild();
-    b.reader.push("objects");
-    for (size_t i = 0; i < j["objects"].size(); ++i) {
-        b.reader.pushIndex(i);
-        if (SceneObject* o = b.buildObject(j["objects"][i], nullptr)) b.roots.push_back(o);
-        b.reader.pop();
+    std::optional<SceneRead> taken;
+    std::vector<DataProblem> problems;
+    if (BuildAhead* ahead = world.system<BuildAhead>()) {
+        std::unique_ptr<BuiltAhead> built = ahead->take(full, scene.path());
+        if (built && built->done) {
+            world.beginBuild();
+            world.adoptDetached(scene, std::move(built->objects));
+            world.endBuild();
+            retire(std::move(built->read.parsed.value));
+            return std::move(built->builder->reader.problems);
+        }
+        if (built) {  // given up: built here from its read, with what its assets reported
+            if (built->builder) problems = std::move(built->builder->reader.assetProblems);
+            taken = std::move(built->read);
+        }
     }
-    b.reader.pop();
-    for (auto& f : b.reader.deferred) f();
+    if (!taken) taken = takeSceneAhead(full);
+    SceneRead read = taken ? std::move(*taken) : SceneRead{parseJsonFile(full), std::nullopt, {}, {}};
+    if (std::optional<DataProblem> p = sceneFileProblem(read, scene.path())) return {*p};
+    std::unique_ptr<Builder> b = startSceneBuild(world, &scene, nullptr, scene.path(), read);
+    b->reader.problems = std::move(problems);
+    world.beginBuild();
+    size_t next = 0;
+    buildRoots(*b, read.parsed.value["objects"], next, [] { return true; });
+    for (auto& f : b->reader.deferred) f();
     world.endBuild();
-    retire(std::move(parsed.value));
-    return std::move(b.reader.problems);
+    retire(std::move(read.parsed.value));
+    return std::move(b->reader.problems);
+}
+
+void buildAhead(World& world, double budgetUs) {
+    if (BuildAhead* ahead = world.system<BuildAhead>()) ahead->work(budgetUs);
+}
+
+void finishBuildsAhead(World& world) {
+    finishReadsAhead();
+    if (BuildAhead* ahead = world.system<BuildAhead>()) ahead->work(std::numeric_limits<double>::infinity());
 }
 
 namespace {
@@ -616,6 +809,7 @@ void readSceneAhead(const std::string& path) {
     auto& entries = ahead.entries;
     SceneAhead::Entry e;
     e.full = Assets::fullPath(path);
+    e.path = path;
     if (!stampOf(e.full, e.size, e.changed)) return;  // the build reports a missing file
     for (auto it = entries.begin(); it != entries.end(); ++it)
         if (it->full == e.full) {
@@ -642,6 +836,7 @@ void readSceneAhead(const std::string& path) {
         giveCoreBack();
         return readScene(full, folder, known, std::move(work));
     });
+    e.asked = ++ahead.asks;
     entries.push_back(std::move(e));
 #endif
 }
@@ -657,6 +852,7 @@ void finishReadsAhead() {
 }
 
 void forgetTemplate(const std::string& path) {
+    ++Services::current().get<SceneAhead>().forgotten;
     templateCache().erase(Assets::fullPath(path));
     Services::current().get<SceneAhead>().templates.erase(Assets::fullPath(path));
 }
@@ -686,6 +882,7 @@ bool installSceneData(World& world, const std::string& buildListPath) {
     // The objects are built first, still asleep, so the building and the disk's wait overlap
     // instead of adding up; nothing of the new scene runs before the flush has returned (the
     // world wakes what a build made only after the builder returns).
+    if (!world.system<BuildAhead>()) world.addOwnedSystem(std::make_unique<BuildAhead>(world));
     world.setSceneBuilder([](World& w, Scene& s) {
         const bool built = buildSceneFromFile(w, s);
         Storage::flushWrites();

@@ -48,6 +48,20 @@ void readSceneAhead(const std::string& path);
 // main thread waits, so without it the first level's load frame would wait for the parse.
 void finishReadsAhead();
 
+// The newest scene file read ahead is also built ahead, in the worlds installSceneData set up:
+// its objects are made a slice at the end of each frame (a quarter of a millisecond), outside
+// the world, and the frame that loads the file hands them over as they are (building what is
+// left first). Nothing sees them before: the world is then exactly as if they had been built
+// in that frame. A file that changed since, or a template forgotten, has them thrown away; a
+// component whose fields name a property (code that runs when set) has the build given up for
+// an ordinary one at load.
+// One such slice now, of at most `budgetUs` (and at least one of the file's top objects): what
+// the end of each frame does.
+void buildAhead(World& world, double budgetUs);
+// Waits for the reads ahead and builds what they read all at once (the boot, before the first
+// frame).
+void finishBuildsAhead(World& world);
+
 // Work done for the components of one type while a scene file is read ahead, so that the
 // frame that builds the scene finds it done (made meshes, say). What the build does with the
 // components stays the same: the work only fills caches the components look into.
