@@ -182,14 +182,14 @@ Runner::Runner(RunOptions options) : options_(std::move(options)) {}
 namespace {
 // The first level's first frame starts its components, which allocate more than any frame
 // before (grass matrices, deformed meshes' copies and scratch): fresh heap, each new page of it
-// a fault into the kernel on first touch. Touched here instead, before the first frame, in
-// blocks small enough to come from the heap itself (not a mapping of their own), and handed
-// back to the allocator, all but the last: kept in use for the run, it stays above the others,
-// so the allocator cannot give the touched pages back to the system (it only shrinks the heap
-// from the top). About twice what that frame takes, since the first blocks fill the heap's
-// holes.
+// a fault into the kernel on first touch, a few hundred of them. Touched here instead, before
+// the first frame, in blocks small enough to come from the heap itself (not a mapping of their
+// own), and handed back to the allocator, all but the last: kept in use for the run, it stays
+// above the others, so the allocator cannot give the touched pages back to the system (it only
+// shrinks the heap from the top). Three times what that frame takes (about 1 MB), since the
+// first blocks go into the heap's holes; more only made the load frame before it slower.
 std::unique_ptr<char[]> touchHeapAhead() {
-    constexpr size_t kBytes = 4 << 20, kBlock = (64 << 10) - 64, kPage = 4096;
+    constexpr size_t kBytes = 3 << 20, kBlock = (64 << 10) - 64, kPage = 4096;
     std::vector<std::unique_ptr<char[]>> blocks;
     for (size_t done = 0; done < kBytes; done += kBlock) {
         auto& b = blocks.emplace_back(new char[kBlock]);
