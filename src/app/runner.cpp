@@ -179,6 +179,7 @@ void askConsentOfPlayer(RunOptions& o) {
 
 Runner::Runner(RunOptions options) : options_(std::move(options)) {}
 
+#ifndef __EMSCRIPTEN__
 namespace {
 // The first level's first frame starts its components, which allocate more than any frame
 // before (grass matrices, deformed meshes' copies and scratch): fresh heap, each new page of it
@@ -200,6 +201,7 @@ std::unique_ptr<char[]> touchHeapAhead() {
     return last;
 }
 } // namespace
+#endif
 
 Runner::~Runner() { shutdown(); }
 
@@ -269,7 +271,10 @@ bool Runner::boot() {
     for (auto& f : hooks().onBooted) f();
     // The saved level's file, asked for while the first scene was built, is parsed by now.
     finishReadsAhead();
+#ifndef __EMSCRIPTEN__
+    // Not in the browser build: its memory and allocator are other ones, untried here.
     heapKept_ = touchHeapAhead();
+#endif
     // A phone app gains focus when it starts.
     world_->notifyFocus(true);
     return true;
