@@ -13,14 +13,17 @@
 #include "app/game_hooks.h"
 #include "console/ConsoleCommand.h"
 #include "flow/GameController.h"
+#include "gameplay/Bubbles.h"
 #include "gameplay/Dirt_Part.h"
 #include "gameplay/Player.h"
 #include "platform/core/system.h"
 #include "platform/core/world.h"
+#include "platform/mesh/SpherifyDeformer.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/UiSystem.h"
 #include "screens/VictoryView.h"
+#include "screens/ZorazProgressBar.h"
 
 namespace app {
 namespace {
@@ -238,6 +241,19 @@ void installGameplayHooks() {
     hooks().onApplicationStart.push_back([] {
         g_bot.reset();
         g_botWorld = nullptr;
+    });
+    // The lists of what a level's components look up when they start (the progress bar and the
+    // player for the level's controller, the bubbles for its dirt, the spherify deformers for the
+    // player's mesh): asked for while the world holds the boot scene only, they are kept by the
+    // world from then on as objects come and go. Asked for first by the first level's
+    // components, each would be a scan of the whole level inside its first frame.
+    hooks().onBooted.push_back([] {
+        engine::World* w = engine::World::current();
+        if (!w) return;
+        w->componentsOf<ZorazProgressBar>();
+        w->componentsOf<Player>();
+        w->componentsOf<Bubbles>();
+        w->componentsOf<engine::SpherifyDeformer>();
     });
 }
 

@@ -239,6 +239,7 @@ void registerGameTypes() {
     r.add<Rotate>();
     r.add<DragObject>();
     r.add<GrassRenderer>();
+    GrassRenderer::DrawBladesAhead();
 
     // Developer console, and the shipped-value check of `zoraz validate --release`.
     r.add<Kernel::Console::ZorazConsole>();

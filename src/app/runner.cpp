@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "app/game_hooks.h"
 #include "platform/adnet/ad_network.h"
@@ -177,6 +179,30 @@ void askConsentOfPlayer(RunOptions& o) {
 
 Runner::Runner(RunOptions options) : options_(std::move(options)) {}
 
+#ifndef __EMSCRIPTEN__
+namespace {
+// The first level's first frame starts its components, which allocate more than any frame
+// before (grass matrices, deformed meshes' copies and scratch): fresh heap, each new page of it
+// a fault into the kernel on first touch, a few hundred of them. Touched here instead, before
+// the first frame, in blocks small enough to come from the heap itself (not a mapping of their
+// own), and handed back to the allocator, all but the last: kept in use for the run, it stays
+// above the others, so the allocator cannot give the touched pages back to the system (it only
+// shrinks the heap from the top). Three times what that frame takes (about 1 MB), since the
+// first blocks go into the heap's holes; more only made the load frame before it slower.
+std::unique_ptr<char[]> touchHeapAhead() {
+    constexpr size_t kBytes = 3 << 20, kBlock = (64 << 10) - 64, kPage = 4096;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (size_t done = 0; done < kBytes; done += kBlock) {
+        auto& b = blocks.emplace_back(new char[kBlock]);
+        for (size_t i = 0; i < kBlock; i += kPage) static_cast<volatile char*>(b.get())[i] = 0;
+    }
+    std::unique_ptr<char[]> last = std::move(blocks.back());
+    blocks.pop_back();
+    return last;
+}
+} // namespace
+#endif
+
 Runner::~Runner() { shutdown(); }
 
 bool Runner::boot() {
@@ -246,6 +272,10 @@ bool Runner::boot() {
     // The saved level's file, asked for while the first scene was built, is parsed and its
     // objects built by now, so the first level's load frame only hands them over.
     finishBuildsAhead(*world_);
+#ifndef __EMSCRIPTEN__
+    // Not in the browser build: its memory and allocator are other ones, untried here.
+    heapKept_ = touchHeapAhead();
+#endif
     // A phone app gains focus when it starts.
     world_->notifyFocus(true);
     return true;

@@ -123,6 +123,7 @@ private:
     bool shutDown_ = false;
     bool usageError_ = false;
     std::unique_ptr<ScenarioTask> scenario_;
+    std::unique_ptr<char[]> heapKept_;  // see touchHeapAhead in runner.cpp
 };
 
 } // namespace app

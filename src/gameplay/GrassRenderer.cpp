@@ -14,6 +14,8 @@
 #include "platform/core/world.h"
 #include "platform/render/instancing.h"
 #include "platform/render/renderer.h"
+#include "platform/scene/data_reader.h"
+#include "platform/scene/scene_data.h"
 
 using engine::Vec3;
 
@@ -48,6 +50,21 @@ struct GrassBladeCache {
     std::vector<KeptBlades> kept;
     size_t blades = 0;
     uint64_t uses = 0;
+
+    std::vector<KeptBlades>::iterator find(const BladeKey& key) {
+        return std::find_if(kept.begin(), kept.end(), [&](const KeptBlades& k) { return k.key == key; });
+    }
+    // Keeps `k` (whose key is not kept yet), letting the least recently used go to make room.
+    std::vector<KeptBlades>::iterator keep(KeptBlades&& k) {
+        while (!kept.empty() && blades + k.parts.size() > kMaxBlades) {
+            auto oldest = std::min_element(kept.begin(), kept.end(),
+                                           [](const KeptBlades& a, const KeptBlades& b) { return a.lastUse < b.lastUse; });
+            blades -= oldest->parts.size();
+            kept.erase(oldest);
+        }
+        blades += k.parts.size();
+        return kept.insert(kept.end(), std::move(k));
+    }
 };
 
 template <typename... Fields>
@@ -66,6 +83,82 @@ BladeKey bladeKey(size_t count, const Fields&... fields) {
     return key;
 }
 
+BladeKey bladeKeyOf(const GrassRenderer& g, size_t count) {
+    return bladeKey(count, g.Seed, g.Size, g.Density, g.RotationMin, g.RotationMax, g.ScaleMin, g.ScaleMax);
+}
+
+// The floored area times the density, capped at one draw call's instances; 0 for no grass
+// (also a negative or not-a-number area).
+size_t bladeCount(const GrassRenderer& g) {
+    double area = static_cast<double>(g.Size.x) * static_cast<double>(g.Size.y);
+    double wanted = std::floor(area * static_cast<double>(g.Density));
+    if (!(wanted >= 1)) return 0;
+    return wanted >= 1024 ? engine::kMaxInstancesPerDraw : static_cast<size_t>(wanted);
+}
+
+// The blades' parts as drawn one after another from the grass's seed, by a generator of its
+// own: the same numbers the shared one gives once reseeded, so any thread may draw them.
+KeptBlades drawBlades(const GrassRenderer& g, size_t count, const BladeKey& key) {
+    engine::RandomGenerator random(static_cast<uint32_t>(g.Seed));
+    std::vector<BladeParts> parts(count);
+    std::vector<Vec3> euler(count);
+    for (size_t i = 0; i < count; ++i) {
+        BladeParts& b = parts[i];
+        b.rx = random.range(-0.5f, 0.5f);
+        b.rz = random.range(-0.5f, 0.5f);
+        b.scale = Vec3(random.range(g.ScaleMin.x, g.ScaleMax.x), random.range(g.ScaleMin.y, g.ScaleMax.y),
+                       random.range(g.ScaleMin.z, g.ScaleMax.z));
+        euler[i] = Vec3(random.range(g.RotationMin.x, g.RotationMax.x), random.range(g.RotationMin.y, g.RotationMax.y),
+                        random.range(g.RotationMin.z, g.RotationMax.z));
+    }
+    // quatFromEuler of each, computed as one run.
+    std::vector<engine::Quat> rotations(count);
+    engine::pm::quatsFromEuler(euler.data(), count, rotations.data());
+    for (size_t i = 0; i < count; ++i) parts[i].rotation = rotations[i];
+    return KeptBlades{key, std::move(parts), random.state()};
+}
+
+// The grass of a scene read ahead, drawn on the reading thread from the components' fields, so
+// the frame in which a level's grass starts finds its blades drawn. Only the fields the draws
+// depend on are read (the mesh and material references are the build's business); a component
+// whose fields have a problem is left to the build, which reports it. What is drawn here is
+// only ever found by its key, so settings read otherwise would just not be used.
+class BladesAhead final : public engine::ComponentsAhead {
+public:
+    BladesAhead(const engine::TypeInfo& type, std::vector<BladeKey> known) : type_(type), known_(std::move(known)) {}
+
+    void read(const nlohmann::json* fields) override {
+        GrassRenderer settings;
+        if (fields && fields->is_object()) {
+            nlohmann::json drawn = nlohmann::json::object();
+            for (const char* name : {"Seed", "Size", "Density", "RotationMin", "RotationMax", "ScaleMin", "ScaleMax"})
+                if (auto it = fields->find(name); it != fields->end()) drawn[name] = *it;
+            engine::DataReader reader;
+            engine::readFields(type_, &settings, drawn, reader);
+            if (reader.failed()) return;
+        }
+        const size_t count = bladeCount(settings);
+        if (count == 0) return;
+        const BladeKey key = bladeKeyOf(settings, count);
+        if (std::find(known_.begin(), known_.end(), key) != known_.end()) return;
+        known_.push_back(key);
+        made_.push_back(drawBlades(settings, count, key));
+    }
+
+    // Grass the run drew in the meantime stays the one kept.
+    void adopt() override {
+        GrassBladeCache& cache = engine::Services::current().get<GrassBladeCache>();
+        for (KeptBlades& k : made_)
+            if (cache.find(k.key) == cache.kept.end()) cache.keep(std::move(k))->lastUse = ++cache.uses;
+        made_.clear();
+    }
+
+private:
+    const engine::TypeInfo& type_;
+    std::vector<BladeKey> known_;  // kept by the run when the read was asked for, or drawn here
+    std::vector<KeptBlades> made_;
+};
+
 } // namespace
 
 void GrassRenderer::onStart() { Generate(); }
@@ -77,43 +170,15 @@ void GrassRenderer::Generate() {
     std::vector<engine::Mat4>& matrices = *made;
     // Reseeds the game's shared generator: the same seed always gives the same grass.
     Random::seed(static_cast<uint32_t>(Seed));
-    // Nine draws a blade and up to a thousand blades: the generator is looked up once.
-    engine::RandomGenerator& random = Random::shared();
-    double area = static_cast<double>(Size.x) * static_cast<double>(Size.y);
-    double wanted = std::floor(area * static_cast<double>(Density));
-    if (!(wanted >= 1)) return;  // also a negative or not-a-number area
-    size_t count = wanted >= 1024 ? engine::kMaxInstancesPerDraw : static_cast<size_t>(wanted);
+    const size_t count = bladeCount(*this);
+    if (count == 0) return;
 
     GrassBladeCache& cache = engine::Services::current().get<GrassBladeCache>();
-    const BladeKey key = bladeKey(count, Seed, Size, Density, RotationMin, RotationMax, ScaleMin, ScaleMax);
-    auto found = std::find_if(cache.kept.begin(), cache.kept.end(), [&](const KeptBlades& k) { return k.key == key; });
-    if (found != cache.kept.end()) {
-        random.setState(found->end);
-    } else {
-        std::vector<BladeParts> parts(count);
-        std::vector<Vec3> euler(count);
-        for (size_t i = 0; i < count; ++i) {
-            BladeParts& b = parts[i];
-            b.rx = random.range(-0.5f, 0.5f);
-            b.rz = random.range(-0.5f, 0.5f);
-            b.scale = Vec3(random.range(ScaleMin.x, ScaleMax.x), random.range(ScaleMin.y, ScaleMax.y),
-                           random.range(ScaleMin.z, ScaleMax.z));
-            euler[i] = Vec3(random.range(RotationMin.x, RotationMax.x), random.range(RotationMin.y, RotationMax.y),
-                            random.range(RotationMin.z, RotationMax.z));
-        }
-        // quatFromEuler of each, computed as one run.
-        std::vector<engine::Quat> rotations(count);
-        engine::pm::quatsFromEuler(euler.data(), count, rotations.data());
-        for (size_t i = 0; i < count; ++i) parts[i].rotation = rotations[i];
-        while (!cache.kept.empty() && cache.blades + count > GrassBladeCache::kMaxBlades) {
-            auto oldest = std::min_element(cache.kept.begin(), cache.kept.end(),
-                                           [](const KeptBlades& a, const KeptBlades& b) { return a.lastUse < b.lastUse; });
-            cache.blades -= oldest->parts.size();
-            cache.kept.erase(oldest);
-        }
-        cache.blades += count;
-        found = cache.kept.insert(cache.kept.end(), KeptBlades{key, std::move(parts), random.state()});
-    }
+    const BladeKey key = bladeKeyOf(*this, count);
+    auto found = cache.find(key);
+    if (found == cache.kept.end()) found = cache.keep(drawBlades(*this, count, key));
+    // The shared generator as the draws leave it, whoever made them.
+    Random::shared().setState(found->end);
     found->lastUse = ++cache.uses;
 
     const Vec3 p = transform().position();
@@ -125,6 +190,19 @@ void GrassRenderer::Generate() {
         matrices.push_back(m);
     }
 }
+
+void GrassRenderer::DrawBladesAhead() {
+    const engine::TypeInfo* type = engine::Registry::instance().find("GrassRenderer");
+    if (!type) return;
+    engine::readComponentsAhead("GrassRenderer", [type] {
+        // The settings kept when the read is asked for: their grass is not drawn again.
+        std::vector<BladeKey> known;
+        for (const KeptBlades& k : engine::Services::current().get<GrassBladeCache>().kept) known.push_back(k.key);
+        return std::make_unique<BladesAhead>(*type, std::move(known));
+    });
+}
+
+size_t GrassRenderer::KeptSettingsCount() { return engine::Services::current().get<GrassBladeCache>().kept.size(); }
 
 void GrassRenderer::onUpdate() {
     engine::MeshSlot* f = Mesh.get();

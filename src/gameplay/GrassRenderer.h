@@ -1,7 +1,9 @@
 #pragma once
 // Scatters instances of one mesh over a rectangle from a fixed seed and draws them every frame
 // in one instanced call, without scene objects. What the draws give for a set of settings is
-// kept for the run, so the same grass in a later level only moves its blades to where it stands.
+// kept for the run, so the same grass in a later level only moves its blades to where it stands,
+// and a level read ahead has its new grass drawn on the reading thread before it starts.
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,12 @@ public:
     int InstanceCount() const { return static_cast<int>(matrices_->size()); }
     // Each blade's matrix, as last made by Generate().
     const std::vector<engine::Mat4>& Matrices() const { return *matrices_; }
+
+    // Has scenes read ahead draw their grass's blades on the reading thread (once per run,
+    // after the type is registered).
+    static void DrawBladesAhead();
+    // How many grass settings the run keeps blades for.
+    static size_t KeptSettingsCount();
 
     void onStart() override;
     void onUpdate() override;

@@ -7,9 +7,13 @@
 #include "platform/render/Camera.h"
 #include "platform/render/instancing.h"
 #include "platform/render/null_renderer.h"
+#include "platform/scene/scene_data.h"
+#include "platform/storage/storage.h"
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -144,6 +148,60 @@ TEST_F(Props, GrassMetAgainGivesExactlyTheBladesAndGeneratorStateOfDrawingInPlac
     first.Generate();
     EXPECT_TRUE(sameBits(first.Matrices(), drawInPlace(first, 240).matrices));
     EXPECT_EQ(engine::Random::shared().state(), drawInPlace(first, 240).end);
+}
+
+// Grass of a scene read ahead has its blades drawn on the reading thread before the level
+// starts: each grass then gives exactly the blades and generator state of drawing in place, and
+// what the build reads otherwise (a template instance's own seed, a field with a problem) is
+// drawn by the build, as without reading ahead.
+TEST_F(Props, GrassOfASceneReadAheadIsDrawnBeforeItStartsExactlyAsInPlace) {
+    engine::Storage::setDataFolder(dir);
+    for (const char* folder : {"templates", "scenes"}) std::filesystem::create_directories(file(folder));
+    write("templates/Tuft.template.json", R"({"root": {"name": "Tuft", "components": [
+        {"type": "GrassRenderer", "fields": {"Seed": 5, "Size": [3, 2], "Density": 10, "ScaleMax": [1, 1.5, 1]}}]}})");
+    const std::string meadow = R"({"type": "GrassRenderer", "fields": {"Seed": 31, "Size": [9, 80], "Density": 1.4,
+        "RotationMin": [-8, 0, -8], "RotationMax": [8, 360, 8], "ScaleMin": [0.8, 0.6, 0.8], "ScaleMax": [1.4, 1.6, 1.4]}})";
+    const std::string scene = "scenes/Grass.scene.json";
+    write(scene, R"({"objects": [
+        {"name": "Meadow", "position": [10, 1, 20], "components": [)" + meadow + R"(]},
+        {"name": "MeadowAgain", "position": [-3.5, 0.25, 7], "components": [)" + meadow + R"(]},
+        {"name": "Patch", "children": [{"name": "Sparse", "components": [
+            {"type": "GrassRenderer", "fields": {"Seed": -2, "Size": [1.5, 2], "Density": 3.3, "RotationMax": [0, 90, 0]}}]}]},
+        {"name": "Bare", "components": [{"type": "GrassRenderer"}]},
+        {"name": "Thick", "components": [{"type": "GrassRenderer", "fields": {"Seed": 9, "Size": [4, 4], "Density": "lots"}}]},
+        {"template": "templates/Tuft.template.json", "name": "TuftAsIs"},
+        {"template": "templates/Tuft.template.json", "name": "TuftReseeded",
+         "components": [{"type": "GrassRenderer", "fields": {"Seed": 6}}]}]})");
+
+    engine::readSceneAhead(scene);
+    engine::World level;
+    level.setBuildList({scene});
+    std::string problems;
+    level.setSceneBuilder([&problems](engine::World& w, engine::Scene& s) {
+        for (const engine::Problem& p : engine::buildSceneChecked(w, s)) problems += p.text() + "\n";
+        return true;
+    });
+    ASSERT_NE(level.loadScene(0), nullptr);
+    EXPECT_NE(problems.find("objects[4].components[0].fields.Density"), std::string::npos) << problems;
+    // Meadow (met twice), Sparse and the template's own tuft; nothing for the bare one.
+    EXPECT_EQ(GrassRenderer::KeptSettingsCount(), 3u) << "drawn ahead, before any grass started";
+    level.step(1 / 60.f);
+    // The build drew Thick (with its default density) and the reseeded tuft, nothing else again.
+    EXPECT_EQ(GrassRenderer::KeptSettingsCount(), 5u);
+
+    const std::vector<GrassRenderer*>& all = level.componentsOf<GrassRenderer>();
+    ASSERT_EQ(all.size(), 7u);
+    for (GrassRenderer* g : all) {
+        SCOPED_TRACE(g->object().name());
+        EXPECT_EQ(g->InstanceCount() == 0, g->object().name() == "Bare");
+        const std::vector<engine::Mat4> started = g->Matrices();
+        engine::Random::seed(999);  // whatever the game drew before
+        g->Generate();
+        const DrawnInPlace want = drawInPlace(*g, static_cast<size_t>(g->InstanceCount()));
+        EXPECT_TRUE(sameBits(started, want.matrices));
+        EXPECT_TRUE(sameBits(g->Matrices(), want.matrices));
+        if (g->InstanceCount() > 0) EXPECT_EQ(engine::Random::shared().state(), want.end);
+    }
 }
 
 TEST_F(Props, GrassIsDrawnEveryFrameInOneInstancedCallAndIgnoresLaterMoves) {
