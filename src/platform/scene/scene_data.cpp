@@ -614,9 +614,10 @@ struct BuiltAhead {
 // ordinary build at load.
 class BuildAhead final : public System {
 public:
-    // A slice's length. Building a level takes about a millisecond and a half, so this spreads
-    // it over a few frames and leaves the frames far below their budget.
-    static constexpr double kSliceUs = 250;
+    // A slice's length (give or take one of the file's top objects). Building a level takes
+    // about a millisecond and a half, so this spreads it over a dozen or two of the level's
+    // frames, each of which stays as cheap as a busy frame of play.
+    static constexpr double kSliceUs = 100;
 
     explicit BuildAhead(World& world) : world_(world) {}
 

@@ -49,7 +49,7 @@ void readSceneAhead(const std::string& path);
 void finishReadsAhead();
 
 // The newest scene file read ahead is also built ahead, in the worlds installSceneData set up:
-// its objects are made a slice at the end of each frame (a quarter of a millisecond), outside
+// its objects are made a slice at the end of each frame (a tenth of a millisecond), outside
 // the world, and the frame that loads the file hands them over as they are (building what is
 // left first). Nothing sees them before: the world is then exactly as if they had been built
 // in that frame. A file that changed since, or a template forgotten, has them thrown away; a
