@@ -698,8 +698,12 @@ private:
         built_->givenUp = true;
     }
 
+    // Throws a build ahead away (another read replaced it, or what it was built from changed).
+    // The problems of the data assets it loaded are logged now: those assets will not report
+    // them again to the build that replaces it.
     void drop() {
         if (!built_) return;
+        if (built_->builder) report(built_->builder->reader.assetProblems);
         built_->objects.objects.clear();
         retire(std::move(built_->read.parsed.value));
         built_.reset();

@@ -261,4 +261,17 @@ TEST_F(BuildAheadFixture, WhatCannotBeTrustedOrMadeAheadIsBuiltAtLoad) {
     }
 }
 
+// A build ahead thrown away (its file changed) loaded the level's data assets first: their
+// problems are still reported, once, though the build that replaces it no longer names them.
+TEST_F(BuildAheadFixture, AThrownAwayBuildStillReportsItsAssetsProblems) {
+    write("data/crate.asset.json", R"({"type": "Crate", "name": "Crate", "fields": {"size": 4, "bogus": 1}})");
+    Assets::clear();
+    const Outcome r = play(Ahead::AtOnce, log, [&] { write(kLevel, R"({"objects": [{"name": "Rewritten"}]})"); });
+    EXPECT_NE(r.level.find("Rewritten"), std::string::npos) << r.level;
+    const std::string problem = "has no field 'bogus'";
+    const size_t first = r.problems.find(problem);
+    EXPECT_NE(first, std::string::npos) << r.problems;
+    EXPECT_EQ(r.problems.find(problem, first + 1), std::string::npos) << r.problems;
+}
+
 } // namespace
