@@ -278,6 +278,11 @@ bool Runner::boot() {
 #endif
     // A phone app gains focus when it starts.
     world_->notifyFocus(true);
+    // What the boot posted is delivered now, as a frame's end would, and with the boot's saves
+    // it is on disk before the first frame: the first level loads in frame 2, which would
+    // otherwise wait for those writes to finish.
+    AnalyticsService::shared().deliver();
+    engine::Storage::flushWrites();
     return true;
 }
 
