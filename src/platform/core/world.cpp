@@ -174,14 +174,11 @@ void World::adoptDetached(Scene& scene, DetachedObjects&& objs) {
         ref.id_ = nextObjectId_++;
         ref.sceneSlot_ = nextSceneSlot_++;
         scene.objects_.push_back(std::move(o));
-        // An object built inactive was only marked so: what setActive(false) tells the world
-        // is told now, before its components arrive, as it was for an object built in place.
-        if (!ref.activeInTree_) ++activityChanges_;
-        for (size_t i = 0; i < ref.components_.size(); ++i) {
-            Component& c = *ref.components_[i];
-            if (!c.enabled_) ++activityChanges_;
-            componentAttached(c);
-        }
+        // Inactive objects and disabled components need no word of their own: every component
+        // attached moves the structure version, which the activity version includes. Only the
+        // components built ahead: one a wake outside a build scope adds is attached as it comes.
+        const size_t built = ref.components_.size();
+        for (size_t i = 0; i < built; ++i) componentAttached(*ref.components_[i]);
     }
 }
 

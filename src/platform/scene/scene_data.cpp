@@ -538,9 +538,7 @@ std::optional<JsonParseResult> takeTemplateAhead(const std::string& full) {
     if (it == templates.end()) return std::nullopt;
     SceneRead::Template t = std::move(it->second);
     templates.erase(it);
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type changed;
-    if (!stampOf(full, size, changed) || size != t.size || changed != t.changed) return std::nullopt;
+    if (!unchanged(full, t.size, t.changed)) return std::nullopt;
     return std::move(t.parsed);
 }
 
