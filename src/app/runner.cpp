@@ -334,6 +334,8 @@ void Runner::frame(float dt) {
     else world_->step(dt);
     clock_->advanceSeconds(dt);
     clearFrameInput();
+    // What the frame saved goes to the disk as one batch, each file once.
+    engine::Storage::releaseWrites();
 }
 
 void Runner::scriptPress(float fx, float fy) {

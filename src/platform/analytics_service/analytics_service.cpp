@@ -124,7 +124,7 @@ void AnalyticsService::shutdown() {
     droppedTotal_ = droppedUnreported_ = 0;
     failedDeliveries_ = waitCalls_ = 0;
     idsUsedUpLogged_ = false;
-    postedSinceDelivery_ = holdsEvents_ = false;
+    postedSinceDelivery_ = holdsEvents_ = deliveryQueued_ = false;
 }
 
 // The sink's last delivered id, after cutting off a torn last line. The sink is written in id
@@ -402,9 +402,16 @@ size_t AnalyticsService::deliver() {
     if (Storage::backgroundWrites()) {
         // A delivery is queued only when there may be something to deliver: events came in
         // since the last one, or the last one could not empty the queue.
+        // Nothing waits for it: the events are on disk in the queue file already. One queued
+        // and not started yet delivers what was accepted before it starts.
         if (!postedSinceDelivery_ && !holdsEvents_) return 0;
+        if (deliveryQueued_) return 0;
         postedSinceDelivery_ = false;
-        Storage::runLater([this] { deliverNow(); });
+        deliveryQueued_ = true;
+        Storage::runWhenIdle([this] {
+            deliveryQueued_ = false;
+            deliverNow();
+        });
         return 0;
     }
     return deliverNow();

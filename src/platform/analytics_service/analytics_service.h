@@ -27,11 +27,12 @@
 // Main thread only.
 //
 // While the game has background writes on (platform/storage/storage.h), the file work of
-// accepting and delivering runs on the storage writer thread, in the order it was asked for,
-// and the frame never waits for the disk: an accepted event is then on disk by the next
-// Storage::flushWrites() (before the next scene is built, on focus loss, on quit) rather than
-// when the call returns, and a failure to queue it is logged then (its id was handed out and
-// traced already). Between flushes the queue, the files and the counters below belong to the
+// accepting and delivering runs on the storage writer thread and the frame never waits for the
+// disk: an accepted event is then on disk by the next Storage::flushWrites() (before the next
+// scene is built, on focus loss, on quit) rather than when the call returns, and a failure to
+// queue it is logged then (its id was handed out and traced already). Accepting keeps the
+// order it was asked in among the saves; a delivery waits until the writer has nothing else
+// to do (Storage::runWhenIdle), so the flush before a scene wakes does not wait for one. Between flushes the queue, the files and the counters below belong to the
 // writer's jobs; queuedCount() and droppedCount() flush first.
 #include <atomic>
 #include <cstdint>
@@ -139,6 +140,7 @@ private:
     bool idsUsedUpLogged_ = false;
     bool postedSinceDelivery_ = false;        // main thread: events handed to the writer since the last delivery
     std::atomic<bool> holdsEvents_{false};    // set by the jobs: the queue was not emptied
+    std::atomic<bool> deliveryQueued_{false}; // a delivery job waits to start
 };
 
 } // namespace engine

@@ -888,7 +888,8 @@ bool installSceneData(World& world, const std::string& buildListPath) {
     if (!world.system<BuildAhead>()) world.addOwnedSystem(std::make_unique<BuildAhead>(world));
     world.setSceneBuilder([](World& w, Scene& s) {
         const bool built = buildSceneFromFile(w, s);
-        Storage::flushWrites();
+        // Deliveries of analytics events already on disk may wait until after the wake.
+        Storage::flushWrites(Storage::IdleJobs::Leave);
         return built;
     });
     return true;

@@ -272,15 +272,19 @@ std::string writeAtomicImpl(const std::string& path, std::string_view content, c
 // five saves into one folder cost six flushes instead of ten. A crash in the middle leaves
 // the files renamed so far new and the rest old, exactly as five saves one after the other
 // would. A job (runLater) ends a batch: it runs after everything queued before it is on disk.
-// A save queued while an older one of the same file still waits replaces it and moves to the
-// back: the file is written once, with its newest content, after everything queued before
-// that content. Whoever reads, replaces or removes a file with a save in flight waits for it.
+// What is queued is held until release() (the end of the frame) hands it to the thread. A
+// save queued while an older one of the same file still waits, held or handed over, replaces
+// it and moves to the back: the file is written once, with its newest content, after
+// everything queued before that content. Idle jobs (runWhenIdle) wait in a queue of their own
+// that the thread takes from only when the main one is empty. Whoever reads, replaces or
+// removes a file with a save in flight waits for it.
 // The writer reaches no engine service: faults are copied into each save, messages are
 // captured (Log::captureOnThisThread) and replayed by the main thread, and so are the paths
 // for the replaced hook.
 class BackgroundWriter {
 public:
     ~BackgroundWriter() {
+        release();
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
@@ -294,20 +298,25 @@ public:
     }
 
     void queueSave(const std::string& path, std::string content, const StorageFaults& faults) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return !j.work && j.path == path; }),
-                        jobs_.end());
-            jobs_.push_back(Job{path, std::move(content), faults, {}});
-            startLocked();
-        }
-        wake_.notify_one();
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto sameFile = [&](const Job& j) { return !j.work && j.path == path; };
+        jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), sameFile), jobs_.end());
+        held_.erase(std::remove_if(held_.begin(), held_.end(), sameFile), held_.end());
+        held_.push_back(Job{path, std::move(content), faults, {}, false});
     }
 
-    void queueJob(std::function<void()> work, const StorageFaults& faults) {
+    void queueJob(std::function<void()> work, const StorageFaults& faults, bool idle) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_.push_back(Job{{}, {}, faults, std::move(work), idle});
+    }
+
+    // Hands what was queued since the last call to the thread.
+    void release() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            jobs_.push_back(Job{{}, {}, faults, std::move(work)});
+            if (held_.empty()) return;
+            for (Job& j : held_) (j.idle ? idleJobs_ : jobs_).push_back(std::move(j));
+            held_.clear();
             startLocked();
         }
         wake_.notify_one();
@@ -315,6 +324,7 @@ public:
 
     // Blocks until no save of path is queued or being written.
     void settle(const std::string& path) {
+        release();
         std::unique_lock<std::mutex> lock(mutex_);
         idle_.wait(lock, [&] {
             if (std::find(inFlight_.begin(), inFlight_.end(), path) != inFlight_.end()) return false;
@@ -322,10 +332,16 @@ public:
         });
     }
 
-    // Blocks until everything queued is done.
-    void flush() {
+    // Blocks until everything queued is done; with idleToo false, everything but the idle jobs
+    // (one running included, unless something else waits behind it).
+    void flush(bool idleToo) {
+        release();
         std::unique_lock<std::mutex> lock(mutex_);
-        idle_.wait(lock, [&] { return jobs_.empty() && !busy_; });
+        idle_.wait(lock, [&] {
+            if (!jobs_.empty()) return false;
+            if (idleToo) return idleJobs_.empty() && !busy_;
+            return !busy_ || runningIdle_;
+        });
     }
 
     // What the writer has to hand over since the last call: its messages and the replaced paths.
@@ -343,6 +359,7 @@ private:
         std::string content;
         StorageFaults faults;
         std::function<void()> work;  // else a job
+        bool idle = false;           // a job that waits for everything else (runWhenIdle)
     };
 
     void startLocked() {
@@ -352,11 +369,15 @@ private:
     void run() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-            if (jobs_.empty()) return; // stopping, and nothing left to write
-            // The saves at the front make one batch; a job goes alone.
+            wake_.wait(lock, [&] { return stop_ || !jobs_.empty() || !idleJobs_.empty(); });
+            if (jobs_.empty() && idleJobs_.empty()) return; // stopping, and nothing left to write
+            // The saves at the front make one batch; a job goes alone; an idle job only when
+            // nothing else waits.
             std::deque<Job> batch;
-            if (jobs_.front().work) {
+            if (jobs_.empty()) {
+                batch.push_back(std::move(idleJobs_.front()));
+                idleJobs_.pop_front();
+            } else if (jobs_.front().work) {
                 batch.push_back(std::move(jobs_.front()));
                 jobs_.pop_front();
             } else {
@@ -365,6 +386,7 @@ private:
                     jobs_.pop_front();
                 }
             }
+            runningIdle_ = batch.front().idle;
             inFlight_.clear();
             for (const Job& j : batch) inFlight_.push_back(j.path);
             busy_ = true;
@@ -397,7 +419,7 @@ private:
             for (std::string& p : context.replaced) replaced_.push_back(std::move(p));
             failures_ += failures;
             inFlight_.clear();
-            busy_ = false;
+            busy_ = runningIdle_ = false;
             idle_.notify_all();
         }
     }
@@ -441,9 +463,12 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_; // something was queued, or the writer is to stop
     std::condition_variable idle_; // a batch or a job was finished
-    std::deque<Job> jobs_;
+    std::deque<Job> held_;     // queued since the last release, not yet the thread's
+    std::deque<Job> jobs_;     // the thread's, in order
+    std::deque<Job> idleJobs_; // the thread's, once jobs_ is empty
     std::vector<std::string> inFlight_;
     bool busy_ = false;
+    bool runningIdle_ = false;
     bool stop_ = false;
     std::vector<Log::Captured> messages_;
     std::vector<std::string> replaced_;
@@ -602,19 +627,28 @@ bool Storage::writeFileLater(const std::string& path, std::string content) {
     return true;
 }
 
-void Storage::runLater(std::function<void()> job) {
+void Storage::runLater(std::function<void()> job) { queueJob(std::move(job), false); }
+
+void Storage::runWhenIdle(std::function<void()> job) { queueJob(std::move(job), true); }
+
+void Storage::queueJob(std::function<void()> job, bool idle) {
     if (!backgroundWrites()) return job();
     std::unique_ptr<BackgroundWriter>& w = st().writer;
     if (!w) w = std::make_unique<BackgroundWriter>();
-    w->queueJob(std::move(job), st().faults);
+    w->queueJob(std::move(job), st().faults, idle);
     handOver();
 }
 
-bool Storage::flushWrites() {
+void Storage::releaseWrites() {
+    if (t_writer) return;
+    if (BackgroundWriter* w = st().writer.get()) w->release();
+}
+
+bool Storage::flushWrites(IdleJobs idle) {
     if (t_writer) return true; // a job runs after everything queued before it
     BackgroundWriter* w = st().writer.get();
     if (!w) return true;
-    w->flush();
+    w->flush(idle == IdleJobs::Finish);
     return handOver();
 }
 

@@ -11,15 +11,19 @@
 // Saves made during play (writeFileLater, and runLater for other durable writes, once the game
 // turned background writes on) go to one writer thread, so the frame that makes them never
 // waits for the disk:
+//   * what a frame queues is handed to the thread when the frame ends (releaseWrites), so a
+//     file saved several times in a frame is written once, with its last content, after
+//     everything queued before that last content; a save of a file that still waits in the
+//     queue from an earlier frame is replaced the same way;
 //   * everything is written in the order it was queued, each save with the same atomic
 //     replace; a run of saves is flushed as one batch (every file, then each folder once);
-//   * a save of a file that still waits in the queue replaces the waiting one (a model saved
-//     three times in a frame is written once, with its last content, after everything queued
-//     before that last content);
 //   * flushWrites() waits until everything queued is complete and durable. The engine calls
 //     it when a scene is built, before any of its components wakes (so what a level saved is
-//     on disk before the next level starts), when the app loses focus and when it quits; a run's services finish the queue
-//     when they go;
+//     on disk before the next level starts), when the app loses focus and when it quits; a
+//     run's services finish the queue when they go;
+//   * runWhenIdle queues work no save depends on (handing on what is already on disk): it runs
+//     once nothing else waits, after what was queued later too, and the flush before a scene
+//     wakes (flushWrites(IdleJobs::Leave)) does not wait for it;
 //   * reading, replacing or removing a file waits for its queued save first, so nobody sees a
 //     file go back in time;
 //   * a failure is logged (path, reason) by the main thread at the next queued write or flush,
@@ -30,8 +34,8 @@
 //
 // The static configuration (folders, faults) is meant to be set once at start-up from the
 // main thread. writeFileAtomic itself may be called from several threads at once as long
-// as they write different targets; writeFileLater, runLater and flushWrites belong to the
-// main thread.
+// as they write different targets; writeFileLater, runLater, runWhenIdle, releaseWrites and
+// flushWrites belong to the main thread.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -102,9 +106,20 @@ public:
     // only jobs touch between flushes; what it logs is handed to the main thread's log later,
     // and a save it makes with writeFileAtomic is written at once, in the job.
     static void runLater(std::function<void()> job);
-    // Waits until everything queued is complete and durable. False when a background write
-    // failed since the last hand-over (each failure logged once). Main thread.
-    static bool flushWrites();
+    // As runLater, for work that nothing queued later depends on: the writer runs it only when
+    // nothing else waits, so saves and jobs queued after it may go first, and a flush that
+    // leaves idle jobs does not wait for it.
+    static void runWhenIdle(std::function<void()> job);
+    // Hands what was queued since the last call to the writer thread; until then it waits, and a
+    // later save of the same file replaces it. The game calls it once at the end of every frame;
+    // a flush, and a read, replace or removal of a file, hand everything over first. Main thread.
+    static void releaseWrites();
+    // Waits until everything queued is complete and durable; with IdleJobs::Leave, everything
+    // but the idle jobs (runWhenIdle): those not started stay queued, and one running is not
+    // waited for. False when a background write failed since the last hand-over (each failure
+    // logged once). Main thread.
+    enum class IdleJobs { Finish, Leave };
+    static bool flushWrites(IdleJobs idle = IdleJobs::Finish);
     // Off by default (tools and tests write at once); the game turns it on at start-up. Turning
     // it off flushes first. Never on in the web build, which has no threads. False inside a job.
     static void setBackgroundWrites(bool on);
@@ -159,6 +174,9 @@ public:
 
     static void setFaults(const StorageFaults& faults);
     static void clearFaults() { setFaults(StorageFaults{}); }
+
+private:
+    static void queueJob(std::function<void()> job, bool idle);
 };
 
 } // namespace engine

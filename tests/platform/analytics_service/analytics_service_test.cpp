@@ -124,6 +124,33 @@ TEST_F(AnalyticsServiceTest, AnAcceptedEventIsQueuedBeforeTheCallReturnsThenDeli
     EXPECT_EQ(svc.deliver(), 0u);
 }
 
+// With background writes, the flush before a scene wakes leaves the delivery for later: the
+// accepted event is on disk in the queue by then, and in the sink (once) after the next full
+// flush, however many frames asked for a delivery in between.
+TEST_F(AnalyticsServiceTest, WithBackgroundWritesAnEventIsOnDiskAtEveryFlushAndDeliveredOnce) {
+    Storage::setBackgroundWrites(true);
+    ASSERT_TRUE(svc.initialize());
+    const uint64_t id = svc.designEvent("Levels:0:Started", 1.0f);
+    ASSERT_NE(id, 0u);
+    for (int frame = 0; frame < 3; ++frame) {
+        svc.deliver();
+        Storage::releaseWrites();
+    }
+    EXPECT_TRUE(Storage::flushWrites(Storage::IdleJobs::Leave));
+    const std::vector<std::string> onDisk = [&] {
+        std::vector<std::string> all = lines(queue());
+        for (const std::string& l : lines(sink())) all.push_back(l);
+        return all;
+    }();
+    ASSERT_EQ(onDisk.size(), 1u);
+    EXPECT_NE(onDisk[0].find("\"eventId\":" + std::to_string(id) + ","), std::string::npos) << onDisk[0];
+    EXPECT_TRUE(Storage::flushWrites());
+    EXPECT_TRUE(lines(queue()).empty());
+    EXPECT_EQ(sinkIds(), (std::map<uint64_t, int>{{id, 1}}));
+    EXPECT_EQ(svc.queuedCount(), 0u);
+    Storage::setBackgroundWrites(false);
+}
+
 TEST_F(AnalyticsServiceTest, EachKindWritesItsArgumentsToFileAndTrace) {
     Trace::clearCaptured();
     Trace::captureInMemory(true);
@@ -388,8 +415,10 @@ void AnalyticsServiceTest::killAtRandomMoments(bool background) {
                 if (id == 0) _exit(5);
                 unflushed += std::to_string(id) + "\n";
                 if (i % 4 == 3) child.deliver();
+                Storage::releaseWrites();  // the end of a frame
                 if (background && i % 8 != 7) continue;
-                if (!Storage::flushWrites()) _exit(7);
+                // Every other flush is the one before a scene wakes, which leaves deliveries.
+                if (!Storage::flushWrites(i % 16 == 7 ? Storage::IdleJobs::Leave : Storage::IdleJobs::Finish)) _exit(7);
                 if (::write(fd, unflushed.data(), unflushed.size()) != static_cast<ssize_t>(unflushed.size())) _exit(6);
                 unflushed.clear();
                 if (i > 5000) _exit(0);

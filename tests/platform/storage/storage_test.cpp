@@ -8,15 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -513,6 +518,69 @@ TEST_F(StorageTest, AFailedBackgroundSaveKeepsTheOldFileAndIsLoggedOnceAtTheFlus
     Storage::setBackgroundWrites(false);
 }
 
+// What a frame queues waits for the frame's end, so a file saved three times in it (with the
+// frame's work between the saves) is written once; an idle job goes after what was queued
+// later; and the flush that leaves idle jobs waits for the saves, not for a running idle job.
+TEST_F(StorageTest, AFrameWritesEachFileOnceAndIdleJobsWaitForEverythingElse) {
+    std::vector<std::string> replaced;
+    Storage::setReplacedHook([&](const std::string& p) { replaced.push_back(p); });
+    Storage::setBackgroundWrites(true);
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(Storage::writeFileLater(path("m.save"), "m" + std::to_string(i)));
+        usleep(20'000); // the rest of the frame: time enough for a writer that did not wait
+    }
+    Storage::releaseWrites();
+    EXPECT_TRUE(Storage::flushWrites());
+    EXPECT_EQ(std::count(replaced.begin(), replaced.end(), path("m.save")), 1);
+    EXPECT_EQ(slurp("m.save"), "m3");
+
+    // Queued first, run last: after a save and a job queued behind it.
+    std::string seenByIdleJob, later;
+    Storage::runWhenIdle([&] { seenByIdleJob = Storage::readFile(path("o.save")).valueOr("<none>") + "/" + later; });
+    ASSERT_TRUE(Storage::writeFileLater(path("o.save"), "o"));
+    Storage::runLater([&] { later = "job"; });
+    EXPECT_TRUE(Storage::flushWrites());
+    EXPECT_EQ(seenByIdleJob, "o/job");
+
+    // An idle job that cannot finish yet: the leaving flush waits for a save queued with it,
+    // and for one queued behind it once it runs, but not for the idle job itself.
+    std::promise<void> gateOpened;
+    std::shared_future<void> gate = gateOpened.get_future().share();
+    std::once_flag openedOnce;
+    auto openGate = [&] { std::call_once(openedOnce, [&] { gateOpened.set_value(); }); };
+    std::atomic<bool> started{false}, finished{false};
+    Storage::runWhenIdle([&] {
+        started = true;
+        gate.wait();
+        finished = true;
+    });
+    ASSERT_TRUE(Storage::writeFileLater(path("s.save"), "s"));
+    // Should a flush wait for the idle job after all, the test fails after ten seconds instead
+    // of hanging.
+    std::thread watchdog([&] {
+        if (gate.wait_for(std::chrono::seconds(10)) != std::future_status::ready) openGate();
+    });
+    EXPECT_TRUE(Storage::flushWrites(Storage::IdleJobs::Leave));
+    EXPECT_EQ(slurp("s.save"), "s");
+    while (!started) Storage::releaseWrites();
+    EXPECT_TRUE(Storage::flushWrites(Storage::IdleJobs::Leave));
+    EXPECT_FALSE(finished) << "the flush waited for the idle job";
+    ASSERT_TRUE(Storage::writeFileLater(path("u.save"), "u"));
+    std::thread opener([&] {
+        usleep(50'000);
+        openGate();
+    });
+    EXPECT_TRUE(Storage::flushWrites(Storage::IdleJobs::Leave));
+    EXPECT_EQ(slurp("u.save"), "u") << "the flush left before the save queued behind the idle job";
+    opener.join();
+    watchdog.join();
+    EXPECT_TRUE(Storage::flushWrites());
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(errors_.empty());
+    Storage::setBackgroundWrites(false);
+    Storage::setReplacedHook({});
+}
+
 // The content of generation n of file k: its header names both, the rest makes it big enough
 // that kills land in the middle of writing it.
 std::string generation(int file, long n) {
@@ -543,8 +611,11 @@ TEST_F(StorageTest, BackgroundSavesKilledAtRandomMomentsLeaveWholeFilesNeverOlde
             for (long n = start + 1;; ++n) {
                 for (int k = 0; k < files; ++k)
                     if (!Storage::writeFileLater(path(fileName(k)), generation(k, n))) _exit(3);
+                // A generation is a frame of the game, and every other flush is the one before
+                // a scene wakes.
+                Storage::releaseWrites();
                 if (n % 5 == 0) {
-                    if (!Storage::flushWrites()) _exit(5);
+                    if (!Storage::flushWrites(n % 10 == 0 ? Storage::IdleJobs::Finish : Storage::IdleJobs::Leave)) _exit(5);
                     const std::string note = std::to_string(n) + "\n";
                     if (::write(fd, note.data(), note.size()) != static_cast<ssize_t>(note.size())) _exit(6);
                 }
