@@ -3,6 +3,7 @@
 // target that a camera bakes into (the scene's reflection source). Faces are in the order
 // +X, -X, +Y, -Y, +Z, -Z, RGBA8, rows bottom to top; empty faces mean "GPU only".
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -36,9 +37,10 @@ public:
     }
 
 private:
+    // Atomic: the asset reading threads make sky cube maps of assets read ahead, and renderers tell uploads apart by uid.
     static unsigned long long nextUid() {
-        static unsigned long long n = 0;
-        return ++n;
+        static std::atomic<unsigned long long> n{0};
+        return n.fetch_add(1, std::memory_order_relaxed) + 1;
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 // CPU-side pictures. Renderers upload them on first use and again whenever `version` changes.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,9 +28,10 @@ public:
     uint8_t* at(int x, int y) { return &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4]; }
 
 private:
+    // Atomic: the asset reading threads make pictures (PNGs and fonts of assets read ahead), and renderers tell uploads apart by uid.
     static unsigned long long nextUid() {
-        static unsigned long long n = 0;
-        return ++n;
+        static std::atomic<unsigned long long> n{0};
+        return n.fetch_add(1, std::memory_order_relaxed) + 1;
     }
 };
 
