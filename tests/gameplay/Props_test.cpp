@@ -200,7 +200,9 @@ TEST_F(Props, GrassOfASceneReadAheadIsDrawnBeforeItStartsExactlyAsInPlace) {
         const DrawnInPlace want = drawInPlace(*g, static_cast<size_t>(g->InstanceCount()));
         EXPECT_TRUE(sameBits(started, want.matrices));
         EXPECT_TRUE(sameBits(g->Matrices(), want.matrices));
-        if (g->InstanceCount() > 0) EXPECT_EQ(engine::Random::shared().state(), want.end);
+        if (g->InstanceCount() > 0) {
+            EXPECT_EQ(engine::Random::shared().state(), want.end);
+        }
     }
 }
 

@@ -236,12 +236,12 @@ TEST_F(Shop, ScenarioCallsNameItemsByTheirAssetName) {
     const engine::MethodInfo* name = t->findMethod("LastUnlockedItemToShowName", 0);
     const engine::MethodInfo* buy = t->findMethod("PurchaseItem", 1);
     ASSERT_TRUE(inc && name && buy);
-    inc->invoke(shop, {});
+    EXPECT_TRUE(inc->invoke(shop, {}));
     EXPECT_EQ(name->invoke(shop, {}).valueOr({}), engine::Value(std::string("A")));
-    buy->invoke(shop, {std::string("A")});
+    EXPECT_TRUE(buy->invoke(shop, {std::string("A")}));
     EXPECT_TRUE(item("A")->IsPurchased);
     engine::Log::resetCounts();
-    buy->invoke(shop, {std::string("Nope")});
+    (void)buy->invoke(shop, {std::string("Nope")});  // logged; what it returns is not the point
     EXPECT_EQ(engine::Log::errorCount(), 1);
 }
 
