@@ -178,8 +178,8 @@ struct PendingSave {
     }
 };
 
-// Writes content to a temporary file next to path and flushes it to disk.
-bool prepareSave(PendingSave& save, std::string_view content, const StorageFaults& faults) {
+// Writes content to a temporary file next to path, not flushed yet (finishTemp does that).
+bool writeTemp(PendingSave& save, std::string_view content, const StorageFaults& faults) {
     const std::string& path = save.path;
     const std::size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -221,7 +221,12 @@ bool prepareSave(PendingSave& save, std::string_view content, const StorageFault
         data += n;
         left -= static_cast<std::size_t>(n);
     }
+    return true;
+}
 
+// Flushes the temporary file of writeTemp to disk and closes it.
+bool finishTemp(PendingSave& save, const StorageFaults& faults) {
+    TempFile& temp = save.temp;
     if (faults.failFsync) return save.fail("fsync failed", EIO);
     if (!fsyncRetry(temp.fd)) return save.fail("fsync failed", errno);
 
@@ -232,6 +237,11 @@ bool prepareSave(PendingSave& save, std::string_view content, const StorageFault
     if (faults.failClose) return save.fail("close failed", EIO);
     if (closeRc != 0) return save.fail("close failed", closeErr);
     return true;
+}
+
+// Writes content to a temporary file next to path and flushes it to disk.
+bool prepareSave(PendingSave& save, std::string_view content, const StorageFaults& faults) {
+    return writeTemp(save, content, faults) && finishTemp(save, faults);
 }
 
 bool renameSave(PendingSave& save, const StorageFaults& faults) {
@@ -424,14 +434,34 @@ private:
         }
     }
 
+    // Temporary files a batch keeps open at a time.
+    static constexpr std::size_t kOpenAtOnce = 32;
+
+    static void startWritingOut(int fd) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+        // Only a hint: a failure here shows up, if it matters, at the flush.
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+        (void)fd;
+#endif
+    }
+
     // Returns the number of saves that failed; their problems go to messages.
     static int writeBatch(std::deque<Job>& batch, std::vector<std::string>& replaced, std::vector<Log::Captured>& messages) {
+        // Every temporary file is written and its writing-out started before the first is
+        // flushed: the file system can then commit them together, and the flushes after the
+        // first find little left to do. Each file is still flushed before anything is renamed.
         std::deque<PendingSave> saves;
-        for (Job& j : batch) {
-            PendingSave& s = saves.emplace_back();
-            s.path = j.path;
-            prepareSave(s, j.content, j.faults);
-            std::string().swap(j.content); // written: its memory is not needed any more
+        for (std::size_t from = 0; from < batch.size(); from += kOpenAtOnce) {
+            const std::size_t to = std::min(batch.size(), from + kOpenAtOnce);
+            for (std::size_t i = from; i < to; ++i) {
+                PendingSave& s = saves.emplace_back();
+                s.path = batch[i].path;
+                if (writeTemp(s, batch[i].content, batch[i].faults)) startWritingOut(s.temp.fd);
+                std::string().swap(batch[i].content); // written: its memory is not needed any more
+            }
+            for (std::size_t i = from; i < to; ++i)
+                if (saves[i].problem.empty()) finishTemp(saves[i], batch[i].faults);
         }
         std::vector<std::string> folders;
         for (std::size_t i = 0; i < saves.size(); ++i) {

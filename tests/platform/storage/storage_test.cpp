@@ -196,6 +196,35 @@ TEST_P(StorageFailureTest, KeepsTheOldFileLeavesNoTemporaryAndLogsOneError) {
     EXPECT_EQ(Log::errorCount(), 1);
 }
 
+// The same failures for a save in the middle of a background batch, whose files are all
+// written before any is flushed: the saves around it still land, and the failed one's file,
+// folder and neighbours are as before.
+TEST_P(StorageFailureTest, InABackgroundBatchTheFailedSaveAloneIsLost) {
+    const FailureCase& c = GetParam();
+    put("Game.save", "old save");
+    put("blocker", "not a folder");
+    fs::create_directory(path("adir"));
+    const std::string target = path(c.target);
+    Storage::setBackgroundWrites(true);
+    ASSERT_TRUE(Storage::writeFileLater(path("before.save"), "before"));
+    Storage::setFaults(c.faults);
+    EXPECT_TRUE(Storage::writeFileLater(target, patterned(10'000))); // queued: the failure comes later
+    Storage::clearFaults();
+    ASSERT_TRUE(Storage::writeFileLater(path("after.save"), "after"));
+    EXPECT_FALSE(Storage::flushWrites());
+    Storage::setBackgroundWrites(false);
+
+    EXPECT_EQ(slurp("before.save"), "before");
+    EXPECT_EQ(slurp("after.save"), "after");
+    EXPECT_EQ(slurp("Game.save"), "old save");
+    EXPECT_EQ(slurp("blocker"), "not a folder");
+    EXPECT_TRUE(fs::is_empty(path("adir")));
+    EXPECT_EQ(rawEntries(dir_), (std::vector<std::string>{"Game.save", "adir", "after.save", "before.save", "blocker"}));
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find(target), std::string::npos) << errors_[0];
+    EXPECT_NE(errors_[0].find(std::strerror(c.err)), std::string::npos) << errors_[0];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Storage, StorageFailureTest,
     ::testing::Values(
