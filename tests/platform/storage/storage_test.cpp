@@ -170,59 +170,57 @@ StorageFaults faultWith(void (*set)(StorageFaults&)) {
 // Lets a failing case print as its name instead of a dump of bytes.
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
 
-class StorageFailureTest : public StorageTest, public ::testing::WithParamInterface<FailureCase> {};
-
 // The folder holds an old save, a plain file where a folder is expected and a folder
 // where a file is expected. After any failed save all three must be exactly as before.
+class StorageFailureTest : public StorageTest, public ::testing::WithParamInterface<FailureCase> {
+protected:
+    void SetUp() override {
+        StorageTest::SetUp();
+        put("Game.save", "old save");
+        put("blocker", "not a folder");
+        fs::create_directory(path("adir"));
+    }
+
+    // The three as placed, the other files of the folder as given (sorted), and the one error
+    // naming the target and the reason.
+    void expectOnlyTheFailedSaveLost(const std::string& target, std::vector<std::string> others) {
+        EXPECT_EQ(slurp("Game.save"), "old save");
+        EXPECT_EQ(slurp("blocker"), "not a folder");
+        EXPECT_TRUE(fs::is_directory(path("adir")));
+        EXPECT_TRUE(fs::is_empty(path("adir")));
+        for (const char* placed : {"Game.save", "adir", "blocker"}) others.push_back(placed);
+        std::sort(others.begin(), others.end());
+        EXPECT_EQ(rawEntries(dir_), others);
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_NE(errors_[0].find(target), std::string::npos) << errors_[0];
+        EXPECT_NE(errors_[0].find(std::strerror(GetParam().err)), std::string::npos) << errors_[0];
+        EXPECT_EQ(Log::errorCount(), 1);
+    }
+};
+
 TEST_P(StorageFailureTest, KeepsTheOldFileLeavesNoTemporaryAndLogsOneError) {
-    const FailureCase& c = GetParam();
-    put("Game.save", "old save");
-    put("blocker", "not a folder");
-    fs::create_directory(path("adir"));
-    const std::string target = path(c.target);
-    Storage::setFaults(c.faults);
-
+    const std::string target = path(GetParam().target);
+    Storage::setFaults(GetParam().faults);
     EXPECT_FALSE(Storage::writeFileAtomic(target, patterned(10'000)));
-
     Storage::clearFaults();
-    EXPECT_EQ(slurp("Game.save"), "old save");
-    EXPECT_EQ(slurp("blocker"), "not a folder");
-    EXPECT_TRUE(fs::is_directory(path("adir")));
-    EXPECT_TRUE(fs::is_empty(path("adir")));
-    EXPECT_EQ(rawEntries(dir_), (std::vector<std::string>{"Game.save", "adir", "blocker"}));
-    ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_NE(errors_[0].find(target), std::string::npos) << errors_[0];
-    EXPECT_NE(errors_[0].find(std::strerror(c.err)), std::string::npos) << errors_[0];
-    EXPECT_EQ(Log::errorCount(), 1);
+    expectOnlyTheFailedSaveLost(target, {});
 }
 
 // The same failures for a save in the middle of a background batch, whose files are all
-// written before any is flushed: the saves around it still land, and the failed one's file,
-// folder and neighbours are as before.
+// written before any is flushed: the saves around it still land.
 TEST_P(StorageFailureTest, InABackgroundBatchTheFailedSaveAloneIsLost) {
-    const FailureCase& c = GetParam();
-    put("Game.save", "old save");
-    put("blocker", "not a folder");
-    fs::create_directory(path("adir"));
-    const std::string target = path(c.target);
+    const std::string target = path(GetParam().target);
     Storage::setBackgroundWrites(true);
     ASSERT_TRUE(Storage::writeFileLater(path("before.save"), "before"));
-    Storage::setFaults(c.faults);
+    Storage::setFaults(GetParam().faults);
     EXPECT_TRUE(Storage::writeFileLater(target, patterned(10'000))); // queued: the failure comes later
     Storage::clearFaults();
     ASSERT_TRUE(Storage::writeFileLater(path("after.save"), "after"));
     EXPECT_FALSE(Storage::flushWrites());
     Storage::setBackgroundWrites(false);
-
     EXPECT_EQ(slurp("before.save"), "before");
     EXPECT_EQ(slurp("after.save"), "after");
-    EXPECT_EQ(slurp("Game.save"), "old save");
-    EXPECT_EQ(slurp("blocker"), "not a folder");
-    EXPECT_TRUE(fs::is_empty(path("adir")));
-    EXPECT_EQ(rawEntries(dir_), (std::vector<std::string>{"Game.save", "adir", "after.save", "before.save", "blocker"}));
-    ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_NE(errors_[0].find(target), std::string::npos) << errors_[0];
-    EXPECT_NE(errors_[0].find(std::strerror(c.err)), std::string::npos) << errors_[0];
+    expectOnlyTheFailedSaveLost(target, {"after.save", "before.save"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
