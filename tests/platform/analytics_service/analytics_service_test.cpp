@@ -125,8 +125,8 @@ TEST_F(AnalyticsServiceTest, AnAcceptedEventIsQueuedBeforeTheCallReturnsThenDeli
 }
 
 // With background writes, the flush before a scene wakes leaves the delivery for later: the
-// accepted event is on disk in the queue by then, and in the sink (once) after the next full
-// flush, however many frames asked for a delivery in between.
+// accepted event is on disk by then, and in the sink (once) after the next full flush, however
+// many frames asked for a delivery in between.
 TEST_F(AnalyticsServiceTest, WithBackgroundWritesAnEventIsOnDiskAtEveryFlushAndDeliveredOnce) {
     Storage::setBackgroundWrites(true);
     ASSERT_TRUE(svc.initialize());
@@ -137,13 +137,13 @@ TEST_F(AnalyticsServiceTest, WithBackgroundWritesAnEventIsOnDiskAtEveryFlushAndD
         Storage::releaseWrites();
     }
     EXPECT_TRUE(Storage::flushWrites(Storage::IdleJobs::Leave));
-    const std::vector<std::string> onDisk = [&] {
-        std::vector<std::string> all = lines(queue());
-        for (const std::string& l : lines(sink())) all.push_back(l);
-        return all;
-    }();
-    ASSERT_EQ(onDisk.size(), 1u);
-    EXPECT_NE(onDisk[0].find("\"eventId\":" + std::to_string(id) + ","), std::string::npos) << onDisk[0];
+    // The delivery may be under way now: the event is in the queue, the sink or, between the
+    // two steps of a delivery, both.
+    const std::string record = "{\"eventId\":" + std::to_string(id) + ",";
+    int found = 0;
+    for (const fs::path& file : {queue(), sink()})
+        for (const std::string& l : lines(file)) found += l.rfind(record, 0) == 0;
+    EXPECT_GE(found, 1) << "the accepted event is on disk nowhere";
     EXPECT_TRUE(Storage::flushWrites());
     EXPECT_TRUE(lines(queue()).empty());
     EXPECT_EQ(sinkIds(), (std::map<uint64_t, int>{{id, 1}}));
