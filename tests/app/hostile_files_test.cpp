@@ -193,7 +193,9 @@ TEST_P(HostileFiles, NoCrashHangOrWriteThroughALink) {
         EXPECT_TRUE(o.code == 0 || o.code == 2) << "exit " << o.code << ", " << what;
         for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "terminate called"})
             EXPECT_EQ(o.err.find(report), std::string::npos) << what;
-        if (!t.needed) EXPECT_EQ(o.code, 0) << "the start menu must be reached; " << what;
+        if (!t.needed) {
+            EXPECT_EQ(o.code, 0) << "the start menu must be reached; " << what;
+        }
         if (v.kind == Variant::Folder || v.kind == Variant::Fifo || (v.kind == Variant::Link && t.where == Where::Storage)) {
             EXPECT_NE(o.err.find(fs::path(t.file).filename().string()), std::string::npos)
                 << "the file must be named; " << what;
