@@ -400,12 +400,11 @@ void AnalyticsService::dropOldest() {
 size_t AnalyticsService::deliver() {
     if (!initialized_) return 0;
     if (Storage::backgroundWrites()) {
-        // A delivery is queued only when there may be something to deliver: events came in
-        // since the last one, or the last one could not empty the queue.
-        // Nothing waits for it: the events are on disk in the queue file already. One queued
-        // and not started yet delivers what was accepted before it starts.
-        if (!postedSinceDelivery_ && !holdsEvents_) return 0;
-        if (deliveryQueued_) return 0;
+        // A delivery is queued only when there may be something to deliver (events came in
+        // since the last one, or the last one could not empty the queue) and none waits to
+        // start: that one delivers what was accepted before it starts. Nothing waits for it,
+        // since the events are on disk in the queue file already.
+        if ((!postedSinceDelivery_ && !holdsEvents_) || deliveryQueued_) return 0;
         postedSinceDelivery_ = false;
         deliveryQueued_ = true;
         Storage::runWhenIdle([this] {

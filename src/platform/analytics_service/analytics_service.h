@@ -32,8 +32,9 @@
 // scene is built, on focus loss, on quit) rather than when the call returns, and a failure to
 // queue it is logged then (its id was handed out and traced already). Accepting keeps the
 // order it was asked in among the saves; a delivery waits until the writer has nothing else
-// to do (Storage::runWhenIdle), so the flush before a scene wakes does not wait for one. Between flushes the queue, the files and the counters below belong to the
-// writer's jobs; queuedCount() and droppedCount() flush first.
+// to do (Storage::runWhenIdle), so the flush before a scene wakes does not wait for one.
+// Between flushes the queue, the files and the counters below belong to the writer's jobs;
+// queuedCount() and droppedCount() flush first.
 #include <atomic>
 #include <cstdint>
 #include <deque>

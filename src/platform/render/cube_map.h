@@ -3,11 +3,11 @@
 // target that a camera bakes into (the scene's reflection source). Faces are in the order
 // +X, -X, +Y, -Y, +Z, -Z, RGBA8, rows bottom to top; empty faces mean "GPU only".
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "platform/assets/asset.h"
+#include "platform/render/upload_id.h"
 #include "platform/reflect/registry.h"
 
 namespace engine {
@@ -19,7 +19,7 @@ public:
     std::array<std::vector<uint8_t>, 6> faces;
     unsigned version = 1;        // bump after changing faces
     unsigned bakeCount = 0;      // times a camera has rendered into this cube map
-    unsigned long long uid = nextUid();
+    unsigned long long uid = nextUploadId<CubeMap>();
 
     bool hasPixels() const {
         for (auto& f : faces)
@@ -34,13 +34,6 @@ public:
             for (size_t i = 0; i < f.size(); i += 4) { f[i] = b(c.r); f[i + 1] = b(c.g); f[i + 2] = b(c.b); f[i + 3] = b(c.a); }
         }
         ++version;
-    }
-
-private:
-    // Atomic: the asset reading threads make sky cube maps of assets read ahead, and renderers tell uploads apart by uid.
-    static unsigned long long nextUid() {
-        static std::atomic<unsigned long long> n{0};
-        return n.fetch_add(1, std::memory_order_relaxed) + 1;
     }
 };
 

@@ -1,13 +1,13 @@
 #pragma once
 // Triangle meshes from vertex and index arrays. Renderers upload them on first use and again
 // whenever `version` changes (deformed meshes change every frame).
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/assets/asset.h"
+#include "platform/render/upload_id.h"
 #include "platform/core/math.h"
 
 namespace engine {
@@ -82,7 +82,7 @@ public:
     std::vector<Color> colors;    // empty or one per vertex
     std::vector<uint32_t> indices;  // triangles
     unsigned version = 1;         // bump after changing the arrays
-    unsigned long long uid = nextUid();
+    unsigned long long uid = nextUploadId<Mesh>();
 
     // Empty or one per vertex. Read with normals(), written through editNormals().
     const std::vector<Vec3>& normals() const { return normals_.get(); }
@@ -115,11 +115,6 @@ public:
 
 private:
     MeshNormals normals_;
-    // Atomic: the scene reading thread makes meshes too (procedural shapes of a level read ahead).
-    static unsigned long long nextUid() {
-        static std::atomic<unsigned long long> n{0};
-        return n.fetch_add(1, std::memory_order_relaxed) + 1;
-    }
 };
 
 } // namespace engine

@@ -1,11 +1,11 @@
 #pragma once
 // CPU-side pictures. Renderers upload them on first use and again whenever `version` changes.
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/assets/asset.h"
+#include "platform/render/upload_id.h"
 
 namespace engine {
 
@@ -17,7 +17,7 @@ public:
     bool filterLinear = true;
     bool repeat = false;
     unsigned version = 1;         // bump after changing pixels
-    unsigned long long uid = nextUid();
+    unsigned long long uid = nextUploadId<Texture>();
 
     void resize(int w, int h) {
         width = w;
@@ -26,13 +26,6 @@ public:
         ++version;
     }
     uint8_t* at(int x, int y) { return &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4]; }
-
-private:
-    // Atomic: the asset reading threads make pictures (PNGs and fonts of assets read ahead), and renderers tell uploads apart by uid.
-    static unsigned long long nextUid() {
-        static std::atomic<unsigned long long> n{0};
-        return n.fetch_add(1, std::memory_order_relaxed) + 1;
-    }
 };
 
 } // namespace engine
